@@ -1,0 +1,55 @@
+// The window hand-offs the protocol code needs, and nothing more. The Win32 side carries
+// each call to the user-interface thread; tests record them.
+#pragma once
+#include <cstdint>
+
+struct ContactEntry {
+  uint32_t uin;
+  uint8_t itemIds[4]; // SSI group id then item id, both in wire order
+};
+
+// ContactImage: index into the contact image list.
+enum ContactImage : int {
+  kImageInvisible = 0, // never on a row
+  kImageOnline = 1,
+  kImageOffline = 2,
+  kImageAway = 3,
+  kImageNotAvailable = 4,
+};
+
+class Frontend {
+public:
+  // Contact list. Each call runs on the user-interface thread as one unit.
+  // Adds a row with image 2; false when the row could not be added.
+  virtual bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) = 0;
+  // Finds the row of uin and gives it the image; false when no row carries uin.
+  virtual bool SetContactImageByUin(uint32_t uin, int image) = 0;
+  virtual bool HasRowWithUin(uint32_t uin) = 0;
+  virtual bool HasRowWithItemIds(const uint8_t itemIds[4]) = 0;
+  virtual void SortContactList() = 0;
+
+  // A received text for the conversation with uin. The text lives until the call returns.
+  virtual void IncomingText(uint32_t uin, const char* text) = 0;
+  // Authorization request or reply: the whole frame from its FLAP marker; its FLAP length
+  // bounds it. The frame lives until the call returns.
+  virtual void AuthRequest(const uint8_t* frame) = 0;
+  virtual void AuthReply(const uint8_t* frame) = 0;
+  // The modal Authorization Request dialog for a request that came as a message; returns
+  // when the user has closed it.
+  virtual void ShowAuthRequestDialog(const uint8_t* frame) = 0;
+
+  // End of sign-on: status line refreshed, tray icon online, "&Add User" enabled.
+  virtual void SignOnComplete() = 0;
+
+  // Details window fields, in the order the reply gives them (control ids 1020, 1021, 1022, 1019).
+  virtual void SetDetailsField(int controlId, const char* text) = 0;
+  // One directory search result row.
+  virtual void AddSearchResult(uint32_t uin, const char* nickname, const char* first,
+                               const char* last, const char* email) = 0;
+  // Boxes shown on the session thread; they return when the user has closed them.
+  virtual void ShowNoUsersFound() = 0;                // "No User(s) Were Found."
+  virtual void ShowNotice(const char* text) = 0;      // caption "Tovi"
+
+protected:
+  ~Frontend() = default;
+};

@@ -1,0 +1,21 @@
+// The in-memory settings, and the layout of the enciphered login as it is stored.
+#pragma once
+#include <cstdint>
+
+struct Settings {
+  char OwnUinText[16];   // decimal, at most 15 characters
+  char PasswordText[16]; // at most 8 after a start; Options may put up to 15
+  char LoginHost[32];    // at most 31 characters
+  uint32_t LoginPort;    // low 16 bits used
+  uint32_t Socks4Enabled;  // 1 selects the proxy; anything else connects directly
+  uint32_t Socks4Address;  // most significant byte = first dotted field
+  uint32_t Socks4Port;     // low 16 bits used
+};
+
+// The process's settings, owned by the user-interface thread; the session thread reads them
+// while it logs in.
+extern Settings g_settings;
+
+constexpr unsigned kStoredLoginSize = 24;
+constexpr char kDefaultLoginHost[] = "login.icq.com";
+constexpr uint32_t kDefaultLoginPort = 5190;

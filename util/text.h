@@ -1,0 +1,22 @@
+// Small operations on NUL-terminated single-byte texts and on decimal numbers.
+// Callers own the storage and guarantee its room; nothing here allocates except
+// ConvertUtf8ToAnsi's temporary buffer.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+unsigned TextLength(const char* text);
+int32_t ParseDecimal(const char* text);
+// Counted text: a 16-bit big-endian byte count, then that many bytes.
+void CopyCountedText(char* destination, const uint8_t* counted);
+void CopyText(char* destination, const char* source);
+void CopyBytes(char* destination, const void* source, unsigned count);
+bool TextsDiffer(const char* a, const char* b);
+int CompareTexts(const char* a, const char* b);
+// Writes at most 10 digits and a terminator (11 bytes).
+void FormatDecimal(uint32_t value, char* destination);
+void ZeroFill(void* destination, unsigned count);
+bool NeedsConversion(const char* text);
+// UTF-8 to the ANSI code page, in place. The ANSI form is never longer than the UTF-8 form.
+// The Win32 build uses the system conversion; the host build a Windows-1252 stand-in.
+void ConvertUtf8ToAnsi(char* text);
