@@ -1,0 +1,74 @@
+// Process entry: prepares the platform, loads the settings, creates the main window and runs
+// the user-interface thread's message loop until the program quits.
+#include <windows.h>
+#include <commctrl.h>
+#include <winsock2.h>
+
+#include "resources/resource_ids.h"
+#include "shell/main_window.h"
+#include "shell/settings_store.h"
+#include "shell/ui_state.h"
+
+namespace {
+
+constexpr int kDefaultWidth = 125;
+constexpr int kDefaultHeight = 300;
+
+void RegisterMainWindowClass() {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = MainWindowProc;
+  windowClass.hInstance = g_instance;
+  windowClass.hIcon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
+  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
+  windowClass.lpszClassName = kMainWindowClass;
+  RegisterClassA(&windowClass);
+}
+
+void RunMessageLoop() {
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (g_activeMessageWindow && IsDialogMessageA(g_activeMessageWindow, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+}  // namespace
+
+[[noreturn]] void ProgramEntry() {
+  g_instance = GetModuleHandleA(nullptr);
+
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
+  InitCommonControlsEx(&controls);
+  HMODULE richEdit = LoadLibraryA("RichEd20.dll");
+
+  WSADATA winsock;
+  if (WSAStartup(0x0202, &winsock) != 0) {
+    if (richEdit) FreeLibrary(richEdit);
+    ExitProcess(0);
+  }
+
+  DWORD disposition = 0;
+  HKEY key = OpenSettingsKey(KEY_READ | KEY_WRITE, &disposition);
+  LoadSettings(key, disposition, g_settings);
+
+  RegisterMainWindowClass();
+
+  int32_t place[4] = {int32_t(CW_USEDEFAULT), int32_t(CW_USEDEFAULT), kDefaultWidth, kDefaultHeight};
+  ReadWindowPosition(key, place);
+  g_mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW,
+                                 place[0], place[1], place[2], place[3], nullptr, nullptr, g_instance, nullptr);
+  if (key) RegCloseKey(key);
+
+  ShowWindow(g_mainWindow, SW_SHOWNORMAL);
+  UpdateWindow(g_mainWindow);
+
+  RunMessageLoop();
+
+  if (richEdit) FreeLibrary(richEdit);
+  ExitProcess(0);
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { ProgramEntry(); }
