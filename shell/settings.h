@@ -16,6 +16,5 @@ struct Settings {
 // while it logs in.
 extern Settings g_settings;
 
-constexpr unsigned kStoredLoginSize = 24;
 constexpr char kDefaultLoginHost[] = "login.icq.com";
 constexpr uint32_t kDefaultLoginPort = 5190;
