@@ -1,0 +1,50 @@
+// Numeric ids of Tovi's resources and menu commands, shared by tovi.rc and the C++ code.
+// Plain #defines, because the resource compiler reads this file too.
+#pragma once
+
+// Icons; the contact image list holds them in this order, so image index = id - 16.
+#define IDI_TOVI_INVISIBLE 16  // blue flower; also the window-class icon
+#define IDI_TOVI_ONLINE 17     // green flower
+#define IDI_TOVI_OFFLINE 18    // red flower
+#define IDI_TOVI_AWAY 19       // green flower, "..." badge
+#define IDI_TOVI_NA 20         // green flower, "NA" badge
+
+// The main menu bar.
+#define IDM_MAIN 303
+
+// Dialog templates.
+#define IDD_OPTIONS 102
+#define IDD_MESSAGE 103
+#define IDD_DETAILS 104
+#define IDD_ABOUT 105
+#define IDD_FIND_ADD 106
+#define IDD_AUTH_REQUEST 107
+#define IDD_AUTH_REPLY 108
+
+// Commands of the menu bar and the main window's popup menus.
+#define IDM_HIDE_SHOW 39999
+#define IDM_OPTIONS 40001
+#define IDM_OFFLINE 40002
+#define IDM_EXIT 40003
+#define IDM_ONLINE 40004
+#define IDM_AWAY 40005
+#define IDM_NA 40006
+#define IDM_OCCUPIED 40007      // always grayed, no command behind it
+#define IDM_DND 40008           // always grayed, no command behind it
+#define IDM_FREE_FOR_CHAT 40009 // always grayed, no command behind it
+#define IDM_INVISIBLE 40010
+#define IDM_ADD_USER 40011
+#define IDM_ABOUT 40012
+#define IDM_SEND_MESSAGE 40013
+#define IDM_USER_DETAILS 40014
+#define IDM_DELETE_USER 40015
+#define IDM_WEBSITE 40016
+
+// Commands of the two popup menus the conversation window borrows; they go to that window.
+#define IDM_EDIT_CUT 40100
+#define IDM_EDIT_COPY 40101
+#define IDM_EDIT_PASTE 40102
+#define IDM_EDIT_DELETE 40103
+#define IDM_EDIT_SELECT_ALL 40104
+#define IDM_HISTORY_COPY 40105
+#define IDM_HISTORY_SELECT_ALL 40106
