@@ -24,7 +24,6 @@ public:
   virtual bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) = 0;
   // Finds the row of uin and gives it the image; false when no row carries uin.
   virtual bool SetContactImageByUin(uint32_t uin, int image) = 0;
-  virtual bool HasRowWithUin(uint32_t uin) = 0;
   virtual bool HasRowWithItemIds(const uint8_t itemIds[4]) = 0;
   virtual void SortContactList() = 0;
 

@@ -20,3 +20,6 @@ bool NeedsConversion(const char* text);
 // UTF-8 to the ANSI code page, in place. The ANSI form is never longer than the UTF-8 form.
 // The Win32 build uses the system conversion; the host build a Windows-1252 stand-in.
 void ConvertUtf8ToAnsi(char* text);
+// UCS-2 big-endian (`size` bytes, an odd last byte ignored) to the ANSI code page, into dst
+// (cap bytes, cut at cap - 1, always NUL-terminated). A zero unit ends the text.
+void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap);

@@ -1,0 +1,93 @@
+// The server-stored contact list and the presence changes: rows, their pictures, and the
+// group new contacts go into.
+#include "handlers/field_text.h"
+#include "handlers/snac_handlers.h"
+
+namespace {
+
+constexpr uint16_t kItemBuddy = 0x0000;
+constexpr uint16_t kItemGroup = 0x0001;
+constexpr uint16_t kTlvNickname = 0x0131;
+constexpr uint16_t kTlvStatus = 0x0006;
+
+// One buddy record's row: the nickname when it has a non-empty one, else its name.
+void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* itemIds,
+                 FrameReader block) {
+  char nickname[512];
+  nickname[0] = 0;
+  while (block.Remaining() > 0) {
+    const uint16_t type = block.Be16();
+    const uint16_t length = block.Be16();
+    const uint8_t* value = block.Take(length);
+    if (!block.Ok()) break; // a TLV running past its block ends the walk
+    if (type == kTlvNickname) CopyField(nickname, sizeof nickname, value, length);
+  }
+  if (NeedsConversion(nickname)) ConvertUtf8ToAnsi(nickname);
+  const char* text = nickname[0] ? nickname : name;
+  context.frontend.AddContactRow(text, uint32_t(ParseDecimal(name)), itemIds);
+}
+
+int ImageForStatus(uint16_t status) {
+  switch (status) {
+  case 0x0000: return kImageOnline;
+  case 0x0001: return kImageAway;
+  case 0x0005: return kImageNotAvailable;
+  default: return -1;
+  }
+}
+
+} // namespace
+
+void ParseRoster(ProtocolContext& context, FrameReader frame) {
+  frame.Seek(17);
+  const uint16_t count = frame.Be16();
+  for (unsigned i = 0; i < count && frame.Ok(); ++i) {
+    const uint16_t nameLength = frame.Be16();
+    const uint8_t* name = frame.Take(nameLength);
+    const uint8_t* itemIds = frame.Take(4);
+    const uint16_t type = frame.Be16();
+    const uint16_t blockLength = frame.Be16();
+    FrameReader block = frame.Sub(blockLength);
+    if (!frame.Ok()) break; // a record running past the frame ends the list
+    if (type == kItemGroup) {
+      context.state.RosterGroupId[0] = itemIds[0];
+      context.state.RosterGroupId[1] = itemIds[1];
+    } else if (type == kItemBuddy) {
+      char nameText[1024];
+      CopyField(nameText, sizeof nameText, name, nameLength);
+      AddBuddyRow(context, nameText, itemIds, block);
+    }
+  }
+  context.frontend.SortContactList();
+}
+
+void ContactOnline(ProtocolContext& context, FrameReader frame) {
+  char uinText[512];
+  uint32_t uin;
+  frame.Seek(16);
+  if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
+  frame.Skip(2); // warning level
+  const uint16_t count = frame.Be16();
+  for (unsigned i = 0; i < count; ++i) {
+    const uint16_t type = frame.Be16();
+    const uint16_t length = frame.Be16();
+    const uint8_t* value = frame.Take(length);
+    if (!frame.Ok()) return;
+    if (type != kTlvStatus) continue;
+    if (length < 4) return;
+    const int image = ImageForStatus(GetBe16(value + 2));
+    if (image < 0) return;
+    context.frontend.SetContactImageByUin(uin, image);
+    context.frontend.SortContactList();
+    return;
+  }
+}
+
+void ContactOffline(ProtocolContext& context, FrameReader frame) {
+  char uinText[512];
+  uint32_t uin;
+  frame.Seek(16);
+  if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
+  context.frontend.SetContactImageByUin(uin, kImageOffline);
+  context.frontend.SortContactList();
+}
