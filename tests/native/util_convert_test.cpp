@@ -1,0 +1,73 @@
+// UTF-8 texts from the server to the ANSI code page (Windows-1252 here), in place. The same
+// cases run against the host stand-in and, under Wine, against the system conversion.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "util/text.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+bool AnsiIsWindows1252() {
+#ifdef _WIN32
+  return GetACP() == 1252;
+#else
+  return true;
+#endif
+}
+
+std::string Converted(const std::string& utf8) {
+  // Storage of exactly the UTF-8 size, then guard bytes that must stay as they are.
+  std::string storage = utf8 + std::string(1, '\0') + "GUARD";
+  ConvertUtf8ToAnsi(storage.data());
+  if (storage.substr(utf8.size() + 1) != "GUARD") return "wrote past the text's storage";
+  return std::string(storage.c_str());
+}
+
+TEST(ConvertUtf8ToAnsi, MapsToWindows1252) {
+  if (!AnsiIsWindows1252()) GTEST_SKIP() << "the ANSI code page here is not 1252";
+  const struct { const char* utf8; const char* ansi; } cases[] = {
+      {"plain", "plain"},
+      {"", ""},
+      {"caf\xC3\xA9", "caf\xE9"},                     // é
+      {"\xC3\x80\xC3\xBF", "\xC0\xFF"},                // À ÿ: Latin-1 range
+      {"\xC2\xA0\xC2\xBF", "\xA0\xBF"},                // no-break space, ¿
+      {"\xE2\x82\xAC 5", "\x80 5"},                    // euro sign
+      {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94"},      // curly quotes
+      {"\xC5\x92\xC5\xA1\xC5\xB8", "\x8C\x9A\x9F"},    // Œ š Ÿ
+      {"\xE2\x84\xA2", "\x99"},                        // trade mark sign
+      {"a\xD0\x96z", "a?z"},                           // Cyrillic: no Windows-1252 form
+      {"\xE4\xB8\xAD", "?"},                           // CJK
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.utf8), c.ansi) << c.utf8;
+}
+
+TEST(ConvertUtf8ToAnsi, MalformedInputStaysInsideTheText) {
+  if (!AnsiIsWindows1252()) GTEST_SKIP() << "the ANSI code page here is not 1252";
+  const struct { const char* utf8; const char* ansi; } cases[] = {
+      {"ab\xC3", "ab?"},       // cut short by the terminator
+      {"\xC3(", "?("},         // lead byte without its continuation
+      {"\xFF", "?"},
+      {"x\x80y", "x?y"},       // a lone continuation byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.utf8), c.ansi) << c.utf8;
+}
+
+TEST(ConvertUtf8ToAnsi, ConvertsALongTextWhole) {
+  if (!AnsiIsWindows1252()) GTEST_SKIP() << "the ANSI code page here is not 1252";
+  // 700 characters: far more than 512 bytes in both forms.
+  std::string utf8, ansi;
+  for (unsigned i = 0; i < 700; ++i) {
+    utf8 += (i % 2) ? "\xC3\xA9" : "x";
+    ansi += (i % 2) ? "\xE9" : "x";
+  }
+  utf8 += "\xE2\x82\xAC";
+  ansi += "\x80";
+  EXPECT_EQ(Converted(utf8), ansi);
+}
+
+} // namespace
