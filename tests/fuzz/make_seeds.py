@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into corpus/<target>/: the kinds of frames and
+values the unit tests use, so each campaign starts from inputs that reach deep paths."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def flap(channel, payload, seq=1):
+    return struct.pack(">BBHH", 0x2A, channel, seq, len(payload)) + payload
+
+
+def snac(family, subtype, data, flags=0, reqid=0):
+    return flap(2, struct.pack(">HHHI", family, subtype, flags, reqid) + data)
+
+
+def tlv(t, v):
+    return struct.pack(">HH", t, len(v)) + v
+
+
+def meta(reply_type, body, uin=10001):
+    block = struct.pack("<IHH", uin, reply_type, 2) + body
+    return snac(0x15, 0x03, tlv(1, struct.pack("<H", len(block)) + block))
+
+
+def lstr(s):
+    return struct.pack("<H", len(s) + 1) + s + b"\0"
+
+
+def user_info(uin, tlvs):
+    u = str(uin).encode()
+    return bytes([len(u)]) + u + struct.pack(">HH", 0, len(tlvs)) + b"".join(tlvs)
+
+
+def seeds():
+    login_ok = flap(4, tlv(1, b"10001") + tlv(5, b"127.0.0.1:5191") + tlv(6, bytes(range(256))))
+    login_bad = flap(4, tlv(1, b"10001") + tlv(4, b"http://x") + tlv(8, b"\x00\x05"))
+    auth_req = snac(0x13, 0x19, bytes([5]) + b"20002" + struct.pack(">H", 6) + b"hello\0")
+    auth_req_flags = snac(0x13, 0x19, struct.pack(">H", 6) + tlv(1, b"ab") + bytes([5]) + b"20002" +
+                          struct.pack(">H", 3) + b"hi\0", flags=0x8000)
+    auth_reply = snac(0x13, 0x1B, bytes([5]) + b"20002" + b"\x01" + struct.pack(">H", 3) + b"ok\0")
+    roster = snac(0x13, 0x06, b"\x00" + struct.pack(">H", 3) +
+                  struct.pack(">H", 0) + struct.pack(">HHHH", 0, 0, 1, 0) +
+                  struct.pack(">H", 7) + b"Friends" + struct.pack(">HHHH", 5, 0, 1, 0) +
+                  struct.pack(">H", 5) + b"20002" + struct.pack(">HHHH", 5, 9, 0, 10) +
+                  tlv(0x131, "Zoë".encode()) + tlv(0x66, b"") + b"\0\0\0\0")
+    online = snac(0x03, 0x0B, user_info(20002, [tlv(6, b"\x10\x00\x00\x01")]))
+    offline = snac(0x03, 0x0C, user_info(20002, []))
+    frag = b"\x05\x01\x00\x01\x01" + b"\x01\x01" + struct.pack(">H", 9) + b"\0\0\0\0hello"
+    frag_ucs2 = b"\x01\x01" + struct.pack(">H", 8) + b"\0\x02\0\0" + "hé".encode("utf-16-be")
+    message = snac(0x04, 0x07, b"\1" * 8 + b"\0\1" + user_info(20002, [tlv(6, b"\0\0\0\0")])
+                   + tlv(2, frag) + tlv(2, frag_ucs2))
+    typed = snac(0x04, 0x07, b"\1" * 8 + b"\0\4" + user_info(20002, []) +
+                 tlv(5, struct.pack("<IBBH", 20002, 6, 0, 12) + b"a\xfeb\xfec\xfed\xfee\xfewhy\0"))
+    offline_msg = meta(0x41, struct.pack("<IHBBBBBBH", 20002, 2026, 12, 20, 1, 2, 1, 0, 6) + b"hello\0")
+    offline_end = meta(0x42, b"\0")
+    short_info = meta(0x7DA, struct.pack("<HB", 0x0104, 0x0A) + lstr(b"Nick") + lstr(b"First") +
+                      lstr(b"Last") + lstr(b"a@b.c"))
+    search = meta(0x7DA, struct.pack("<HBHI", 0x01AE, 0x0A, 40, 20002) + lstr(b"Nick") + lstr(b"F") +
+                  lstr(b"L") + lstr(b"e@x"))
+    none_found = meta(0x7DA, struct.pack("<HB", 0x01AE, 0x32))
+    added = snac(0x13, 0x1C, struct.pack(">H", 6) + tlv(1, b"ab") + bytes([5]) + b"30003", flags=0x8000)
+    signon = [snac(1, 3, b"\0\1\0\2\0\3"), snac(1, 0x18, b"\0\1\0\4"), snac(0x13, 0x0E, b"\0\0")]
+    dispatch = [roster, online, offline, message, typed, offline_msg, offline_end, short_info, search,
+                none_found, added, auth_req, auth_reply] + signon
+
+    stream = b"".join([flap(1, b"\0\0\0\1")] + dispatch[:4] + [flap(5, b"")])
+    return {
+        "fuzz_login_reply": [login_ok, login_bad, login_ok[:20]],
+        "fuzz_auth_notice": [auth_req, auth_req_flags, auth_reply],
+        "fuzz_stored_values": [bytes(24), b"10001\0".ljust(16, b"\0") + b"password", b"\x01" * 8],
+        "fuzz_text": ["Zoë – ok".encode(), b"\xc3", "hé".encode("utf-16-be"), b"4294967295", b"-42 x"],
+        # The stream target reads a cut count, cut sizes, then the body.
+        "fuzz_frame_stream": [b"\x03\x01\x05\x02" + stream, b"\x00" + stream],
+        "fuzz_dispatch": dispatch,
+    }
+
+
+def main():
+    for target, inputs in seeds().items():
+        folder = os.path.join(HERE, "corpus", target)
+        os.makedirs(folder, exist_ok=True)
+        for i, data in enumerate(inputs):
+            with open(os.path.join(folder, "seed-%02d" % i), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
