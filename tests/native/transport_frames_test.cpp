@@ -1,0 +1,224 @@
+// Exact bytes of the connection's own frames (SOCKS4, login, close, sign-on, status) and the
+// reading of the authorization server's reply.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/status_frame.h"
+#include "transport/frame.h"
+#include "transport/login.h"
+#include "transport/socks4.h"
+#include "tests/native/hex.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes Tlv(uint16_t type, const Bytes& value) {
+  Bytes out = {uint8_t(type >> 8), uint8_t(type), uint8_t(value.size() >> 8), uint8_t(value.size())};
+  return out + value;
+}
+
+// A server frame on `channel` around `payload`.
+Bytes Flap(uint8_t channel, const Bytes& payload) {
+  Bytes out = {0x2A, channel, 0x12, 0x34, uint8_t(payload.size() >> 8), uint8_t(payload.size())};
+  return out + payload;
+}
+
+Bytes Filled(size_t n, uint8_t first = 0) {
+  Bytes out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = uint8_t(first + i);
+  return out;
+}
+
+} // namespace
+
+TEST(Socks4, RequestCarriesPortAndAddressInNetworkOrder) {
+  uint8_t request[kSocks4RequestSize];
+  BuildSocks4Request(request, 0x0A000001, 5190); // 10.0.0.1
+  EXPECT_EQ(Bytes(request, request + 9), Hex("04 01 14 46 0A 00 00 01 00"));
+  BuildSocks4Request(request, 0xC0A80001, 1080); // 192.168.0.1
+  EXPECT_EQ(Bytes(request, request + 9), Hex("04 01 04 38 C0 A8 00 01 00"));
+}
+
+TEST(Socks4, OnlyTheStatusByteDecides) {
+  const uint8_t granted[8] = {0x00, 0x5A, 1, 2, 3, 4, 5, 6};
+  const uint8_t refused[8] = {0x00, 0x5B, 0, 0, 0, 0, 0, 0};
+  const uint8_t oddVersion[8] = {0x04, 0x5A, 0, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(Socks4Granted(granted));
+  EXPECT_FALSE(Socks4Granted(refused));
+  EXPECT_TRUE(Socks4Granted(oddVersion));
+}
+
+namespace {
+const Bytes kLoginTail = Tlv(0x0003, Text("ICQ Inc. - Product of ICQ (TM).2002a.5.37.1.3728.85")) +
+                         Hex("0016 0002 010A  0017 0002 0005  0018 0002 0025  0019 0002 0001"
+                             "001A 0002 0E90  0014 0004 00000055  000F 0002 656E  000E 0002 7573");
+}
+
+TEST(LoginFrame, FiveDigitUinAndThreeCharacterPassword) {
+  uint8_t buffer[kLoginScratchSize];
+  size_t size = BuildLoginFrame("12345", "abc", buffer, sizeof buffer);
+  ASSERT_EQ(size, 131u);
+  Bytes frame(buffer, buffer + size);
+  // 'a','b','c' XOR F3 26 81.
+  Bytes expected = Hex("2A 01") + Bytes(buffer + 2, buffer + 4) + Hex("00 7D  00000001") +
+                   Tlv(0x0001, Text("12345")) + Tlv(0x0002, Hex("92 44 E2")) + kLoginTail;
+  EXPECT_EQ(frame, expected);
+}
+
+TEST(LoginFrame, EmptyPasswordAndRoastedZeroByte) {
+  uint8_t buffer[kLoginScratchSize];
+  size_t size = BuildLoginFrame("777", "", buffer, sizeof buffer);
+  ASSERT_EQ(size, 123u + 3u);
+  EXPECT_EQ(Bytes(buffer + 10, buffer + 21), Tlv(0x0001, Text("777")) + Hex("0002 0000"));
+  EXPECT_EQ(Bytes(buffer + 21, buffer + size), kLoginTail);
+
+  // '9' is the table byte at position 4: it roasts to zero and still counts.
+  size = BuildLoginFrame("777", "abcd9", buffer, sizeof buffer);
+  ASSERT_EQ(size, 123u + 3u + 5u);
+  EXPECT_EQ(Bytes(buffer + 17, buffer + 26), Hex("0002 0005 92 44 E2 A0 00"));
+}
+
+TEST(LoginFrame, RoastingWrapsEvery16BytesAndLeavesThePasswordAlone) {
+  const char password[] = "AAAAAAAAAAAAAAAAA"; // 17 bytes
+  uint8_t out[17];
+  RoastPassword(password, 17, out);
+  EXPECT_EQ(Bytes(out, out + 17), Hex("B2 67 C0 85 78 C7 9A D3 30 E2 F8 A7 12 3B D4 3D B2"));
+  EXPECT_STREQ(password, "AAAAAAAAAAAAAAAAA");
+}
+
+TEST(LoginFrame, TextsLongerThanTheSettingsHoldAreCutAt15) {
+  uint8_t buffer[kLoginScratchSize];
+  size_t size = BuildLoginFrame("12345678901234567", "pppppppppppppppppp", buffer, sizeof buffer);
+  EXPECT_EQ(size, 153u);
+  EXPECT_EQ(GetBe16(buffer + 12), 15u);
+  EXPECT_EQ(size_t(BuildLoginFrame("1", "p", buffer, 124)), 0u); // needs 125
+}
+
+TEST(CloseFrame, IsTheBareChannel4Header) {
+  uint8_t frame[kCloseFrameSize];
+  BuildCloseFrame(frame);
+  EXPECT_EQ(Bytes(frame, frame + 6), Hex("2A 04") + Bytes(frame + 2, frame + 4) + Hex("00 00"));
+}
+
+TEST(SignOnFrame, CarriesTheCookie) {
+  Bytes cookie = Filled(256, 7);
+  uint8_t buffer[kLoginScratchSize];
+  size_t size = BuildSignOnFrame(cookie.data(), cookie.size(), buffer, sizeof buffer);
+  ASSERT_EQ(size, 270u);
+  EXPECT_EQ(Bytes(buffer, buffer + size),
+            Hex("2A 01") + Bytes(buffer + 2, buffer + 4) + Hex("01 08  00000001") + Tlv(0x0006, cookie));
+  EXPECT_EQ(BuildSignOnFrame(cookie.data(), cookie.size(), buffer, 269), 0u);
+}
+
+TEST(StatusFrame, OnlyTheCodeChanges) {
+  const struct {
+    uint16_t code;
+    const char* tail;
+  } cases[] = {
+      {kStatusCodeOnline, "00 00"},
+      {kStatusCodeAway, "00 01"},
+      {kStatusCodeNotAvailable, "00 05"},
+      {kStatusCodeInvisible, "01 00"},
+  };
+  for (const auto& c : cases) {
+    uint8_t frame[kStatusFrameSize];
+    std::memset(frame, 0xEE, sizeof frame);
+    BuildStatusFrame(frame, c.code);
+    EXPECT_EQ(Bytes(frame, frame + 24),
+              Hex("2A 02 0000 0012  0001 001E 0000 0000001E  0006 0004 0002") + Hex(c.tail))
+        << c.code;
+  }
+}
+
+namespace {
+
+const Bytes kCookie256 = Filled(256, 0x40);
+const Bytes kUinTlv = Tlv(0x0001, Text("12345"));
+const Bytes kAddressTlv = Tlv(0x0005, Text("10.0.0.1:5190"));
+
+struct ReplyCase {
+  const char* name;
+  Bytes reply;
+  bool ok;
+  const char* host = nullptr;
+  uint32_t port = 0;
+  size_t cookieSize = 0;
+};
+
+} // namespace
+
+TEST(LoginReply, FoundByTypeAndBounded) {
+  const Bytes address31 = Text(std::string(26, 'h') + ":5190");
+  const ReplyCase cases[] = {
+      {"usual order", Flap(4, kUinTlv + kAddressTlv + Tlv(6, kCookie256)), true, "10.0.0.1", 5190, 256},
+      {"other order", Flap(4, Tlv(6, kCookie256) + kAddressTlv + kUinTlv), true, "10.0.0.1", 5190, 256},
+      {"first TLV of 300 bytes", Flap(4, Tlv(1, Filled(300)) + kAddressTlv + Tlv(6, Hex("AA"))), true,
+       "10.0.0.1", 5190, 1},
+      {"unknown TLVs between", Flap(4, kUinTlv + Tlv(0x8E, Hex("00")) + kAddressTlv + Tlv(6, Hex("AA BB"))),
+       true, "10.0.0.1", 5190, 2},
+      {"first address wins", Flap(4, kAddressTlv + Tlv(5, Text("x:1")) + Tlv(6, Hex("AA"))), true,
+       "10.0.0.1", 5190, 1},
+      {"address of 31", Flap(4, Tlv(5, address31) + Tlv(6, Hex("AA"))), true,
+       "hhhhhhhhhhhhhhhhhhhhhhhhhh", 5190, 1},
+      {"host cut at the first colon", Flap(4, Tlv(5, Text("h:80")) + Tlv(6, Hex("AA"))), true, "h", 80, 1},
+      {"empty port", Flap(4, Tlv(5, Text("h:")) + Tlv(6, Hex("AA"))), true, "h", 0, 1},
+      {"empty cookie", Flap(4, kAddressTlv + Tlv(6, {})), true, "10.0.0.1", 5190, 0},
+      {"cookie of 508", Flap(4, kAddressTlv + Tlv(6, Filled(508))), true, "10.0.0.1", 5190, 508},
+      {"refusal", Flap(4, kUinTlv + Tlv(4, Text("http://x")) + Tlv(8, Hex("00 05"))), false},
+      {"no address", Flap(4, kUinTlv + Tlv(6, kCookie256)), false},
+      {"no cookie", Flap(4, kUinTlv + kAddressTlv), false},
+      {"address without colon", Flap(4, Tlv(5, Text("10.0.0.1")) + Tlv(6, Hex("AA"))), false},
+      {"address of 32", Flap(4, Tlv(5, Text(std::string(27, 'h') + ":5190")) + Tlv(6, Hex("AA"))), false},
+      {"cookie of 509", Flap(4, kAddressTlv + Tlv(6, Filled(509))), false},
+      {"empty frame", Flap(4, {}), false},
+      {"header only, cut", Hex("2A 04 00 01 00"), false},
+      {"nothing", {}, false},
+  };
+  for (const ReplyCase& c : cases) {
+    LoginResult result;
+    std::memset(&result, 0xEE, sizeof result);
+    bool ok = ParseLoginReply(c.reply.data(), c.reply.size(), result);
+    EXPECT_EQ(ok, c.ok) << c.name;
+    if (!ok || !c.ok) continue;
+    EXPECT_STREQ(result.SessionHost, c.host) << c.name;
+    EXPECT_EQ(result.SessionPort, c.port) << c.name;
+    EXPECT_EQ(result.LoginCookie.size, c.cookieSize) << c.name;
+  }
+}
+
+TEST(LoginReply, TheCookieComesThroughWhole) {
+  Bytes reply = Flap(4, kUinTlv + kAddressTlv + Tlv(6, kCookie256));
+  LoginResult result;
+  ASSERT_TRUE(ParseLoginReply(reply.data(), reply.size(), result));
+  EXPECT_EQ(Bytes(result.LoginCookie.bytes, result.LoginCookie.bytes + 256), kCookie256);
+}
+
+TEST(LoginReply, NothingIsReadBeyondTheFrameOrWhatArrived) {
+  Bytes whole = Flap(4, kUinTlv + kAddressTlv + Tlv(6, kCookie256));
+  LoginResult result;
+  // Every cut short of the whole frame is refused (the connection closed early); each copy is
+  // exactly as long as what arrived, so the sanitizer sees any read past it.
+  for (size_t held = 0; held < whole.size(); ++held) {
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(held));
+    EXPECT_FALSE(ParseLoginReply(cut.data(), cut.size(), result)) << held;
+  }
+  // A TLV claiming more than the frame holds, though the bytes behind the frame would supply it.
+  Bytes lying = Flap(4, kAddressTlv + Hex("0006 0010 AA BB")) + Filled(32);
+  EXPECT_FALSE(ParseLoginReply(lying.data(), lying.size(), result));
+  // Bytes after a complete frame are not part of it.
+  Bytes trailing = Flap(4, kAddressTlv + Tlv(6, Hex("AA"))) + Hex("0006 0001 BB");
+  ASSERT_TRUE(ParseLoginReply(trailing.data(), trailing.size(), result));
+  EXPECT_EQ(result.LoginCookie.size, 1u);
+  EXPECT_EQ(result.LoginCookie.bytes[0], 0xAA);
+}

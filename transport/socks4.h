@@ -1,0 +1,13 @@
+// The SOCKS version 4 CONNECT request and the reply as the connector reads them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t kSocks4RequestSize = 9;
+constexpr size_t kSocks4ReplySize = 8;
+
+// CONNECT to `address` (first dotted field in the most significant byte) and `port`,
+// with an empty user id.
+void BuildSocks4Request(uint8_t request[kSocks4RequestSize], uint32_t address, uint16_t port);
+// Only the status byte of the reply counts: 0x5A is "granted".
+bool Socks4Granted(const uint8_t reply[kSocks4ReplySize]);
