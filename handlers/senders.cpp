@@ -23,15 +23,15 @@ bool StampAndSend(FrameSink& sink, uint8_t* frame, size_t size) {
   return sink.SendFrame(frame, size);
 }
 
-void SendEditBegin(FrameSink& sink) { SendImage(sink, kEditBeginFrame); }
-void SendEditEnd(FrameSink& sink) { SendImage(sink, kEditEndFrame); }
+bool SendEditBegin(FrameSink& sink) { return SendImage(sink, kEditBeginFrame); }
+bool SendEditEnd(FrameSink& sink) { return SendImage(sink, kEditEndFrame); }
 
-void SendShortInfoRequest(FrameSink& sink, uint32_t ownUin, uint32_t targetUin) {
+bool SendShortInfoRequest(FrameSink& sink, uint32_t ownUin, uint32_t targetUin) {
   uint8_t frame[sizeof kShortInfoRequestFrame];
   std::memcpy(frame, kShortInfoRequestFrame, sizeof frame);
   PutLe32(frame + kMetaOwnUinOffset, ownUin);
   PutLe32(frame + kShortInfoTargetOffset, targetUin);
-  StampAndSend(sink, frame, sizeof frame);
+  return StampAndSend(sink, frame, sizeof frame);
 }
 
 void SendOfflineRequest(FrameSink& sink, uint32_t ownUin) {

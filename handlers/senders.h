@@ -12,17 +12,18 @@
 bool StampAndSend(FrameSink& sink, uint8_t* frame, size_t size);
 
 // Sends a fixed image unchanged but for its sequence, from a copy of the caller's own.
-template <size_t N> void SendImage(FrameSink& sink, const uint8_t (&image)[N]) {
+// Each sender says whether the frame went out whole (the windows tell the user when not).
+template <size_t N> bool SendImage(FrameSink& sink, const uint8_t (&image)[N]) {
   uint8_t frame[N];
   std::memcpy(frame, image, N);
-  StampAndSend(sink, frame, N);
+  return StampAndSend(sink, frame, N);
 }
 
 // SNAC(13,11) and SNAC(13,12), the brackets around an edit of the server-stored list.
-void SendEditBegin(FrameSink& sink);
-void SendEditEnd(FrameSink& sink);
+bool SendEditBegin(FrameSink& sink);
+bool SendEditEnd(FrameSink& sink);
 // SNAC(15,02): ask for the short information of targetUin.
-void SendShortInfoRequest(FrameSink& sink, uint32_t ownUin, uint32_t targetUin);
+bool SendShortInfoRequest(FrameSink& sink, uint32_t ownUin, uint32_t targetUin);
 // SNAC(15,02): ask for, or delete, the offline messages stored for ownUin.
 void SendOfflineRequest(FrameSink& sink, uint32_t ownUin);
 void SendOfflineDelete(FrameSink& sink, uint32_t ownUin);
