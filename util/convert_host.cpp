@@ -4,8 +4,8 @@
 
 namespace {
 
-// Windows-1252 bytes 0x80-0x9F and the characters they stand for (0 = no character; the
-// system conversion sends those five code points to the same byte values, and so do we).
+// The characters of Windows-1252 bytes 0x80-0x9F. The five bytes the code page leaves
+// unassigned stand for the control characters of the same value, as in the system's table.
 constexpr uint16_t kHighRow[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -20,27 +20,26 @@ char ToWindows1252(uint32_t c) {
   return '?';
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Decodes one UTF-8 character at p (never past the terminator, which is no continuation
-// byte). Returns the bytes used; a malformed sequence uses its first byte and gives '?'.
+// Decodes one UTF-8 character at p. Returns the bytes used. A malformed sequence gives '?'
+// for its longest valid beginning (at least one byte), as the system conversion does; the
+// terminator is never a valid continuation, so nothing past it is read.
 unsigned DecodeOne(const unsigned char* p, uint32_t* c) {
   const unsigned char b = p[0];
-  unsigned length;
-  uint32_t value, least;
+  *c = '?';
   if (b < 0x80) { *c = b; return 1; }
-  if (b >= 0xC2 && b <= 0xDF) { length = 2; value = b & 0x1Fu; least = 0x80; }
-  else if (b >= 0xE0 && b <= 0xEF) { length = 3; value = b & 0x0Fu; least = 0x800; }
-  else if (b >= 0xF0 && b <= 0xF4) { length = 4; value = b & 0x07u; least = 0x10000; }
-  else { *c = '?'; return 1; }
+  unsigned length;
+  uint32_t value;
+  if (b >= 0xC2 && b <= 0xDF) { length = 2; value = b & 0x1Fu; }
+  else if (b >= 0xE0 && b <= 0xEF) { length = 3; value = b & 0x0Fu; }
+  else if (b >= 0xF0 && b <= 0xF4) { length = 4; value = b & 0x07u; }
+  else return 1;
+  // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
+  const unsigned char low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+  const unsigned char high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
   for (unsigned i = 1; i < length; ++i) {
-    if (!IsContinuation(p[i])) { *c = '?'; return 1; }
+    const bool fits = i == 1 ? p[i] >= low && p[i] <= high : (p[i] & 0xC0) == 0x80;
+    if (!fits) return i;
     value = value << 6 | (p[i] & 0x3Fu);
-  }
-  // Overlong forms, surrogates and values past the last code point are not characters.
-  if (value < least || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-    *c = '?';
-    return 1;
   }
   *c = value;
   return length;
@@ -49,13 +48,15 @@ unsigned DecodeOne(const unsigned char* p, uint32_t* c) {
 } // namespace
 
 void ConvertUtf8ToAnsi(char* text) {
-  // Every character takes at least one UTF-8 byte and gives exactly one byte, so writing
-  // behind the read position is safe.
+  // A character gives one byte, or two for one beyond U+FFFF (its two UTF-16 units become
+  // one default character each, as the system does), and takes at least as many UTF-8
+  // bytes, so writing behind the read position is safe.
   auto* in = reinterpret_cast<const unsigned char*>(text);
   char* out = text;
   while (*in != 0) {
     uint32_t c;
     in += DecodeOne(in, &c);
+    if (c > 0xFFFF) *out++ = '?';
     *out++ = ToWindows1252(c);
   }
   *out = 0;
