@@ -1,0 +1,129 @@
+// The server-stored list into rows, the group new contacts join, and presence pictures.
+#include <gtest/gtest.h>
+
+#include "tests/native/protocol_fakes.h"
+
+namespace {
+
+struct Item {
+  std::string name;
+  uint16_t groupId, itemId, type;
+  ByteVector tlvs;
+};
+
+ByteVector RosterFrame(const std::vector<Item>& items) {
+  Bytes data;
+  data.U8(0).Be16(uint16_t(items.size()));
+  for (const auto& i : items)
+    data.Be16(uint16_t(i.name.size())).Text(i.name).Be16(i.groupId).Be16(i.itemId).Be16(i.type)
+        .Counted(i.tlvs);
+  data.Be32(0x5F5E1000); // modification time
+  return Snac(0x0013, 0x0006, data);
+}
+
+ByteVector Nickname(const std::string& s) { return Bytes().Tlv(0x0131, ByteVector(s.begin(), s.end())); }
+
+TEST(Roster, TheLastGroupRecordGivesTheGroupIdRootIncluded) {
+  const Item root{"", 0x0000, 0x0000, 0x0001, {}};
+  const Item friends{"Friends", 0x0005, 0x0000, 0x0001, Hex("00 C8 00 02 00 01")};
+  const struct {
+    const char* name;
+    std::vector<Item> items;
+    uint8_t expected[2];
+  } cases[] = {
+      {"root then group 5", {root, friends}, {0x00, 0x05}},
+      {"group 5 then root", {friends, root}, {0x00, 0x00}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProtocolHarness h;
+    h.state.RosterGroupId[1] = 9;
+    h.Dispatch(RosterFrame(c.items));
+    EXPECT_EQ(h.state.RosterGroupId[0], c.expected[0]);
+    EXPECT_EQ(h.state.RosterGroupId[1], c.expected[1]);
+  }
+}
+
+TEST(Roster, EachBuddyIsOneOfflineRowAndTheListIsSortedOnceAtTheEnd) {
+  ProtocolHarness h;
+  h.Dispatch(RosterFrame({
+      {"", 0x0000, 0x0000, 0x0001, {}},
+      {"11111", 0x0005, 0x1A2B, 0x0000, {}},
+      {"22222", 0x0005, 0x0002, 0x0000, Bytes().Tlv(0x0066, {}).Raw(Nickname("Bob"))},
+      {"Friends", 0x0005, 0x0000, 0x0001, {}},
+      {"33333", 0x0005, 0x0003, 0x0000, Nickname("J\xC3\xA9r\xC3\xB4me")},
+      {"44444", 0x0005, 0x0004, 0x0000, Nickname("")},
+      {"55555", 0x0005, 0x0005, 0x0000, Bytes().Raw(Nickname("Old")).Raw(Nickname("New"))},
+      {"66666", 0x0000, 0x0006, 0x0002, {}}, // a permit record
+      {"77777", 0x0005, 0x0007, 0x0000, Nickname("Caf\xE9")}, // not UTF-8: shown as it is
+  }));
+  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{
+                                "add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
+                                "add 44444 44444", "add 55555 New", "add 77777 Caf?", "sort",
+                                "signon"}));
+  ASSERT_EQ(h.frontend.rows.size(), 6u);
+  const FakeFrontend::Row& first = h.frontend.rows[0];
+  EXPECT_EQ(ByteVector(first.itemIds, first.itemIds + 4), Hex("00 05 1A 2B"));
+  EXPECT_EQ(ByteVector(h.frontend.rows[1].itemIds, h.frontend.rows[1].itemIds + 4),
+            Hex("00 05 00 02"));
+  for (const auto& row : h.frontend.rows) EXPECT_EQ(row.image, kImageOffline) << row.text;
+}
+
+ByteVector Online(const std::string& uin, const ByteVector& tlvs, uint16_t count) {
+  return Snac(0x0003, 0x000B, Bytes().ByteCounted(uin).Be16(0).Be16(count).Raw(tlvs));
+}
+ByteVector Status(uint16_t flags, uint16_t status) {
+  return Bytes().Tlv(0x0006, Bytes().Be16(flags).Be16(status));
+}
+
+TEST(Presence, StatusWordsGivePicturesAndOthersChangeNothing) {
+  const ByteVector userClass = Bytes().Tlv(0x0001, Hex("00 50"));
+  const ByteVector onlineSince = Bytes().Tlv(0x0003, Hex("3B 9A CA 00"));
+  const struct {
+    const char* name;
+    ByteVector frame;
+    int image; // -1: nothing changes, the list is not re-sorted
+  } cases[] = {
+      {"online", Online("22222", Status(0x0000, 0x0000), 1), kImageOnline},
+      {"away with flags 0x1000", Online("22222", Status(0x1000, 0x0001), 1), kImageAway},
+      {"not available after other TLVs",
+       Online("22222", Bytes().Raw(userClass).Raw(onlineSince).Raw(Status(0, 0x0005)), 3),
+       kImageNotAvailable},
+      {"occupied", Online("22222", Status(0x0000, 0x0011), 1), -1},
+      {"no status TLV", Online("22222", Bytes().Raw(userClass).Raw(onlineSince), 2), -1},
+      {"status TLV beyond the count", Online("22222", Bytes().Raw(userClass).Raw(Status(0, 0)), 1),
+       -1},
+      {"status TLV too short", Online("22222", Bytes().Tlv(0x0006, Hex("00 00")), 1), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProtocolHarness h;
+    h.frontend.AddContactRow("Bob", 22222, Hex("00 05 00 02").data());
+    h.frontend.log.clear();
+    h.Dispatch(c.frame);
+    if (c.image < 0) {
+      EXPECT_TRUE(h.frontend.log.empty());
+      EXPECT_EQ(h.frontend.rows[0].image, kImageOffline);
+    } else {
+      EXPECT_EQ(h.frontend.log,
+                (std::vector<std::string>{"image 22222 " + std::to_string(c.image), "sort"}));
+      EXPECT_EQ(h.frontend.rows[0].image, c.image);
+    }
+    EXPECT_TRUE(h.sink.frames.empty());
+  }
+}
+
+TEST(Presence, OfflineSetsTheOfflinePictureAndAnUnknownUinChangesNoRow) {
+  ProtocolHarness h;
+  h.frontend.AddContactRow("Bob", 22222, Hex("00 05 00 02").data());
+  h.frontend.rows[0].image = kImageAway;
+  h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted("99999").Be16(0).Be16(0)));
+  EXPECT_EQ(h.frontend.rows[0].image, kImageAway);
+  h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted("22222").Be16(0).Be16(0)));
+  EXPECT_EQ(h.frontend.rows[0].image, kImageOffline);
+  // Re-sorted in both cases.
+  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"add 22222 Bob", "image 99999 2", "sort",
+                                                      "image 22222 2", "sort"}));
+}
+
+} // namespace

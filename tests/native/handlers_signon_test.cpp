@@ -1,0 +1,119 @@
+// Sign-on as seen on the wire, and the SNACs the dispatcher ignores.
+#include <gtest/gtest.h>
+
+#include "tests/native/protocol_fakes.h"
+
+namespace {
+
+// The client's frames with their sequence fields zeroed; own Uin 123456789 = 07 5B CD 15.
+const ByteVector kFamilyVersions = Hex(
+    "2A 02 00 00 00 32 00 01 00 17 00 00 00 00 00 17"
+    "00 01 00 04 00 13 00 04 00 02 00 01 00 03 00 01 00 15 00 01"
+    "00 04 00 01 00 06 00 01 00 09 00 01 00 0A 00 01 00 0B 00 01");
+const ByteVector kOwnShortInfoRequest = Hex(
+    "2A 02 00 00 00 1E 00 15 00 02 00 00 00 07 00 02"
+    "00 01 00 10 0E 00 15 CD 5B 07 D0 07 08 00 BA 04 15 CD 5B 07");
+const ByteVector kRosterCheck = Hex(
+    "2A 02 00 00 00 10 00 13 00 05 00 00 00 01 00 05 00 00 00 00 00 00");
+const ByteVector kOfflineRequest = Hex(
+    "2A 02 00 00 00 18 00 15 00 02 00 00 00 02 00 01"
+    "00 01 00 0A 08 00 15 CD 5B 07 3C 00 02 00");
+const ByteVector kMessageParams = Hex(
+    "2A 02 00 00 00 1A 00 04 00 02 00 00 00 00 00 02"
+    "00 02 00 00 00 03 1F 40 03 E7 03 E7 00 00 00 00");
+const ByteVector kRosterActivate = Hex("2A 02 00 00 00 0A 00 13 00 07 00 00 00 00 00 07");
+const ByteVector kInitialStatus = Hex(
+    "2A 02 00 00 00 12 00 01 00 1E 00 00 00 00 00 1E 00 06 00 04 10 00 00 00");
+const ByteVector kClientReady = Hex(
+    "2A 02 00 00 00 5A 00 01 00 02 00 00 00 00 00 02"
+    "00 01 00 03 01 10 04 7B  00 13 00 02 01 10 04 7B  00 02 00 01 01 01 04 7B"
+    "00 03 00 01 01 10 04 7B  00 15 00 01 01 10 04 7B  00 04 00 01 01 10 04 7B"
+    "00 06 00 01 01 10 04 7B  00 09 00 01 01 10 04 7B  00 0A 00 01 01 10 04 7B"
+    "00 0B 00 01 01 10 04 7B");
+
+const ByteVector kServerReady = Snac(0x0001, 0x0003, Hex("00 01 00 13 00 02 00 03"));
+const ByteVector kVersionsReply = Snac(0x0001, 0x0018, Hex("00 01 00 04 00 13 00 04"));
+// An empty server-stored list: version 0, no items, modification time.
+const ByteVector kEmptyRoster = Snac(0x0013, 0x0006, Hex("00 00 00 00 00 00 00"));
+
+std::vector<ByteVector> Concat(std::initializer_list<std::vector<ByteVector>> parts) {
+  std::vector<ByteVector> all;
+  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+const std::vector<ByteVector> kStep1 = {kFamilyVersions, kOwnShortInfoRequest};
+const std::vector<ByteVector> kStep3 = {kOfflineRequest, kMessageParams, kRosterActivate,
+                                        kInitialStatus, kClientReady};
+
+TEST(SignOn, EachServerStepIsAnsweredWithItsFramesInOrder) {
+  ProtocolHarness h;
+  h.Dispatch(kServerReady);
+  EXPECT_EQ(h.sink.Unsequenced(), kStep1);
+  EXPECT_EQ(h.state.ShortInfoTarget, 1u);
+  h.Dispatch(kVersionsReply);
+  h.Dispatch(kEmptyRoster);
+  EXPECT_EQ(h.sink.Unsequenced(), Concat({kStep1, {kRosterCheck}, kStep3}));
+  EXPECT_TRUE(h.sink.Successive());
+  EXPECT_EQ(h.state.StatusMode, kOnline);
+  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"sort", "signon"}));
+}
+
+TEST(SignOn, ServerReadyAgainRepeatsStepOneAndTakesBackTheTarget) {
+  ProtocolHarness h;
+  h.Dispatch(kServerReady);
+  h.state.ShortInfoTarget = 4444444; // a pending addition
+  h.Dispatch(kServerReady);
+  EXPECT_EQ(h.sink.Unsequenced(), Concat({kStep1, kStep1}));
+  EXPECT_EQ(h.state.ShortInfoTarget, 1u);
+}
+
+TEST(SignOn, EveryRosterFrameRunsTheLastStep) {
+  ProtocolHarness h;
+  h.Dispatch(kEmptyRoster);
+  h.Dispatch(kEmptyRoster);
+  EXPECT_EQ(h.sink.Unsequenced(), Concat({kStep3, kStep3}));
+  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"sort", "signon", "sort", "signon"}));
+}
+
+TEST(SignOn, AnAnswerOtherThanTheRosterNeverCompletes) {
+  ProtocolHarness h;
+  h.Dispatch(kServerReady);
+  h.Dispatch(kVersionsReply);
+  h.Dispatch(Snac(0x0013, 0x000F)); // "list unchanged"
+  h.Dispatch(Snac(0x0013, 0x0003, Hex("00 04 00 02 00 FA")));
+  EXPECT_EQ(h.sink.Unsequenced(), Concat({kStep1, {kRosterCheck}}));
+  EXPECT_EQ(h.state.StatusMode, kOffline);
+  EXPECT_TRUE(h.frontend.log.empty());
+}
+
+TEST(Dispatch, UnlistedSnacsChangeNothingAndSendNothing) {
+  const struct {
+    const char* name;
+    ByteVector frame;
+  } cases[] = {
+      {"family 9", Snac(0x0009, 0x0003, Hex("00 01 00 02 00 A0"))},
+      {"SNAC(04,0B)", Snac(0x0004, 0x000B, Hex("00 00 00 00 00 00 00 01 00 02 05 32 32 32 32 32"))},
+      {"SNAC(13,0E)", Snac(0x0013, 0x000E, Hex("00 00"))},
+      {"meta reply 0x0050", MetaReply(0x0050, Hex("0A 00 00 00"))},
+      {"family 2", Snac(0x0002, 0x0003, Hex("00 01 00 02 04 00"))},
+      {"SNAC(01,0F)", Snac(0x0001, 0x000F, Hex("05 31 32 33 34 35 00 00 00 00"))},
+      {"meta information subtype 0x00C8", MetaReply(0x07DA, Hex("C8 00 0A 02 00 41 00"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProtocolHarness h;
+    h.state.ShortInfoTarget = 1;
+    std::strcpy(h.state.OwnNickname, "me");
+    h.state.RosterGroupId[1] = 7;
+    h.Dispatch(c.frame);
+    EXPECT_TRUE(h.sink.frames.empty());
+    EXPECT_TRUE(h.frontend.log.empty());
+    EXPECT_EQ(h.state.ShortInfoTarget, 1u);
+    EXPECT_STREQ(h.state.OwnNickname, "me");
+    EXPECT_EQ(h.state.RosterGroupId[1], 7);
+    EXPECT_EQ(h.state.StatusMode, kOffline);
+  }
+}
+
+} // namespace
