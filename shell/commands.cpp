@@ -1,0 +1,13 @@
+// The command dispatcher: every menu command reaching the main window, one case each.
+#include "shell/commands.h"
+
+#include "resources/resource_ids.h"
+#include "shell/main_window.h"
+
+void RunCommand(HWND mainWindow, int id, LPARAM lParam) {
+  switch (id) {
+    case IDM_HIDE_SHOW: if (lParam == 0) ToggleMainWindow(mainWindow); break;
+    case IDM_EXIT: ShutDownMainWindow(); break;
+    default: break;  // 40007-40009 and anything a control sends
+  }
+}

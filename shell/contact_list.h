@@ -1,0 +1,40 @@
+// The contact list: the list-view rows that are the program's only store of contacts. Each row
+// has a display text, a ContactImage and an owned ContactEntry in its item data.
+// The functions work on g_contactList and run on the user-interface thread; the session thread
+// reaches them through RunOnUiThread (shell/main_window.h).
+#pragma once
+#include <windows.h>
+#include <cstdint>
+
+#include "handlers/frontend.h"
+
+// The list-view control (the main window's child; a test may put any list view here).
+extern HWND g_contactList;
+
+// The records rows own: 8 bytes from the process heap each. (shell/contact_records.cpp)
+ContactEntry* NewContactEntry();
+void ReleaseContactEntry(ContactEntry* entry);
+
+// Inserts a row with `text`, image 2 (offline) and a new record; the caller sorts afterwards.
+// false when no record could be allocated or the control refused the row: nothing is added.
+bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]);
+// Changes only the row's picture; false for a row that does not exist (for example -1).
+bool SetContactImage(int row, int image);
+// Reads a row: its text (at most capacity - 1 characters, terminated; skipped when `text` is
+// null), its image and its record. Any output may be null. false for a row that does not exist.
+bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry** entry);
+// The same, for callers that want only the text, or a copy of the record.
+bool ReadContactText(int row, char* text, int capacity);
+bool ReadContactEntry(int row, ContactEntry* entry);
+// The row with the keyboard focus, or -1.
+int FocusedContact();
+// First row in display order whose record holds the Uin, or -1.
+int FindRowByUin(uint32_t uin);
+// First row in display order whose record holds all four bytes (group id and item id), or -1.
+int FindRowByItemIds(const uint8_t itemIds[4]);
+// Puts the rows in the order of CompareContactRows.
+void SortContactList();
+// Deletes the row and releases its record; nothing for a row that does not exist.
+void RemoveContactRow(int row);
+// Deletes every row, releasing each record once.
+void ClearContactList();

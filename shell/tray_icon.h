@@ -1,0 +1,15 @@
+// The program's icon in the notification area. The record behind it is shared by the two
+// threads (the session thread turns it to "online" at sign-on), so every change of the record
+// and the shell call that follows happen under one lock.
+#pragma once
+#include <windows.h>
+
+// Callback message of the tray icon: wParam the icon id, lParam the mouse message.
+constexpr UINT UM_TRAYNOTIFY = WM_USER + 5;  // 0x405
+
+// Fills the record afresh (offline icon, tip "Tovi", callbacks to `window`) and adds the icon.
+// While the icon exists the shell refuses the add, and the icon shown stays as it is.
+void AddTrayIcon(HWND window);
+// Loads icon resource `iconId` and shows it in the tray. Safe on either thread.
+void SetTrayIcon(int iconId);
+void RemoveTrayIcon();
