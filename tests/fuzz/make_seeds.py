@@ -73,7 +73,8 @@ def seeds():
         "fuzz_text": ["Zoë – ok".encode(), b"\xc3", "hé".encode("utf-16-be"), b"4294967295", b"-42 x"],
         # The stream target reads a cut count, cut sizes, then the body.
         "fuzz_frame_stream": [b"\x03\x01\x05\x02" + stream, b"\x00" + stream],
-        "fuzz_dispatch": dispatch,
+        # The dispatch target reads a mode byte first (target and length fix-up).
+        "fuzz_dispatch": [bytes([4 | i % 4]) + d for i, d in enumerate(dispatch)],
     }
 
 
