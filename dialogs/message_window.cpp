@@ -1,0 +1,273 @@
+// The conversation window: shows received texts under the partner's name, sends what the user
+// types as MessageFrames on the session and echoes it under the own nickname. Nothing typed is
+// thrown away: what could not be sent stays in the input box and the user is told.
+#include "dialogs/message_window.h"
+
+#include <richedit.h>
+#include <windowsx.h>
+
+#include "dialogs/message_frame.h"
+#include "dialogs/message_window_ids.h"
+#include "handlers/protocol_state.h"
+#include "resources/resource_ids.h"
+#include "shell/contact_list.h"
+#include "shell/main_window.h"
+#include "shell/session_link.h"
+#include "shell/ui_state.h"
+#include "util/text.h"
+
+namespace {
+
+// Every input box is a rich edit of the same class, so one saved procedure serves them all.
+WNDPROC g_savedInputProc;
+
+constexpr size_t kPartnerNameSize = 48;
+constexpr char kNotSentText[] = "The message was not sent: you are not connected.";
+
+uint32_t BoundUin(HWND window) { return uint32_t(GetWindowLongPtrA(window, DWLP_USER)); }
+
+// The row's text when the partner has a row, looked up each time so a renamed or newly added
+// contact shows its current name; otherwise the Uin in decimal.
+void PartnerName(uint32_t uin, char (&name)[kPartnerNameSize]) {
+  if (!ReadContactText(FindRowByUin(uin), name, int(kPartnerNameSize))) FormatDecimal(uin, name);
+}
+
+// An empty selection after the last character. Rich edit positions count a line break as
+// one character, which is what the plain character count gives.
+void CaretToEnd(HWND edit) {
+  GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_NUMCHARS, CP_ACP};
+  const LONG end = LONG(SendMessageA(edit, EM_GETTEXTLENGTHEX, WPARAM(&how), 0));
+  CHARRANGE range = {end, end};
+  SendMessageA(edit, EM_EXSETSEL, 0, LPARAM(&range));
+}
+
+void InsertAtCaret(HWND edit, const char* text) {
+  SendMessageA(edit, EM_REPLACESEL, FALSE, LPARAM(text)); // not undoable
+}
+
+void ScrollToEnd(HWND edit) { SendMessageA(edit, WM_VSCROLL, SB_BOTTOM, 0); }
+
+// One history entry: who, a line break, what, a line break; then the end is shown and the
+// user is back in the input box.
+void AppendEntry(HWND window, const char* who, const char* text) {
+  HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
+  CaretToEnd(history);
+  InsertAtCaret(history, who);
+  InsertAtCaret(history, ":\r\n");
+  InsertAtCaret(history, text);
+  InsertAtCaret(history, "\r\n");
+  ScrollToEnd(history);
+  SetFocus(history);
+  SetFocus(GetDlgItem(window, IDC_MESSAGE_INPUT));
+}
+
+void Bind(HWND window, uint32_t uin) {
+  SetWindowLongPtrA(window, DWLP_USER, LONG_PTR(uin));
+  char name[kPartnerNameSize];
+  PartnerName(uin, name);
+  SetWindowTextA(window, name);
+}
+
+void AppendReceived(HWND window, char* text) {
+  char name[kPartnerNameSize];
+  PartnerName(BoundUin(window), name);
+  if (NeedsConversion(text)) ConvertUtf8ToAnsi(text);
+  AppendEntry(window, name, text);
+  FlashWindow(window, TRUE);
+}
+
+bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
+
+void ShowNotSent(HWND window) {
+  MessageBoxA(window, kNotSentText, "Tovi - Error", MB_OK | MB_ICONERROR);
+}
+
+// Sends the whole input as one or more frames. Whatever went out is echoed once and leaves
+// the input box; whatever did not stays there for another try.
+void SendTyped(HWND window) {
+  HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
+  GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_USECRLF | GTL_NUMBYTES, CP_ACP};
+  const LRESULT reported = SendMessageA(input, EM_GETTEXTLENGTHEX, WPARAM(&how), 0);
+  if (reported <= 0) return;
+  const size_t capacity = size_t(reported) + 1;
+  char* text = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, capacity));
+  if (!text) {
+    ShowNotSent(window);
+    return;
+  }
+  const size_t length = size_t(GetWindowTextA(input, text, int(capacity)));
+  if (length == 0) {
+    HeapFree(GetProcessHeap(), 0, text);
+    return;
+  }
+
+  FrameSink* sink = SessionFrameSink();
+  const size_t sent = sink ? SendMessageText(*sink, BoundUin(window), text, length, IsLeadByte) : 0;
+  if (sent > 0) {
+    SetWindowTextA(input, text + sent); // empty when all of it went out
+    text[sent] = 0;
+    char nickname[sizeof g_protocol.OwnNickname];
+    // Filled by the session thread; a copy cut to the buffer keeps a terminator whatever arrives.
+    CopyBytes(nickname, g_protocol.OwnNickname, sizeof nickname - 1);
+    AppendEntry(window, nickname, text);
+  }
+  HeapFree(GetProcessHeap(), 0, text);
+  if (sent < length) ShowNotSent(window);
+}
+
+// Enter, with or without Shift or Ctrl, adds a line break at the end of the input and never
+// sends: the box does not claim the key, and the dialog, having no default button, turns it
+// into IDOK, which the window ignores.
+LRESULT CALLBACK EnterFilter(HWND input, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE && lParam) {
+    const MSG* key = reinterpret_cast<const MSG*>(lParam);
+    if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+      CaretToEnd(input);
+      InsertAtCaret(input, "\r\n");
+      ScrollToEnd(input);
+      SetFocus(input);
+      return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    }
+  }
+  return CallWindowProcA(g_savedInputProc, input, message, wParam, lParam);
+}
+
+void Initialize(HWND window) {
+  g_activeMessageWindow = window;
+  g_savedInputProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      GetDlgItem(window, IDC_MESSAGE_INPUT), GWLP_WNDPROC, LONG_PTR(EnterFilter)));
+  HICON icon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
+  PostMessageA(window, WM_SETICON, ICON_SMALL, LPARAM(icon));
+}
+
+// The history takes what the fixed-height label, input box and button row leave.
+void Layout(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  const int w = client.right;
+  const int h = client.bottom;
+  struct Place { int id, x, y, width, height; };
+  const Place places[] = {
+      {IDC_MESSAGE_HISTORY, 11, 11, w - 22, h - 164},
+      {IDC_MESSAGE_LABEL, 11, h - 152, 50, 14},
+      {IDC_MESSAGE_INPUT, 11, h - 138, w - 22, 94},
+      {IDC_MESSAGE_USER_MENU, 12, h - 34, 75, 23},
+      {IDC_MESSAGE_SEND, w - 85, h - 34, 75, 23},
+      {IDC_MESSAGE_CLOSE, w - 163, h - 34, 75, 23},
+  };
+  for (const Place& p : places)
+    MoveWindow(GetDlgItem(window, p.id), p.x, p.y, p.width, p.height, TRUE);
+  ScrollToEnd(GetDlgItem(window, IDC_MESSAGE_HISTORY));
+}
+
+bool Contains(HWND control, POINT point) {
+  RECT rect;
+  return GetWindowRect(control, &rect) && PtInRect(&rect, point);
+}
+
+// A menu for the box under the pointer; none for the buttons, the label, or the keyboard
+// (which gives no pointer position).
+void ShowContextMenu(HWND window, LPARAM where) {
+  if (where == -1) return;
+  const POINT point = {GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  HMENU menu = nullptr;
+  if (Contains(GetDlgItem(window, IDC_MESSAGE_INPUT), point))
+    menu = g_messageEditMenu;
+  else if (Contains(GetDlgItem(window, IDC_MESSAGE_HISTORY), point))
+    menu = g_historyCopyMenu;
+  if (menu) TrackPopupMenu(menu, 0, point.x, point.y, 0, window, nullptr);
+}
+
+void SelectAll(HWND edit) {
+  CHARRANGE all = {0, -1};
+  SendMessageA(edit, EM_EXSETSEL, 0, LPARAM(&all));
+}
+
+void RunWindowCommand(HWND window, WPARAM command) {
+  struct EditCommand { WPARAM id; int control; UINT message; };
+  static constexpr EditCommand kEditCommands[] = {
+      {IDM_EDIT_CUT, IDC_MESSAGE_INPUT, WM_CUT},
+      {IDM_EDIT_COPY, IDC_MESSAGE_INPUT, WM_COPY},
+      {IDM_EDIT_PASTE, IDC_MESSAGE_INPUT, WM_PASTE},
+      {IDM_EDIT_DELETE, IDC_MESSAGE_INPUT, WM_CLEAR},
+      {IDM_EDIT_SELECT_ALL, IDC_MESSAGE_INPUT, EM_EXSETSEL},
+      {IDM_HISTORY_COPY, IDC_MESSAGE_HISTORY, WM_COPY},
+      {IDM_HISTORY_SELECT_ALL, IDC_MESSAGE_HISTORY, EM_EXSETSEL},
+  };
+  if (command == IDC_MESSAGE_SEND) return SendTyped(window);
+  if (command == IDC_MESSAGE_CLOSE) {
+    DestroyWindow(window);
+    return;
+  }
+  for (const EditCommand& c : kEditCommands) {
+    if (c.id != command) continue;
+    HWND edit = GetDlgItem(window, c.control);
+    if (c.message == EM_EXSETSEL)
+      SelectAll(edit);
+    else
+      SendMessageA(edit, c.message, 0, 0);
+    return;
+  }
+  // "User Menu", IDOK from Enter, IDCANCEL from Escape and notifications: nothing.
+}
+
+struct FindRequest {
+  uint32_t uin;
+  HWND found;
+};
+
+BOOL CALLBACK MatchMessageWindow(HWND window, LPARAM param) {
+  auto* request = reinterpret_cast<FindRequest*>(param);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId()) return TRUE;
+  char className[16];
+  if (GetClassNameA(window, className, sizeof className) == 0) return TRUE;
+  if (TextsDiffer(className, "#32770") || BoundUin(window) != request->uin) return TRUE;
+  request->found = window;
+  return FALSE;
+}
+
+} // namespace
+
+INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_INITDIALOG:
+    Initialize(window);
+    break;
+  case WM_CLOSE:
+    DestroyWindow(window);
+    break;
+  case WM_SIZE:
+    Layout(window);
+    break;
+  case WM_GETMINMAXINFO:
+    reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {260, 260};
+    break;
+  case WM_CONTEXTMENU:
+    ShowContextMenu(window, lParam);
+    break;
+  case WM_NCACTIVATE:
+    g_activeMessageWindow = window;
+    break;
+  case WM_COMMAND:
+    RunWindowCommand(window, wParam);
+    break;
+  case UM_BINDUIN:
+    Bind(window, uint32_t(lParam));
+    break;
+  case UM_APPENDTEXT:
+    AppendReceived(window, reinterpret_cast<char*>(lParam));
+    break;
+  }
+  // Default dialog processing runs for every message as well.
+  return FALSE;
+}
+
+bool FindMessageWindow(uint32_t uin) {
+  FindRequest request = {uin, nullptr};
+  EnumWindows(MatchMessageWindow, LPARAM(&request));
+  if (!request.found) return false;
+  g_currentMessageWindow = request.found;
+  return true;
+}

@@ -1,0 +1,17 @@
+// The conversation window: one modeless dialog per contact, with the history of what was
+// said, an input box, and Send and Close.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+// Sent by whoever opens a conversation: lParam is the partner's Uin.
+constexpr UINT UM_BINDUIN = WM_USER + 0x102; // 0x502
+// lParam points to a received NUL-terminated text, which the window may rewrite in place.
+constexpr UINT UM_APPENDTEXT = WM_USER + 0x103; // 0x503
+
+INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Finds the open conversation window bound to `uin`; when there is one it becomes
+// g_currentMessageWindow and the answer is true, otherwise g_currentMessageWindow is kept.
+bool FindMessageWindow(uint32_t uin);

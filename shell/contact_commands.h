@@ -1,0 +1,23 @@
+// The commands on the focused contact (Send Message, View User Details, Delete User) and the
+// main window's handling of what the session thread hands to the windows.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+// Sent synchronously by the session thread to the main window; the data pointed to lives
+// until the main window has handled the message.
+constexpr UINT UM_INCOMINGTEXT = WM_USER + 0x104; // wParam sender's Uin, lParam its text
+constexpr UINT UM_AUTHREQUEST = WM_USER + 0x105;  // lParam the SNAC(13,19) frame
+constexpr UINT UM_AUTHREPLY = WM_USER + 0x106;    // lParam the SNAC(13,1B) frame
+
+// Finds the conversation window bound to `uin`, or creates, shows and binds one; either way
+// it is g_currentMessageWindow afterwards. An existing window is neither shown nor activated.
+void OpenMessageWindow(uint32_t uin);
+
+// Commands IDM_SEND_MESSAGE, IDM_USER_DETAILS and IDM_DELETE_USER (and the list's double
+// click, which is Send Message). With no focused contact they do nothing.
+void RunContactCommand(HWND mainWindow, int id);
+
+// UM_INCOMINGTEXT, UM_AUTHREQUEST and UM_AUTHREPLY; returns the message's result.
+LRESULT HandleSessionNotice(HWND mainWindow, UINT message, WPARAM wParam, LPARAM lParam);
