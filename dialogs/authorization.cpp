@@ -1,0 +1,150 @@
+// The Authorization Request and Reply windows. Each reads its frame once, while it opens,
+// and keeps only the requester's Uin (in GWLP_USERDATA; the dialog user value stays free for
+// the conversation windows' lookup).
+#include "dialogs/authorization.h"
+
+#include "dialogs/auth_frames.h"
+#include "dialogs/authorization_ids.h"
+#include "dialogs/not_sent.h"
+#include "handlers/protocol_state.h"
+#include "handlers/senders.h"
+#include "resources/resource_ids.h"
+#include "shell/contact_list.h"
+#include "shell/main_window.h"
+#include "shell/session_link.h"
+#include "shell/settings.h"
+#include "shell/ui_state.h"
+#include "util/text.h"
+
+namespace {
+
+// Marks request windows made by OpenAuthRequestWindow; the others run modally.
+constexpr char kModelessProp[] = "ToviModeless";
+
+// Shows `length` bytes that need not end in a NUL. The text is copied because a control takes
+// only terminated texts, and the frame must not be written.
+void ShowBytes(HWND window, int id, const char* text, size_t length) {
+  if (length == 0) return;
+  HANDLE heap = GetProcessHeap();
+  char* copy = static_cast<char*>(HeapAlloc(heap, 0, length + 1));
+  if (!copy) return;
+  CopyBytes(copy, text, unsigned(length));
+  SetDlgItemTextA(window, id, copy);
+  HeapFree(heap, 0, copy);
+}
+
+uint32_t RequesterUin(HWND window) { return uint32_t(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+
+void OpenRequest(HWND window, const uint8_t* frame) {
+  const AuthNotice notice = ReadAuthRequest(frame);
+  // The Uin exactly as received; at most 255 bytes, since its length is one byte.
+  char uinText[256];
+  CopyBytes(uinText, notice.uinText, unsigned(notice.uinLength));
+  SetDlgItemTextA(window, IDC_AUTH_UIN, uinText);
+  const uint32_t uin = uint32_t(ParseDecimal(uinText));
+  SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(uin));
+  ShowBytes(window, IDC_AUTH_REASON, notice.reason, notice.reasonLength);
+  FlashWindow(window, TRUE);
+  // The modal window runs on the session thread; the list is read on its own thread.
+  bool listed = false;
+  RunOnUiThread([&] { listed = FindRowByUin(uin) >= 0; });
+  // 0 and 1 are not people: as a pending addition they would read as "details window" and
+  // "own nickname" and the reply would land there.
+  if (uin <= 1 || listed) EnableWindow(GetDlgItem(window, IDC_AUTH_ADD), FALSE);
+}
+
+void Answer(HWND window, bool grant) {
+  uint8_t frame[kAuthFrameCapacity];
+  const size_t size = BuildAuthReplyFrame(frame, sizeof frame, RequesterUin(window), grant);
+  FrameSink* sink = SessionFrameSink();
+  if (!sink || !StampAndSend(*sink, frame, size)) {
+    TellNotSent(window);
+    return;
+  }
+  EnableWindow(GetDlgItem(window, IDC_AUTH_GRANT), FALSE);
+  EnableWindow(GetDlgItem(window, IDC_AUTH_DENY), FALSE);
+}
+
+// The addition itself happens when the short-information reply arrives; the target is set
+// before the request leaves, so that even a fast reply finds it, and put back if it never does.
+void AskToAdd(HWND window) {
+  const uint32_t uin = RequesterUin(window);
+  const uint32_t before = g_protocol.ShortInfoTarget.exchange(uin);
+  FrameSink* sink = SessionFrameSink();
+  if (!sink || !SendShortInfoRequest(*sink, uint32_t(ParseDecimal(g_settings.OwnUinText)), uin)) {
+    uint32_t expected = uin;
+    g_protocol.ShortInfoTarget.compare_exchange_strong(expected, before);
+    TellNotSent(window);
+    return;
+  }
+  EnableWindow(GetDlgItem(window, IDC_AUTH_ADD), FALSE);
+}
+
+void CloseRequest(HWND window) {
+  if (GetPropA(window, kModelessProp)) {
+    RemovePropA(window, kModelessProp);
+    DestroyWindow(window);
+  } else {
+    EndDialog(window, 0);
+  }
+}
+
+void OpenReply(HWND window, const uint8_t* frame) {
+  const AuthNotice notice = ReadAuthReply(frame);
+  char uinText[256];
+  CopyBytes(uinText, notice.uinText, unsigned(notice.uinLength));
+  SetDlgItemTextA(window, IDC_AUTH_UIN, uinText);
+  ShowBytes(window, IDC_AUTH_REASON, notice.reason, notice.reasonLength);
+  FlashWindow(window, TRUE);
+}
+
+} // namespace
+
+HWND OpenAuthRequestWindow(const uint8_t* frame) {
+  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
+                                   AuthRequestDialogProc, LPARAM(frame));
+  if (!window) return nullptr;
+  SetPropA(window, kModelessProp, HANDLE(1));
+  ShowWindow(window, SW_SHOW);
+  return window;
+}
+
+HWND OpenAuthReplyWindow(const uint8_t* frame) {
+  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REPLY), nullptr,
+                                   AuthReplyDialogProc, LPARAM(frame));
+  ShowWindow(window, SW_SHOW);
+  return window;
+}
+
+INT_PTR CALLBACK AuthRequestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_INITDIALOG:
+    OpenRequest(window, reinterpret_cast<const uint8_t*>(lParam));
+    break;
+  case WM_CLOSE:
+    CloseRequest(window);
+    break;
+  case WM_COMMAND:
+    if (wParam == IDC_AUTH_GRANT) Answer(window, true);
+    else if (wParam == IDC_AUTH_DENY) Answer(window, false);
+    else if (wParam == IDC_AUTH_ADD) AskToAdd(window);
+    else if (wParam == IDC_AUTH_CLOSE) CloseRequest(window);
+    break;
+  }
+  return 0;
+}
+
+INT_PTR CALLBACK AuthReplyDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_INITDIALOG:
+    OpenReply(window, reinterpret_cast<const uint8_t*>(lParam));
+    break;
+  case WM_CLOSE:
+    DestroyWindow(window);
+    break;
+  case WM_COMMAND:
+    if (wParam == IDC_AUTH_GRANT) DestroyWindow(window);
+    break;
+  }
+  return 0;
+}

@@ -1,0 +1,161 @@
+// The Find/Add Contacts window. Searches are answered later, on the session thread, by rows
+// written into g_searchResultList; an addition puts the row on the contact list and tells the
+// server in five frames.
+#include "dialogs/find_add.h"
+
+#include <commctrl.h>
+
+#include <cstdint>
+
+#include "dialogs/auth_frames.h"
+#include "dialogs/directory_frames.h"
+#include "dialogs/find_add_ids.h"
+#include "dialogs/not_sent.h"
+#include "handlers/protocol_state.h"
+#include "handlers/senders.h"
+#include "resources/resource_ids.h"
+#include "shell/contact_list.h"
+#include "shell/session_link.h"
+#include "shell/settings.h"
+#include "shell/ui_state.h"
+#include "util/item_ids.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr size_t kNicknameSize = 256;
+// TLV 0x0066, empty: the new contact waits for the person's authorization.
+constexpr uint8_t kAwaitingAuthTlv[] = {0x00, 0x66, 0x00, 0x00};
+
+HWND ResultList(HWND window) { return GetDlgItem(window, IDC_FIND_RESULTS); }
+
+bool Checked(HWND window, int id) {
+  return SendDlgItemMessageA(window, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void OpenWindow(HWND window) {
+  HWND list = ResultList(window);
+  g_searchResultList = list;
+  static const char* const kTitles[] = {"Uin", "Nick", "First Name", "Last Name", "Email", "Gender"};
+  for (int i = 0; i < 6; ++i) {
+    LVCOLUMNA column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 50;
+    column.pszText = const_cast<char*>(kTitles[i]);
+    SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(i), LPARAM(&column));
+  }
+  SendDlgItemMessageA(window, IDC_FIND_BY_UIN, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+}
+
+// The search frame for the chosen kind; 0 for a name search with every field empty.
+size_t BuildSearch(HWND window, uint8_t (&frame)[kSearchFrameCapacity]) {
+  const uint32_t own = uint32_t(ParseDecimal(g_settings.OwnUinText));
+  if (Checked(window, IDC_FIND_BY_UIN)) {
+    // Empty, unreadable or out of range: the number is 0, and 0 is searched for.
+    BOOL read = FALSE;
+    const UINT uin = GetDlgItemInt(window, IDC_FIND_UIN, &read, TRUE);
+    return BuildSearchByUinFrame(frame, sizeof frame, own, read ? uint32_t(uin) : 0);
+  }
+  if (Checked(window, IDC_FIND_BY_EMAIL)) {
+    char email[kMaxSearchEmail + 1];
+    GetDlgItemTextA(window, IDC_FIND_EMAIL, email, sizeof email);
+    return BuildEmailSearchFrame(frame, sizeof frame, own, email);
+  }
+  char nickname[kMaxSearchName + 1], first[kMaxSearchName + 1], last[kMaxSearchName + 1];
+  GetDlgItemTextA(window, IDC_FIND_NICKNAME, nickname, sizeof nickname);
+  GetDlgItemTextA(window, IDC_FIND_FIRST, first, sizeof first);
+  GetDlgItemTextA(window, IDC_FIND_LAST, last, sizeof last);
+  return BuildNameSearchFrame(frame, sizeof frame, own, nickname, first, last);
+}
+
+// The old rows go only once the new search is on its way; a search that could not be sent
+// leaves the window as it was.
+void Search(HWND window) {
+  uint8_t frame[kSearchFrameCapacity];
+  const size_t size = BuildSearch(window, frame);
+  if (size) {
+    FrameSink* sink = SessionFrameSink();
+    if (!sink || !StampAndSend(*sink, frame, size)) {
+      TellNotSent(window);
+      return;
+    }
+  }
+  SendMessageA(ResultList(window), LVM_DELETEALLITEMS, 0, 0);
+}
+
+bool ItemIdsTaken(const uint8_t* itemIds, void*) { return FindRowByItemIds(itemIds) >= 0; }
+
+// The row appears once the server has the new item, so the list never shows a contact the
+// server was not told about; the frames after it go out in order until one fails.
+void AddFocusedResult(HWND window) {
+  HWND list = ResultList(window);
+  const int row = int(SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+  if (row < 0) return;
+  char nickname[kNicknameSize] = "";
+  LVITEMA item = {};
+  item.mask = LVIF_PARAM | LVIF_TEXT;
+  item.iItem = row;
+  item.iSubItem = 1;
+  item.pszText = nickname;
+  item.cchTextMax = sizeof nickname;
+  if (!SendMessageA(list, LVM_GETITEMA, 0, LPARAM(&item))) return;
+  const uint32_t uin = uint32_t(item.lParam);
+
+  if (FindRowByUin(uin) >= 0) {
+    MessageBoxA(window, "The user is already in your contact list.", "Tovi - Error", MB_OK);
+    return;
+  }
+  FrameSink* sink = SessionFrameSink();
+  if (!sink) {
+    TellNotSent(window);
+    return;
+  }
+  uint8_t itemIds[4];
+  NewItemIds(g_protocol.RosterGroupId, itemIds, ItemIdsTaken, nullptr);
+  char uinText[11];
+  FormatDecimal(uin, uinText);
+  uint8_t addItem[kAddItemFrameCapacity];
+  const size_t addItemSize = BuildAddItemFrame(addItem, sizeof addItem, uinText, itemIds, nickname,
+                                               kAwaitingAuthTlv, sizeof kAwaitingAuthTlv);
+  uint8_t futureAuth[kAuthFrameCapacity], authRequest[kAuthFrameCapacity];
+  const size_t futureAuthSize = BuildFutureAuthFrame(futureAuth, sizeof futureAuth, uin);
+  const size_t authRequestSize = BuildAuthRequestFrame(authRequest, sizeof authRequest, uin);
+
+  if (!SendEditBegin(*sink) || !StampAndSend(*sink, addItem, addItemSize)) {
+    TellNotSent(window);
+    return;
+  }
+  AddContactRow(nickname, uin, itemIds);
+  SortContactList();
+  if (!SendEditEnd(*sink) || !StampAndSend(*sink, futureAuth, futureAuthSize) ||
+      !StampAndSend(*sink, authRequest, authRequestSize))
+    TellNotSent(window);
+}
+
+} // namespace
+
+HWND OpenFindAddWindow() {
+  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_FIND_ADD), nullptr,
+                                   FindAddDialogProc, 0);
+  ShowWindow(window, SW_SHOW);
+  return window;
+}
+
+INT_PTR CALLBACK FindAddDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+  case WM_INITDIALOG:
+    OpenWindow(window);
+    break;
+  case WM_CLOSE:
+    // Cleared first, so the session never writes rows into a list that is going away.
+    if (g_searchResultList == ResultList(window)) g_searchResultList = nullptr;
+    DestroyWindow(window);
+    break;
+  case WM_COMMAND:
+    if (wParam == IDC_FIND_SEARCH) Search(window);
+    else if (wParam == IDC_FIND_ADD) AddFocusedResult(window);
+    break;
+  }
+  return 0;
+}
