@@ -52,13 +52,16 @@ int CompareTexts(const char* a, const char* b) {
 
 void FormatDecimal(uint32_t value, char* destination) {
   // Digits come out least significant first into scratch, then go to the destination in
-  // order, so exactly the digits and the terminator are written there. The compiler turns
-  // the division by ten into a multiplication.
+  // order, so exactly the digits and the terminator are written there. value / 10 is a
+  // multiplication by the rounded-up reciprocal 0xCCCCCCCD / 2^35, exact for every 32-bit
+  // value; it is written out because the size-optimised program build would otherwise
+  // divide for every digit.
   char digits[10];
   unsigned n = 0;
   do {
-    digits[n++] = char('0' + value % 10u);
-    value /= 10u;
+    const auto quotient = uint32_t((uint64_t(value) * 0xCCCCCCCDu) >> 35);
+    digits[n++] = char('0' + (value - quotient * 10u));
+    value = quotient;
   } while (value != 0);
   for (unsigned i = 0; i < n; ++i) destination[i] = digits[n - 1 - i];
   destination[n] = 0;
