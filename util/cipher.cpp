@@ -7,7 +7,7 @@
 namespace {
 
 constexpr uint32_t kDelta = 0x9E3779B9u;
-constexpr uint32_t kFinalSum = 0xE6D5C622u; // 50 * kDelta, modulo 2^32: 50 cycles
+constexpr uint32_t kFinalSum = 0xE6D5C622u;  // 50 * kDelta, modulo 2^32: 50 cycles
 
 // The key word is added after the xor with the running sum.
 inline uint32_t Mix(uint32_t x, uint32_t sum, uint32_t keyWord) {
@@ -36,7 +36,7 @@ unsigned CopyBounded(char* destination, const char* text, unsigned limit) {
   return n;
 }
 
-} // namespace
+}  // namespace
 
 void EncipherBlock(uint8_t* block, const uint32_t key[4]) {
   uint32_t left = LoadLe(block);

@@ -6,12 +6,14 @@ namespace {
 
 // The characters of Windows-1252 bytes 0x80-0x9F. The five bytes the code page leaves
 // unassigned stand for the control characters of the same value, as in the system's table.
+// clang-format off
 constexpr uint16_t kHighRow[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80-0x87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88-0x8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90-0x97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98-0x9F
 };
+// clang-format on
 
 char ToWindows1252(uint32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
@@ -26,13 +28,24 @@ char ToWindows1252(uint32_t c) {
 unsigned DecodeOne(const unsigned char* p, uint32_t* c) {
   const unsigned char b = p[0];
   *c = '?';
-  if (b < 0x80) { *c = b; return 1; }
+  if (b < 0x80) {
+    *c = b;
+    return 1;
+  }
   unsigned length;
   uint32_t value;
-  if (b >= 0xC2 && b <= 0xDF) { length = 2; value = b & 0x1Fu; }
-  else if (b >= 0xE0 && b <= 0xEF) { length = 3; value = b & 0x0Fu; }
-  else if (b >= 0xF0 && b <= 0xF4) { length = 4; value = b & 0x07u; }
-  else return 1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+    value = b & 0x1Fu;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    value = b & 0x0Fu;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    value = b & 0x07u;
+  } else {
+    return 1;  // no such lead byte
+  }
   // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
   const unsigned char low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
   const unsigned char high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
@@ -45,7 +58,7 @@ unsigned DecodeOne(const unsigned char* p, uint32_t* c) {
   return length;
 }
 
-} // namespace
+}  // namespace
 
 void ConvertUtf8ToAnsi(char* text) {
   // A character gives one byte, or two for one beyond U+FFFF (its two UTF-16 units become

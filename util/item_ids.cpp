@@ -31,7 +31,7 @@ uint32_t Temper(uint32_t y) {
 
 uint32_t DrawNext(void*) { return NextRandom(); }
 
-} // namespace
+}  // namespace
 
 void SeedRandom(uint32_t seed, uint32_t* state) {
   state[0] = seed;
@@ -47,8 +47,8 @@ uint32_t DrawFromSeed(uint32_t seed) {
 
 uint32_t NextRandom() { return DrawFromSeed(uint32_t(__rdtsc())); }
 
-void NewItemIds(const uint8_t* rosterGroupId, uint8_t* itemIds, ItemIdsTakenFn taken,
-                void* takenContext, RandomDrawFn draw, void* drawContext) {
+void NewItemIds(const uint8_t* rosterGroupId, uint8_t* itemIds, ItemIdsTakenFn taken, void* takenContext,
+                RandomDrawFn draw, void* drawContext) {
   if (draw == nullptr) draw = DrawNext;
   itemIds[0] = rosterGroupId[0];
   itemIds[1] = rosterGroupId[1];

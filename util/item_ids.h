@@ -20,5 +20,5 @@ using RandomDrawFn = uint32_t (*)(void* context);
 
 // itemIds = rosterGroupId as stored (two wire-order bytes), then bits 0-7 and 8-15 of a draw;
 // drawn again while taken() says a contact already has it.
-void NewItemIds(const uint8_t* rosterGroupId, uint8_t* itemIds, ItemIdsTakenFn taken,
-                void* takenContext, RandomDrawFn draw = nullptr, void* drawContext = nullptr);
+void NewItemIds(const uint8_t* rosterGroupId, uint8_t* itemIds, ItemIdsTakenFn taken, void* takenContext,
+                RandomDrawFn draw = nullptr, void* drawContext = nullptr);

@@ -7,11 +7,11 @@
 // then expand each five-digit half from a 32.32 fixed-point fraction, one digit per
 // multiplication by ten. Exact for every 32-bit value (checked exhaustively).
 inline void FixedPointDecimal(uint32_t value, char* destination) {
-  const auto high = uint32_t((uint64_t(value >> 5) * 175921861u) >> 39); // value / 100000
+  const auto high = uint32_t((uint64_t(value >> 5) * 175921861u) >> 39);  // value / 100000
   const uint32_t low = value - high * 100000u;
   char digits[10];
   auto expand = [](uint32_t n, char* out) {
-    uint64_t t = uint64_t(n) * 429497u; // n / 10^4 in 32.32 fixed point, rounded up
+    uint64_t t = uint64_t(n) * 429497u;  // n / 10^4 in 32.32 fixed point, rounded up
     out[0] = char('0' + (t >> 32));
     for (unsigned i = 1; i < 5; ++i) {
       t = (t & 0xFFFFFFFFu) * 10u;
@@ -26,4 +26,3 @@ inline void FixedPointDecimal(uint32_t value, char* destination) {
   for (unsigned i = first; i < 10; ++i) destination[n++] = digits[i];
   destination[n] = 0;
 }
-

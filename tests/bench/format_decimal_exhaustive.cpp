@@ -28,8 +28,8 @@ int main() {
         FixedPointDecimal(uint32_t(v), other);
         std::snprintf(want, sizeof want, "%u", unsigned(v));
         const size_t n = std::strlen(want);
-        if (std::memcmp(got, want, n + 1) != 0 || got[n + 1] != '#' ||
-            std::memcmp(other, want, n + 1) != 0 || other[n + 1] != '#') {
+        if (std::memcmp(got, want, n + 1) != 0 || got[n + 1] != '#' || std::memcmp(other, want, n + 1) != 0 ||
+            other[n + 1] != '#') {
           if (bad++ == 0) {
             uint64_t expected = ~0ull;
             firstBad.compare_exchange_strong(expected, v);
@@ -40,8 +40,7 @@ int main() {
     });
   }
   for (auto& th : pool) th.join();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%llu mismatches over 2^32 values in %.1f s on %u threads\n",
               (unsigned long long)mismatches.load(), seconds, threads);
   if (mismatches) std::printf("first mismatch at %llu\n", (unsigned long long)firstBad.load());

@@ -20,9 +20,7 @@ unsigned ByteLoopLength(const char* text) {
   return n;
 }
 
-void Snprintf(uint32_t value, char* destination) {
-  std::snprintf(destination, 11, "%u", unsigned(value));
-}
+void Snprintf(uint32_t value, char* destination) { std::snprintf(destination, 11, "%u", unsigned(value)); }
 
 template <unsigned (*Length)(const char*)>
 void BM_Length(benchmark::State& state) {
@@ -65,4 +63,4 @@ BENCHMARK(BM_Format<FormatDecimal>)->Name("FormatDecimal")->Arg(0)->Arg(9)->Arg(
 BENCHMARK(BM_Format<FixedPointDecimal>)->Name("FixedPointDecimal")->Arg(0)->Arg(9)->Arg(4);
 BENCHMARK(BM_Format<Snprintf>)->Name("snprintf")->Arg(0)->Arg(9)->Arg(4);
 
-} // namespace
+}  // namespace

@@ -17,17 +17,22 @@ constexpr uint32_t kDefaultKey[4] = {0x5A3C96E1u, 0xD04B7F28u, 0xC1E9A634u, 0x0B
 constexpr uint32_t kOtherKey[4] = {0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u};
 
 TEST(StoredLoginCipher, MatchesTheReferenceVectors) {
-  const struct { const uint32_t* key; Block plain, cipher; } cases[] = {
+  const struct {
+    const uint32_t* key;
+    Block plain, cipher;
+  } cases[] = {
       {kDefaultKey, {0, 0, 0, 0, 0, 0, 0, 0}, {0x68, 0xDF, 0xD1, 0xEB, 0xD7, 0x23, 0x66, 0xD1}},
-      {kDefaultKey, {'1', '2', '3', '4', '5', '6', '7', '8'},
+      {kDefaultKey,
+       {'1', '2', '3', '4', '5', '6', '7', '8'},
        {0x70, 0x1A, 0x01, 0xC5, 0x44, 0x6A, 0x0A, 0x72}},
-      {kDefaultKey, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {kDefaultKey,
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
        {0xA0, 0xB3, 0x47, 0xF2, 0x19, 0x0E, 0xB9, 0xD1}},
       {kDefaultKey, {0x01, 0, 0, 0, 0, 0, 0, 0x80}, {0xE5, 0xA3, 0x1E, 0xB4, 0xD5, 0x2B, 0x1E, 0x19}},
       {kOtherKey, {0, 0, 0, 0, 0, 0, 0, 0}, {0xB0, 0x25, 0x8F, 0x40, 0xC4, 0xC0, 0x11, 0x53}},
-      {kOtherKey, {'1', '2', '3', '4', '5', '6', '7', '8'},
-       {0x7E, 0x2E, 0x96, 0xAD, 0x77, 0xA4, 0x8A, 0x30}},
-      {kOtherKey, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {kOtherKey, {'1', '2', '3', '4', '5', '6', '7', '8'}, {0x7E, 0x2E, 0x96, 0xAD, 0x77, 0xA4, 0x8A, 0x30}},
+      {kOtherKey,
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
        {0xED, 0x78, 0x93, 0x08, 0xC9, 0xED, 0x33, 0xD5}},
       {kOtherKey, {0x01, 0, 0, 0, 0, 0, 0, 0x80}, {0x35, 0x7D, 0xB9, 0xB1, 0xC2, 0x5E, 0xB8, 0xB9}},
   };
@@ -95,25 +100,29 @@ TEST(StoredLogin, LayoutOfThePlainBytes) {
   Login plain;
   plain.fill(0xAA);
   BuildStoredLogin("12345", "pw", plain.data());
-  const Login expected = {'1', '2', '3', '4', '5', 0, 0, 0, 0, 0, 0, 0,
-                          0, 0, 0, 0, 'p', 'w', 0, 0, 0, 0, 0, 0};
+  const Login expected = {'1', '2', '3', '4', '5', 0,   0, 0, 0, 0, 0, 0,
+                          0,   0,   0,   0,   'p', 'w', 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(plain, expected);
 
   // Longest Uin keeps a zero at byte 15; an 8-character password fills its field.
   BuildStoredLogin("1234567890123456789", "abcdefghijkl", plain.data());
   const Login full = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1', '2',
-                      '3', '4', '5', 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+                      '3', '4', '5', 0,   'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
   EXPECT_EQ(plain, full);
 }
 
 TEST(StoredLogin, RoundTripThroughTheStoredForm) {
-  const struct { const char* uin; const char* password; const char* uinBack; const char* passwordBack; }
-      cases[] = {
-          {"", "", "", ""},
-          {"123456789012345", "abcdefgh", "123456789012345", "abcdefgh"},
-          {"42", "twelve chars", "42", "twelve c"}, // only 8 password characters are stored
-          {"7", "p\xE9", "7", "p\xE9"},
-      };
+  const struct {
+    const char* uin;
+    const char* password;
+    const char* uinBack;
+    const char* passwordBack;
+  } cases[] = {
+      {"", "", "", ""},
+      {"123456789012345", "abcdefgh", "123456789012345", "abcdefgh"},
+      {"42", "twelve chars", "42", "twelve c"},  // only 8 password characters are stored
+      {"7", "p\xE9", "7", "p\xE9"},
+  };
   for (const auto& c : cases) {
     Login stored{};
     EncodeStoredLogin(c.uin, c.password, stored.data());
@@ -126,7 +135,7 @@ TEST(StoredLogin, RoundTripThroughTheStoredForm) {
 
 // Values the program never writes still decode inside the two 16-byte texts.
 class OddStoredLogin : public ::testing::Test {
-protected:
+ protected:
   // Decodes into texts followed by guard bytes, and checks the guards.
   void Decode(const uint8_t* data, size_t size) {
     std::memset(uin, '#', sizeof uin);
@@ -174,4 +183,4 @@ TEST_F(OddStoredLogin, BytesPastTheLoginAreIgnored) {
   EXPECT_STREQ(password, "pw");
 }
 
-} // namespace
+}  // namespace

@@ -28,15 +28,15 @@ TEST(SeedRandom, MultipliesBy69069) {
   SeedRandom(1, state.data());
   EXPECT_EQ(state[0], 1u);
   EXPECT_EQ(state[1], 69069u);
-  EXPECT_EQ(state[2], 475559465u); // 69069 squared, modulo 2^32
+  EXPECT_EQ(state[2], 475559465u);  // 69069 squared, modulo 2^32
   uint32_t expected = 1;
   for (unsigned i = 0; i < kRandomStateWords; ++i, expected *= 69069u)
     ASSERT_EQ(state[i], expected) << "word " << i;
 }
 
 TEST(DrawFromSeed, EqualsTheReferenceGenerator) {
-  const uint32_t seeds[] = {0u, 1u, 2u, 4357u, 19650218u, 0x7FFFFFFFu, 0x80000000u,
-                            0xFFFFFFFFu, 0x12345678u, 0xCAFEF00Du};
+  const uint32_t seeds[] = {0u,          1u,          2u,          4357u,       19650218u,
+                            0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x12345678u, 0xCAFEF00Du};
   for (uint32_t seed : seeds) EXPECT_EQ(DrawFromSeed(seed), ReferenceDraw(seed)) << seed;
 }
 
@@ -73,10 +73,14 @@ struct Fixture {
 };
 
 TEST(NewItemIds, GroupAsStoredThenTheLowSixteenBitsOfTheDraw) {
-  const struct { uint8_t group[2]; uint32_t draw; std::vector<uint8_t> ids; } cases[] = {
+  const struct {
+    uint8_t group[2];
+    uint32_t draw;
+    std::vector<uint8_t> ids;
+  } cases[] = {
       {{0x12, 0x34}, 0xAABBCCDDu, {0x12, 0x34, 0xDD, 0xCC}},
       {{0x00, 0x00}, 0x00000102u, {0x00, 0x00, 0x02, 0x01}},
-      {{0x00, 0x07}, 0xFFFF0000u, {0x00, 0x07, 0x00, 0x00}}, // item half 0 is allowed
+      {{0x00, 0x07}, 0xFFFF0000u, {0x00, 0x07, 0x00, 0x00}},  // item half 0 is allowed
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -119,4 +123,4 @@ TEST(NewItemIds, RealDrawsAvoidEveryTakenValue) {
   EXPECT_GT(f.asked.size(), 200u) << "no collision happened; the check proved nothing";
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,10 @@ std::unique_ptr<char[]> ExactText(const std::string& s) {
 }
 
 TEST(TextLength, CountsBytesBeforeTheTerminator) {
-  const struct { std::string text; unsigned length; } cases[] = {
+  const struct {
+    std::string text;
+    unsigned length;
+  } cases[] = {
       {"", 0},
       {"123456789012345", 15},
       {"\x80\xC3\xA9\xFF", 4},
@@ -36,14 +39,23 @@ TEST(TextLength, CountsBytesBeforeTheTerminator) {
 }
 
 TEST(ParseDecimal, FollowsTheDigitAndSignRules) {
-  const struct { const char* text; int32_t value; } cases[] = {
-      {"", 0},           {"-", 0},
-      {"007", 7},        {"-5", -5},
-      {"5190", 5190},    {"-42", -42},
-      {"77 x", 77},      {"12.5", 12},
-      {"4294967295", -1}, {"4294967296", 0},      // wraps modulo 2^32
-      {"2147483648", INT32_MIN}, {"-2147483648", INT32_MIN},
-      {" 12", -12},      // any byte below '.' in front marks a negative number
+  const struct {
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"", 0},
+      {"-", 0},
+      {"007", 7},
+      {"-5", -5},
+      {"5190", 5190},
+      {"-42", -42},
+      {"77 x", 77},
+      {"12.5", 12},
+      {"4294967295", -1},
+      {"4294967296", 0},  // wraps modulo 2^32
+      {"2147483648", INT32_MIN},
+      {"-2147483648", INT32_MIN},
+      {" 12", -12},  // any byte below '.' in front marks a negative number
       {"+3", -3},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << '"' << c.text << '"';
@@ -80,29 +92,42 @@ TEST(CopyTextAndBytes, WriteExactlyTheTextAndItsTerminator) {
   EXPECT_EQ(0, std::memcmp(destination, "\0#######", 8)) << "n = 0 writes only the terminator";
 
   std::memset(destination, '#', sizeof destination);
-  CopyBytes(destination, "a\0bc", 4); // zero bytes inside are copied like any other
+  CopyBytes(destination, "a\0bc", 4);  // zero bytes inside are copied like any other
   EXPECT_EQ(0, std::memcmp(destination, "a\0bc\0###", 8));
 }
 
 TEST(TextsDiffer, IsCaseSensitiveAndSeesLength) {
-  const struct { const char* a; const char* b; bool differ; } cases[] = {
-      {"abc", "abc", false}, {"", "", false},
-      {"abc", "abcd", true}, {"abcd", "abc", true},
-      {"abc", "Abc", true},  {"", "a", true},
+  const struct {
+    const char* a;
+    const char* b;
+    bool differ;
+  } cases[] = {
+      {"abc", "abc", false}, {"", "", false},      {"abc", "abcd", true},
+      {"abcd", "abc", true}, {"abc", "Abc", true}, {"", "a", true},
   };
   for (const auto& c : cases) EXPECT_EQ(TextsDiffer(c.a, c.b), c.differ) << c.a << " / " << c.b;
 }
 
 TEST(CompareTexts, ComparesBytesAsSignedValues) {
-  const struct { const char* a; const char* b; int result; } cases[] = {
-      {"Zed", "adam", -1},       // upper case before lower case
-      {"abc", "abd", -1},        {"abd", "abc", 1},
-      {"abc", "abc", 0},         {"", "", 0},
-      {"abc", "abcd", -1},       {"abcd", "abc", 1},
-      {"abc", "abc\x80", 1},     // a high byte sorts before the terminator
+  const struct {
+    const char* a;
+    const char* b;
+    int result;
+  } cases[] = {
+      // Upper case before lower case.
+      {"Zed", "adam", -1},
+      {"abc", "abd", -1},
+      {"abd", "abc", 1},
+      {"abc", "abc", 0},
+      {"", "", 0},
+      {"abc", "abcd", -1},
+      {"abcd", "abc", 1},
+      // A high byte sorts before the terminator and before every ASCII character.
+      {"abc", "abc\x80", 1},
       {"abc\xFF", "abc", -1},
-      {"\x80", "0", -1},         // and before every ASCII character
-      {"\xFF", "\x80", 1},       // -1 is greater than -128
+      {"\x80", "0", -1},
+      // -1 is greater than -128.
+      {"\xFF", "\x80", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(CompareTexts(c.a, c.b), c.result) << c.a << " / " << c.b;
 }
@@ -119,12 +144,20 @@ std::string Formatted(uint32_t value) {
 }
 
 TEST(FormatDecimal, GivesTheExactDigitsWithoutLeadingZeros) {
-  const struct { uint32_t value; const char* text; } cases[] = {
-      {0, "0"},           {1, "1"},
-      {9, "9"},           {10, "10"},
-      {99999, "99999"},   {100000, "100000"},
-      {100005, "100005"}, {999999999, "999999999"},
-      {1000000000, "1000000000"}, {4294967295u, "4294967295"},
+  const struct {
+    uint32_t value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {1, "1"},
+      {9, "9"},
+      {10, "10"},
+      {99999, "99999"},
+      {100000, "100000"},
+      {100005, "100005"},
+      {999999999, "999999999"},
+      {1000000000, "1000000000"},
+      {4294967295u, "4294967295"},
   };
   for (const auto& c : cases) EXPECT_EQ(Formatted(c.value), c.text);
 }
@@ -152,7 +185,10 @@ TEST(FormatDecimal, MatchesTheLibraryOnBoundariesAndASample) {
 }
 
 TEST(ZeroFill, ClearsOnlyWholeWords) {
-  const struct { unsigned count; unsigned cleared; } cases[] = {
+  const struct {
+    unsigned count;
+    unsigned cleared;
+  } cases[] = {
       {0, 0}, {3, 0}, {4, 4}, {6, 4}, {24, 24}, {31, 28}, {32, 32},
   };
   for (const auto& c : cases) {
@@ -173,4 +209,4 @@ TEST(NeedsConversion, LooksForHighBytesBeforeTheTerminator) {
   EXPECT_FALSE(NeedsConversion(stops));
 }
 
-} // namespace
+}  // namespace

@@ -15,10 +15,13 @@ TEST(SystemConversion, AnsiCodePageIsWindows1252) {
 }
 
 TEST(SystemConversion, ComposesCombiningSequences) {
-  const struct { const char* utf8; const char* ansi; } cases[] = {
-      {"e\xCC\x81", "\xE9"},          // e + combining acute
-      {"A\xCC\x88x", "\xC4x"},        // A + combining diaeresis
-      {"n\xCC\x83", "\xF1"},          // n + combining tilde
+  const struct {
+    const char* utf8;
+    const char* ansi;
+  } cases[] = {
+      {"e\xCC\x81", "\xE9"},    // e + combining acute
+      {"A\xCC\x88x", "\xC4x"},  // A + combining diaeresis
+      {"n\xCC\x83", "\xF1"},    // n + combining tilde
   };
   for (const auto& c : cases) {
     std::string text = c.utf8;
@@ -27,4 +30,4 @@ TEST(SystemConversion, ComposesCombiningSequences) {
   }
 }
 
-} // namespace
+}  // namespace
