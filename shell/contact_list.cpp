@@ -3,6 +3,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "shell/contact_order.h"
 
 HWND g_contactList;
@@ -27,33 +30,38 @@ int FindRow(Match match) {
   return -1;
 }
 
-void ReadSortKey(int row, ContactSortKey* key) {
-  key->text[0] = 0;
-  key->image = -1;
-  ReadContactRow(row, key->text, sizeof key->text, &key->image, nullptr);
-}
-
-// The rows' texts and pictures, read once per sort. The list does not change while it sorts
-// (only the UI thread touches it), so this gives the same order as reading both rows at every
-// comparison, without a thousand-row sort re-reading each row dozens of times.
-struct SortRows {
-  ContactSortKey* keys;  // null when there was no memory: then rows are read per comparison
+// What a sort compares, read from every row once before the sort starts: the control is not
+// asked anything while it sorts, and the order is the one reading both rows at each
+// comparison would give, since nothing changes the rows in between (only this thread does).
+struct SortRow {
+  const ContactEntry* entry;
+  ContactSortKey key;
+};
+struct SortTable {
+  SortRow* rows;  // ordered by record address, so a comparison finds its rows by halving
   int count;
 };
 
-int CALLBACK CompareRowsAt(LPARAM rowA, LPARAM rowB, LPARAM context) {
-  const auto& rows = *reinterpret_cast<const SortRows*>(context);
-  ContactSortKey a, b;
-  const ContactSortKey* keyA = &a;
-  const ContactSortKey* keyB = &b;
-  if (rows.keys && rowA >= 0 && rowA < rows.count && rowB >= 0 && rowB < rows.count) {
-    keyA = &rows.keys[rowA];
-    keyB = &rows.keys[rowB];
-  } else {
-    ReadSortKey(int(rowA), &a);
-    ReadSortKey(int(rowB), &b);
+const ContactSortKey* KeyOf(const SortTable& table, LPARAM record) {
+  const auto* entry = reinterpret_cast<const ContactEntry*>(record);
+  int low = 0, high = table.count;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (std::less<const ContactEntry*>()(table.rows[middle].entry, entry))
+      low = middle + 1;
+    else
+      high = middle;
   }
-  return CompareContactRows(*keyA, *keyB);
+  return low < table.count && table.rows[low].entry == entry ? &table.rows[low].key : nullptr;
+}
+
+// The plain sort hands over the two rows' records (their item data).
+int CALLBACK CompareRecords(LPARAM recordA, LPARAM recordB, LPARAM context) {
+  const auto& table = *reinterpret_cast<const SortTable*>(context);
+  static constexpr ContactSortKey kUnknown = {{}, -1};
+  const ContactSortKey* a = KeyOf(table, recordA);
+  const ContactSortKey* b = KeyOf(table, recordB);
+  return CompareContactRows(a ? *a : kUnknown, b ? *b : kUnknown);
 }
 
 }  // namespace
@@ -95,8 +103,12 @@ bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry*
     item.cchTextMax = capacity;
   }
   if (!SendMessageA(g_contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return false;
-  // The control may answer with a pointer to its own copy instead of filling the buffer.
-  if (text && capacity > 0 && item.pszText != text) lstrcpynA(text, item.pszText, capacity);
+  if (text && capacity > 0) {
+    // The control may answer with a pointer to its own copy instead of filling the buffer, and
+    // some versions leave a text cut at the capacity without its terminator.
+    if (item.pszText != text) lstrcpynA(text, item.pszText, capacity);
+    text[capacity - 1] = 0;
+  }
   if (image) *image = item.iImage;
   if (entry) *entry = reinterpret_cast<ContactEntry*>(item.lParam);
   return true;
@@ -129,13 +141,23 @@ int FindRowByItemIds(const uint8_t itemIds[4]) {
 }
 
 void SortContactList() {
-  SortRows rows = {nullptr, int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0))};
-  if (rows.count > 0)
-    rows.keys = static_cast<ContactSortKey*>(HeapAlloc(GetProcessHeap(), 0, rows.count * sizeof(ContactSortKey)));
-  for (int row = 0; rows.keys && row < rows.count; ++row) ReadSortKey(row, &rows.keys[row]);
-  // The "Ex" form hands the comparison the two rows' indices as they stood when the sort began.
-  SendMessageA(g_contactList, LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(&rows), reinterpret_cast<LPARAM>(CompareRowsAt));
-  if (rows.keys) HeapFree(GetProcessHeap(), 0, rows.keys);
+  const int count = int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0));
+  if (count < 2) return;
+  SortTable table = {static_cast<SortRow*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(SortRow))), count};
+  // Without room for the table the rows keep their present order until the next sort.
+  if (!table.rows) return;
+  for (int row = 0; row < count; ++row) {
+    SortRow& r = table.rows[row];
+    ContactEntry* entry = nullptr;
+    r.key.text[0] = 0;
+    r.key.image = -1;
+    ReadContactRow(row, r.key.text, sizeof r.key.text, &r.key.image, &entry);
+    r.entry = entry;
+  }
+  std::sort(table.rows, table.rows + count,
+            [](const SortRow& a, const SortRow& b) { return std::less<const ContactEntry*>()(a.entry, b.entry); });
+  SendMessageA(g_contactList, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&table), reinterpret_cast<LPARAM>(CompareRecords));
+  HeapFree(GetProcessHeap(), 0, table.rows);
 }
 
 void RemoveContactRow(int row) {

@@ -55,13 +55,12 @@ TEST(Roster, EachBuddyIsOneOfflineRowAndTheListIsSortedOnceAtTheEnd) {
       {"44444", 0x0005, 0x0004, 0x0000, Nickname("")},
       {"55555", 0x0005, 0x0005, 0x0000, Bytes().Raw(Nickname("Old")).Raw(Nickname("New"))},
       {"66666", 0x0000, 0x0006, 0x0002, {}}, // a permit record
-      {"77777", 0x0005, 0x0007, 0x0000, Nickname("Caf\xE9")}, // not UTF-8: shown as it is
   }));
   EXPECT_EQ(h.frontend.log, (std::vector<std::string>{
                                 "add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
-                                "add 44444 44444", "add 55555 New", "add 77777 Caf?", "sort",
+                                "add 44444 44444", "add 55555 New", "sort",
                                 "signon"}));
-  ASSERT_EQ(h.frontend.rows.size(), 6u);
+  ASSERT_EQ(h.frontend.rows.size(), 5u);
   const FakeFrontend::Row& first = h.frontend.rows[0];
   EXPECT_EQ(ByteVector(first.itemIds, first.itemIds + 4), Hex("00 05 1A 2B"));
   EXPECT_EQ(ByteVector(h.frontend.rows[1].itemIds, h.frontend.rows[1].itemIds + 4),

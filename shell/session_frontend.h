@@ -1,0 +1,39 @@
+// The session thread's hand-offs to the windows: the Win32 side of Frontend, and the entry
+// the session's receive loop hands every frame to.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "handlers/frontend.h"
+
+// Carries each hand-off to the user-interface thread: contact-list work as one synchronous
+// unit there, notices as sent (not posted) messages to `mainWindow`, boxes and the modal
+// Authorization Request dialog on the calling thread.
+class SessionFrontend : public Frontend {
+public:
+  explicit SessionFrontend(HWND mainWindow) : mainWindow_(mainWindow) {}
+
+  bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) override;
+  bool SetContactImageByUin(uint32_t uin, int image) override;
+  bool HasRowWithItemIds(const uint8_t itemIds[4]) override;
+  void SortContactList() override;
+  void IncomingText(uint32_t uin, const char* text) override;
+  void AuthRequest(const uint8_t* frame) override;
+  void AuthReply(const uint8_t* frame) override;
+  void ShowAuthRequestDialog(const uint8_t* frame) override;
+  void SignOnComplete() override;
+  void SetDetailsField(int controlId, const char* text) override;
+  void AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
+                       const char* email) override;
+  void ShowNoUsersFound() override;
+  void ShowNotice(const char* text) override;
+
+private:
+  HWND mainWindow_;
+};
+
+// Matches the session's frame hand-off: dispatches one channel-2 frame with the session's
+// sink, the settings, the shared protocol state and the windows of `mainWindow`.
+void DispatchSessionFrame(HWND mainWindow, const uint8_t* frame, size_t size);

@@ -1,0 +1,270 @@
+// The contact list on a real list-view control: ordering, lookups, reading, removal and the
+// ownership of each row's record. This program supplies its own record allocator (in place of
+// the program's) so it can count what the list releases and make an allocation fail.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/contact_list.h"
+#include "shell/contact_order.h"
+#include "tests/native/shell_contact_order_cases.h"
+
+namespace {
+
+struct RecordLedger {
+  std::set<ContactEntry*> live;
+  std::vector<ContactEntry*> released;
+  bool failNext = false;
+} g_ledger;
+
+}  // namespace
+
+ContactEntry* NewContactEntry() {
+  if (g_ledger.failNext) {
+    g_ledger.failNext = false;
+    return nullptr;
+  }
+  auto* entry = static_cast<ContactEntry*>(HeapAlloc(GetProcessHeap(), 0, sizeof(ContactEntry)));
+  g_ledger.live.insert(entry);
+  return entry;
+}
+
+void ReleaseContactEntry(ContactEntry* entry) {
+  g_ledger.released.push_back(entry);
+  g_ledger.live.erase(entry);
+  HeapFree(GetProcessHeap(), 0, entry);
+}
+
+namespace {
+
+constexpr uint8_t kNoIds[4] = {};
+
+// A list view with the contact list's style, in a hidden parent of its own.
+class ContactListTest : public testing::Test {
+protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    parent_ = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+    g_contactList = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING,
+                                    0, 0, 290, 390, parent_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(g_contactList);
+    g_ledger = {};
+  }
+  void TearDown() override {
+    ClearContactList();
+    DestroyWindow(parent_);
+    g_contactList = nullptr;
+  }
+
+  static void Add(const char* text, int image, uint32_t uin = 0, const uint8_t* ids = kNoIds) {
+    ASSERT_TRUE(AddContactRow(text, uin, ids)) << text;
+    if (image != kImageOffline) {
+      ASSERT_TRUE(SetContactImage(FindRowByUin(uin), image)) << text;
+    }
+  }
+  static int Count() { return int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0)); }
+  static std::string Text(int row) {
+    char text[64];
+    return ReadContactText(row, text, sizeof text) ? text : "<none>";
+  }
+  static std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (int row = 0; row < Count(); ++row) texts.push_back(Text(row));
+    return texts;
+  }
+
+  HWND parent_ = nullptr;
+};
+
+TEST_F(ContactListTest, RealControlOrdersEveryCaseOfTheTable) {
+  for (const auto& c : kContactOrderCases) {
+    if (c.expected == 0) continue;  // equal rank: the control may keep either order
+    const auto& first = c.expected < 0 ? c : ContactOrderCase{c.what, c.textB, c.imageB, c.textA, c.imageA, 0};
+    for (bool firstAddedFirst : {true, false}) {
+      ClearContactList();
+      if (firstAddedFirst) {
+        Add(first.textA, first.imageA, 1);
+        Add(first.textB, first.imageB, 2);
+      } else {
+        Add(first.textB, first.imageB, 2);
+        Add(first.textA, first.imageA, 1);
+      }
+      SortContactList();
+      ContactEntry entry;
+      ASSERT_TRUE(ReadContactEntry(0, &entry)) << c.what;
+      EXPECT_EQ(entry.uin, 1u) << c.what << (firstAddedFirst ? " (added first)" : " (added second)");
+    }
+  }
+}
+
+TEST_F(ContactListTest, RosterSortsAndAContactComingOnlineMoves) {
+  std::vector<int> order = {0, 1, 2, 3};
+  do {
+    ClearContactList();
+    for (int i : order) Add(kRosterBefore[i].text, kRosterBefore[i].image, uint32_t(100 + i));
+    SortContactList();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Al", "Bob", "Carl", "Aaron"}));
+    ASSERT_TRUE(SetContactImage(FindRowByUin(103), kImageOnline));
+    SortContactList();
+    EXPECT_EQ(Texts(), (std::vector<std::string>(std::begin(kRosterAfterAaronOnline), std::end(kRosterAfterAaronOnline))));
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// Many rows with shared prefixes, both cases, high bytes and every picture: after each sort
+// every neighbouring pair is in the rule's order and each record still sits on its own row.
+TEST_F(ContactListTest, RandomRostersStayInTheRulesOrderThroughPresenceChanges) {
+  std::mt19937 random(20240611);
+  const char* pieces[] = {"a", "A", "b", "B", "\x80", "\xE9", "0", "9", " ", "Ann", "Bob", "zz"};
+  std::vector<std::string> texts;
+  for (uint32_t uin = 1; uin <= 300; ++uin) {
+    std::string text;
+    const int n = 1 + int(random() % 5);
+    for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+    if (random() % 8 == 0) text = std::string(31, 'q') + text;  // ties on the first 31 characters
+    texts.push_back(text);
+    Add(text.c_str(), 1 + int(random() % 4), uin);
+  }
+  for (int round = 0; round < 4; ++round) {
+    SortContactList();
+    ASSERT_EQ(Count(), 300);
+    ContactSortKey previous = {};
+    for (int row = 0; row < Count(); ++row) {
+      char text[64];
+      int image = -1;
+      ContactEntry* entry = nullptr;
+      ASSERT_TRUE(ReadContactRow(row, text, sizeof text, &image, &entry));
+      EXPECT_EQ(texts[entry->uin - 1], text) << "row " << row;
+      ContactSortKey key;
+      MakeContactSortKey(text, image, &key);
+      if (row > 0) {
+        EXPECT_LE(CompareContactRows(previous, key), 0) << "rows " << row - 1 << " and " << row;
+      }
+      previous = key;
+    }
+    for (int change = 0; change < 60; ++change)
+      SetContactImage(FindRowByUin(1 + random() % 300), 1 + int(random() % 4));
+  }
+}
+
+TEST_F(ContactListTest, LookupsOnAnEmptyListFindNothing) {
+  const uint8_t ids[4] = {0, 1, 0, 2};
+  EXPECT_EQ(FindRowByUin(0), -1);
+  EXPECT_EQ(FindRowByUin(12345), -1);
+  EXPECT_EQ(FindRowByItemIds(ids), -1);
+  EXPECT_EQ(FocusedContact(), -1);
+}
+
+TEST_F(ContactListTest, FindRowByItemIdsNeedsGroupAndItemTogether) {
+  const uint8_t ids[4] = {0x00, 0x01, 0x00, 0x05};
+  const uint8_t other[4] = {0x00, 0x02, 0x00, 0x06};
+  Add("Ann", kImageOnline, 11, ids);
+  Add("Bob", kImageOnline, 22, other);
+  SortContactList();
+  const struct {
+    uint8_t ids[4];
+    const char* found;
+  } cases[] = {
+      {{0x00, 0x01, 0x00, 0x05}, "Ann"},
+      {{0x00, 0x02, 0x00, 0x06}, "Bob"},
+      {{0x00, 0x02, 0x00, 0x05}, nullptr},  // Ann's item id in Bob's group
+      {{0x00, 0x01, 0x00, 0x06}, nullptr},  // Bob's item id in Ann's group
+      {{0x01, 0x00, 0x05, 0x00}, nullptr},  // the same bytes in the other order
+  };
+  for (const auto& c : cases) {
+    const int row = FindRowByItemIds(c.ids);
+    EXPECT_EQ(row == -1 ? "<none>" : Text(row), c.found ? c.found : "<none>");
+  }
+  EXPECT_EQ(Text(FindRowByUin(22)), "Bob");
+  EXPECT_EQ(FindRowByUin(33), -1);
+}
+
+TEST_F(ContactListTest, NewRowsAreOfflineAndReadBackWhole) {
+  const uint8_t ids[4] = {0x12, 0x34, 0x56, 0x78};
+  ASSERT_TRUE(AddContactRow("Carlos", 4000000000u, ids));
+  ASSERT_TRUE(AddContactRow("123456789", 123456789, kNoIds));
+  for (int row = 0; row < 2; ++row) {
+    int image = -1;
+    ASSERT_TRUE(ReadContactRow(row, nullptr, 0, &image, nullptr));
+    EXPECT_EQ(image, kImageOffline);  // never the picture of index 0
+  }
+  const int row = FindRowByUin(4000000000u);
+  char text[16];
+  int image = -1;
+  ContactEntry* entry = nullptr;
+  ASSERT_TRUE(ReadContactRow(row, text, sizeof text, &image, &entry));
+  EXPECT_STREQ(text, "Carlos");
+  EXPECT_EQ(entry->uin, 4000000000u);
+  EXPECT_EQ(0, std::memcmp(entry->itemIds, ids, 4));
+  ASSERT_TRUE(ReadContactText(row, text, 4));
+  EXPECT_STREQ(text, "Car");
+}
+
+TEST_F(ContactListTest, RowMinusOneIsAbsent) {
+  Add("Ann", kImageOnline, 1);
+  ContactEntry entry;
+  char text[8];
+  EXPECT_FALSE(SetContactImage(-1, kImageAway));
+  EXPECT_FALSE(ReadContactEntry(-1, &entry));
+  EXPECT_FALSE(ReadContactText(-1, text, sizeof text));
+  RemoveContactRow(-1);
+  EXPECT_EQ(Count(), 1);
+  EXPECT_TRUE(g_ledger.released.empty());
+}
+
+TEST_F(ContactListTest, FocusedContactIsTheRowWithTheFocus) {
+  Add("Ann", kImageOnline, 1);
+  Add("Bob", kImageOnline, 2);
+  Add("Cy", kImageOnline, 3);
+  SortContactList();
+  EXPECT_EQ(FocusedContact(), -1);
+  ListView_SetItemState(g_contactList, 1, LVIS_FOCUSED, LVIS_FOCUSED);
+  EXPECT_EQ(FocusedContact(), 1);
+  EXPECT_EQ(Text(FocusedContact()), "Bob");
+}
+
+TEST_F(ContactListTest, RemoveContactRowReleasesThatRowsRecordOnly) {
+  Add("Ann", kImageOnline, 1);
+  Add("Bob", kImageAway, 2);
+  SortContactList();
+  ContactEntry* bob = nullptr;
+  ASSERT_TRUE(ReadContactRow(FindRowByUin(2), nullptr, 0, nullptr, &bob));
+  RemoveContactRow(FindRowByUin(2));
+  EXPECT_EQ(g_ledger.released, std::vector<ContactEntry*>{bob});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Ann"});
+}
+
+TEST_F(ContactListTest, ClearContactListReleasesEachRecordOnceAndLeavesNoRow) {
+  for (int n : {0, 1, 7, 120}) {
+    ClearContactList();
+    g_ledger.released.clear();
+    for (int i = 0; i < n; ++i) Add(("c" + std::to_string(i)).c_str(), 1 + i % 4, uint32_t(i + 1));
+    SortContactList();
+    const std::set<ContactEntry*> held = g_ledger.live;
+    ASSERT_EQ(held.size(), size_t(n));
+    ClearContactList();
+    EXPECT_EQ(Count(), 0) << n;
+    EXPECT_EQ(g_ledger.released.size(), size_t(n)) << n;
+    EXPECT_EQ(std::set<ContactEntry*>(g_ledger.released.begin(), g_ledger.released.end()), held) << n;
+    EXPECT_TRUE(g_ledger.live.empty()) << n;
+  }
+}
+
+TEST_F(ContactListTest, NoRowWithoutARecord) {
+  Add("Ann", kImageOnline, 1);
+  g_ledger.failNext = true;
+  EXPECT_FALSE(AddContactRow("Bob", 2, kNoIds));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Ann"});
+  EXPECT_EQ(FindRowByUin(2), -1);
+}
+
+}  // namespace
