@@ -44,7 +44,8 @@ class Frame:
 
 
 class Client:
-    def __init__(self, port, host="127.0.0.1"):
+    def __init__(self, port, host="127.0.0.1", on_frame=None):
+        self.on_frame = on_frame    # sees every frame read, for tests of where a drop falls
         self.sock = socket.create_connection((host, port), TIMEOUT)
         self.sock.settimeout(TIMEOUT)
         self.buf = b""
@@ -68,6 +69,8 @@ class Client:
             self._fill(6 + length)
             raw, self.buf = self.buf[:6 + length], self.buf[6 + length:]
             frame = Frame(raw)
+            if self.on_frame:
+                self.on_frame(frame)
             if not (skip_keepalive and frame.channel == 5):
                 return frame
 
@@ -154,9 +157,9 @@ def screen_name(uin):
     return bytes([len(s)]) + s
 
 
-def login(auth_port, uin, password):
+def login(auth_port, uin, password, on_frame=None):
     """(hello frame, reply frame) of one login."""
-    c = Client(auth_port)
+    c = Client(auth_port, on_frame=on_frame)
     try:
         hello = c.read()
         c.send_flap(1, login_payload(str(uin).encode(), password))
@@ -176,16 +179,24 @@ def session_address(reply):
 class Session:
     """A signed-on client, with every frame the server sent during sign-on."""
 
-    def __init__(self, auth_port, uin, password=b"pw", status=0x0000, ready=True):
+    def __init__(self, auth_port, uin, password=b"pw", status=0x0000, ready=True, on_frame=None):
         self.uin = uin
-        _, reply = login(auth_port, uin, password)
+        _, reply = login(auth_port, uin, password, on_frame)
         port, cookie = session_address(reply)
-        self.c = Client(port)
+        self.c = Client(port, on_frame=on_frame)
+        try:
+            self._sign_on(uin, cookie, status, ready)
+        except BaseException:
+            self.c.close()
+            raise
+
+    def _sign_on(self, uin, cookie, status, ready):
         self.hello = self.c.read()
         self.c.send_flap(1, b"\x00\x00\x00\x01" + tlv(6, cookie))
         self.signon = []
         self.signon += self.c.read_until(0x01, 0x03)
-        self.c.send_snac(0x01, 0x17, b"".join(struct.pack(">HH", f, v) for f, v in FAMILY_VERSIONS), request_id=0x17)
+        versions = b"".join(struct.pack(">HH", f, v) for f, v in FAMILY_VERSIONS)
+        self.c.send_snac(0x01, 0x17, versions, request_id=0x17)
         self.c.send_snac(0x15, 0x02, short_info_request(uin, uin), request_id=0x00070002)
         self.signon += self.c.read_until(0x01, 0x18)
         self.signon += self.c.read_until(0x15, 0x03)

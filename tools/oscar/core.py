@@ -41,7 +41,7 @@ class ServerCore:
         self.cookies = {}         # cookie -> (uin, expiry)
         self.shown = {}           # uin -> (flags, status) its watchers were last told
         self.drop_rules = []
-        self.records = []
+        self.recorded = []
         self._serial = 0
         self._version = 0
         self._cond = threading.Condition()
@@ -62,9 +62,9 @@ class ServerCore:
 
     def record(self, conn, direction, data):
         self._serial += 1
-        self.records.append(Record(self._serial, conn, direction, data, time.monotonic()))
-        if self.record_limit and len(self.records) > self.record_limit:
-            del self.records[:len(self.records) - self.record_limit]
+        self.recorded.append(Record(self._serial, conn, direction, data, time.monotonic()))
+        if self.record_limit and len(self.recorded) > self.record_limit:
+            del self.recorded[:len(self.recorded) - self.record_limit]
         self.changed()
 
     def spawn(self, coro):
@@ -318,7 +318,8 @@ class ServerCore:
             self.notify(buddy, frames.added_you(owner))
             info, me = self.visible_info(buddy), self.sessions.get(owner)
             if info is not None and me is not None and me.ready:
-                me.send(frames.presence_online(info))
+                # After the edit's acknowledgement, which the caller sends next.
+                self.loop.call_soon(me.send, frames.presence_online(info))
         self.changed()
         return SSI_OK
 

@@ -106,7 +106,7 @@ class OscarServer(ServerCore):
         return self.call(lambda: self._serial)
 
     def _select(self, uin, direction, kind, channel, family, subtype, since):
-        return [r for r in self.records
+        return [r for r in self.recorded
                 if r.n > since and (uin is None or r.conn.uin == uin)
                 and (direction is None or r.direction == direction)
                 and (kind is None or r.conn.kind == kind)
