@@ -1,5 +1,6 @@
 // Directory answers (short user information for its three askers, search results) and the
 // server's notices about the contact list: someone added us; a pending addition carried out.
+#include "dialogs/authorization_ids.h"
 #include "handlers/field_text.h"
 #include "handlers/senders.h"
 #include "handlers/snac_handlers.h"
@@ -67,10 +68,10 @@ void ShortInfoReply(ProtocolContext& context, FrameReader& body) {
   ReadShortInfo(body, &info);
   uint32_t target = context.state.ShortInfoTarget.load();
   if (target == 0) {
-    context.frontend.SetDetailsField(1020, info.nickname);
-    context.frontend.SetDetailsField(1021, info.first);
-    context.frontend.SetDetailsField(1022, info.last);
-    context.frontend.SetDetailsField(1019, info.email);
+    context.frontend.SetDetailsField(IDC_DETAILS_NICKNAME, info.nickname);
+    context.frontend.SetDetailsField(IDC_DETAILS_FIRST, info.first);
+    context.frontend.SetDetailsField(IDC_DETAILS_LAST, info.last);
+    context.frontend.SetDetailsField(IDC_DETAILS_EMAIL, info.email);
     return;
   }
   if (target == 1)

@@ -6,18 +6,15 @@ namespace {
 
 uint32_t GetBe16Unit(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
-// Appends the UTF-8 form of c; false when it does not fit.
+// Appends the UTF-8 form of c (below 0x10000); false when it does not fit.
 bool PutUtf8(uint32_t c, char* out, size_t cap, size_t* used) {
-  char b[4];
+  char b[3];
   size_t n;
   if (c < 0x80) { b[0] = char(c); n = 1; }
   else if (c < 0x800) { b[0] = char(0xC0 | c >> 6); b[1] = char(0x80 | (c & 0x3F)); n = 2; }
-  else if (c < 0x10000) {
+  else {
     b[0] = char(0xE0 | c >> 12); b[1] = char(0x80 | (c >> 6 & 0x3F));
     b[2] = char(0x80 | (c & 0x3F)); n = 3;
-  } else {
-    b[0] = char(0xF0 | c >> 18); b[1] = char(0x80 | (c >> 12 & 0x3F));
-    b[2] = char(0x80 | (c >> 6 & 0x3F)); b[3] = char(0x80 | (c & 0x3F)); n = 4;
   }
   if (n > cap - *used) return false;
   for (size_t i = 0; i < n; ++i) out[(*used)++] = b[i];
@@ -31,19 +28,12 @@ void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap)
   // Each unit gives at most one ANSI byte, so a cut at cap - 1 units loses nothing that fits.
   size_t units = size / 2;
   if (units > cap - 1) units = cap - 1;
-  char utf8[4 * 1024 + 1];
+  char utf8[3 * 1024 + 1];
   size_t used = 0;
   for (size_t i = 0; i < units; ++i) {
     uint32_t c = GetBe16Unit(src + 2 * i);
     if (c == 0) break;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
-      const uint32_t low = GetBe16Unit(src + 2 * i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) c = '?'; // a lone surrogate is no character
+    if (c >= 0xD800 && c <= 0xDFFF) c = '?'; // as the system: each half of a pair is unmappable
     if (!PutUtf8(c, utf8, sizeof utf8 - 1, &used)) break;
   }
   utf8[used] = 0;
