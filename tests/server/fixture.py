@@ -33,7 +33,7 @@ class ServerTest(unittest.TestCase):
         self._clients.append(c)
         return c
 
-    def ask_short_info(self, s, target):
+    def ask_short_info(self, s, target, limit=50):
         """A request with a known answer: whatever s receives before it came first."""
         s.send_snac(0x15, 0x02, ic.short_info_request(s.uin, target), request_id=0x70002)
-        return s.read_until(0x15, 0x03)
+        return s.read_until(0x15, 0x03, limit)

@@ -48,6 +48,7 @@ class Client:
         self.on_frame = on_frame    # sees every frame read, for tests of where a drop falls
         self.sock = socket.create_connection((host, port), TIMEOUT)
         self.sock.settimeout(TIMEOUT)
+        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.buf = b""
         self.seq = 0
 

@@ -79,7 +79,10 @@ class VirtualConnection(_Base):
             data = self._stamp(f)
             self.server.record(self, "out", data)
             if self.on_frame:
-                self.on_frame(self, data)
+                try:
+                    self.on_frame(self, data)
+                except Exception as e:  # a bot's fault must not end the sender's session
+                    self.server.log(f"bot {self.uin} failed on a frame: {e!r}")
 
     def close(self, reason="ended", abort=True):
         if not self.closed:

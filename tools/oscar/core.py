@@ -16,6 +16,7 @@ from .wire import BadFrame
 
 COOKIE_BYTES = 256
 COOKIE_LIFETIME = 300.0   # seconds between login and sign-on
+MAX_CONNECTIONS_KEPT = 5000   # beyond this, ended connections are forgotten
 # SSI status codes in SNAC(13,0E).
 SSI_OK, SSI_NOT_FOUND, SSI_EXISTS, SSI_LIMIT = 0x0000, 0x0002, 0x0003, 0x000C
 
@@ -109,6 +110,8 @@ class ServerCore:
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         conn = Connection(self, kind, reader, writer, self.sequence_start)
         self.connections.append(conn)
+        if len(self.connections) > MAX_CONNECTIONS_KEPT:
+            self.connections = [c for c in self.connections if not c.closed]
         self.changed()
         try:
             await (login.serve if kind == "auth" else session.serve)(self, conn)
