@@ -91,9 +91,8 @@ void SearchResult(ProtocolContext& context, FrameReader frame) {
   }
   frame.Seek(35);
   const uint32_t uin = frame.Le32();
-  if (!frame.Ok()) return; // no user to list
-  char nickname[kFieldCapacity], first[kFieldCapacity], last[kFieldCapacity],
-      email[kFieldCapacity];
+  if (!frame.Ok()) return;  // no user to list
+  char nickname[kFieldCapacity], first[kFieldCapacity], last[kFieldCapacity], email[kFieldCapacity];
   ReadDirectoryString(frame, nickname, sizeof nickname);
   ReadDirectoryString(frame, first, sizeof first);
   ReadDirectoryString(frame, last, sizeof last);
@@ -106,19 +105,24 @@ void Append(char* out, size_t cap, size_t* used, const char* text) {
   out[*used] = 0;
 }
 
-} // namespace
+}  // namespace
 
 void MetaInformationReply(ProtocolContext& context, FrameReader frame) {
   frame.Seek(kMetaSubtypeOffset);
   const uint16_t subtype = frame.Le16();
-  frame.Skip(1); // result byte, not examined
+  frame.Skip(1);  // result byte, not examined
   if (!frame.Ok()) return;
   switch (subtype) {
-  case kShortUserInfo: ShortInfoReply(context, frame); break;
-  case 0x019A:
-  case 0x01A4:
-  case 0x01AE: SearchResult(context, frame); break;
-  default: break;
+    case kShortUserInfo:
+      ShortInfoReply(context, frame);
+      break;
+    case 0x019A:
+    case 0x01A4:
+    case 0x01AE:
+      SearchResult(context, frame);
+      break;
+    default:
+      break;
   }
 }
 
@@ -126,7 +130,7 @@ void AddedYouNotice(ProtocolContext& context, FrameReader frame) {
   frame.Seek(10);
   const uint16_t flags = frame.Be16();
   frame.Seek(16);
-  if (flags & 0x8000) frame.Skip(frame.Be16()); // an optional TLV block comes first
+  if (flags & 0x8000) frame.Skip(frame.Be16());  // an optional TLV block comes first
   char uinText[256];
   uint32_t uin;
   if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;

@@ -5,12 +5,12 @@
 
 struct ContactEntry {
   uint32_t uin;
-  uint8_t itemIds[4]; // SSI group id then item id, both in wire order
+  uint8_t itemIds[4];  // SSI group id then item id, both in wire order
 };
 
 // ContactImage: index into the contact image list.
 enum ContactImage : int {
-  kImageInvisible = 0, // never on a row
+  kImageInvisible = 0,  // never on a row
   kImageOnline = 1,
   kImageOffline = 2,
   kImageAway = 3,
@@ -18,7 +18,7 @@ enum ContactImage : int {
 };
 
 class Frontend {
-public:
+ public:
   // Contact list. Each call runs on the user-interface thread as one unit.
   // Adds a row with image 2; false when the row could not be added.
   virtual bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) = 0;
@@ -43,12 +43,12 @@ public:
   // Details window fields, in the order the reply gives them (control ids 1020, 1021, 1022, 1019).
   virtual void SetDetailsField(int controlId, const char* text) = 0;
   // One directory search result row.
-  virtual void AddSearchResult(uint32_t uin, const char* nickname, const char* first,
-                               const char* last, const char* email) = 0;
+  virtual void AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
+                               const char* email) = 0;
   // Boxes shown on the session thread; they return when the user has closed them.
-  virtual void ShowNoUsersFound() = 0;                // "No User(s) Were Found."
-  virtual void ShowNotice(const char* text) = 0;      // caption "Tovi"
+  virtual void ShowNoUsersFound() = 0;            // "No User(s) Were Found."
+  virtual void ShowNotice(const char* text) = 0;  // caption "Tovi"
 
-protected:
+ protected:
   ~Frontend() = default;
 };

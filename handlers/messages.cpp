@@ -21,10 +21,10 @@ void RouteFragments(ProtocolContext& context, uint32_t sender, FrameReader value
     const uint8_t version = value.U8();
     const uint16_t length = value.Be16();
     FrameReader data = value.Sub(length);
-    if (!value.Ok()) return; // a fragment running past the message ends the walk
+    if (!value.Ok()) return;  // a fragment running past the message ends the walk
     if (id != 1 || version != 1 || length < 4) continue;
     const uint16_t charset = data.Be16();
-    data.Skip(2); // character subset
+    data.Skip(2);  // character subset
     const size_t n = data.Remaining();
     const uint8_t* bytes = data.Take(n);
     char text[kTextCapacity];
@@ -81,10 +81,9 @@ void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const char* text
   context.frontend.ShowAuthRequestDialog(image);
 }
 
-} // namespace
+}  // namespace
 
-void RouteIcqMessage(ProtocolContext& context, uint8_t type, uint32_t senderUin,
-                     const char* text) {
+void RouteIcqMessage(ProtocolContext& context, uint8_t type, uint32_t senderUin, const char* text) {
   if (type == kTypePlain)
     context.frontend.IncomingText(senderUin, text);
   else if (type == kTypeAuthRequest)
@@ -114,13 +113,11 @@ void OfflineMessage(ProtocolContext& context, FrameReader frame) {
   const uint32_t sender = frame.Le32();
   frame.Seek(40);
   const uint8_t type = frame.U8();
-  frame.Seek(44); // past flags and text length
+  frame.Seek(44);  // past flags and text length
   if (!frame.Ok()) return;
   char text[kTextCapacity];
   CopyRestAsText(text, sizeof text, frame);
   RouteIcqMessage(context, type, sender, text);
 }
 
-void OfflineMessagesEnd(ProtocolContext& context) {
-  SendOfflineDelete(context.sink, OwnUin(context));
-}
+void OfflineMessagesEnd(ProtocolContext& context) { SendOfflineDelete(context.sink, OwnUin(context)); }

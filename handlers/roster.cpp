@@ -11,15 +11,14 @@ constexpr uint16_t kTlvNickname = 0x0131;
 constexpr uint16_t kTlvStatus = 0x0006;
 
 // One buddy record's row: the nickname when it has a non-empty one, else its name.
-void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* itemIds,
-                 FrameReader block) {
+void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* itemIds, FrameReader block) {
   char nickname[512];
   nickname[0] = 0;
   while (block.Remaining() > 0) {
     const uint16_t type = block.Be16();
     const uint16_t length = block.Be16();
     const uint8_t* value = block.Take(length);
-    if (!block.Ok()) break; // a TLV running past its block ends the walk
+    if (!block.Ok()) break;  // a TLV running past its block ends the walk
     if (type == kTlvNickname) CopyField(nickname, sizeof nickname, value, length);
   }
   if (NeedsConversion(nickname)) ConvertUtf8ToAnsi(nickname);
@@ -29,14 +28,18 @@ void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* item
 
 int ImageForStatus(uint16_t status) {
   switch (status) {
-  case 0x0000: return kImageOnline;
-  case 0x0001: return kImageAway;
-  case 0x0005: return kImageNotAvailable;
-  default: return -1;
+    case 0x0000:
+      return kImageOnline;
+    case 0x0001:
+      return kImageAway;
+    case 0x0005:
+      return kImageNotAvailable;
+    default:
+      return -1;
   }
 }
 
-} // namespace
+}  // namespace
 
 void ParseRoster(ProtocolContext& context, FrameReader frame) {
   frame.Seek(17);
@@ -48,7 +51,7 @@ void ParseRoster(ProtocolContext& context, FrameReader frame) {
     const uint16_t type = frame.Be16();
     const uint16_t blockLength = frame.Be16();
     FrameReader block = frame.Sub(blockLength);
-    if (!frame.Ok()) break; // a record running past the frame ends the list
+    if (!frame.Ok()) break;  // a record running past the frame ends the list
     if (type == kItemGroup) {
       context.state.RosterGroupId[0] = itemIds[0];
       context.state.RosterGroupId[1] = itemIds[1];
@@ -66,7 +69,7 @@ void ContactOnline(ProtocolContext& context, FrameReader frame) {
   uint32_t uin;
   frame.Seek(16);
   if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
-  frame.Skip(2); // warning level
+  frame.Skip(2);  // warning level
   const uint16_t count = frame.Be16();
   for (unsigned i = 0; i < count; ++i) {
     const uint16_t type = frame.Be16();

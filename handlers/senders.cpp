@@ -16,7 +16,7 @@ void SendWithOwnUin(FrameSink& sink, const uint8_t (&image)[N], uint32_t ownUin)
   StampAndSend(sink, frame, N);
 }
 
-} // namespace
+}  // namespace
 
 bool StampAndSend(FrameSink& sink, uint8_t* frame, size_t size) {
   StampSequence(frame);
@@ -42,9 +42,8 @@ void SendOfflineDelete(FrameSink& sink, uint32_t ownUin) {
   SendWithOwnUin(sink, kOfflineDeleteFrame, ownUin);
 }
 
-size_t BuildAddItemFrame(uint8_t* out, size_t capacity, const char* uinText,
-                         const uint8_t itemIds[4], const char* nickname,
-                         const uint8_t* extraTlvs, size_t extraSize) {
+size_t BuildAddItemFrame(uint8_t* out, size_t capacity, const char* uinText, const uint8_t itemIds[4],
+                         const char* nickname, const uint8_t* extraTlvs, size_t extraSize) {
   const size_t nameLength = TextLength(uinText);
   const size_t nickLength = TextLength(nickname);
   const size_t block = 4 + nickLength + extraSize;
@@ -54,7 +53,7 @@ size_t BuildAddItemFrame(uint8_t* out, size_t capacity, const char* uinText,
   w.Be16(uint16_t(nameLength));
   w.Bytes(uinText, nameLength);
   w.Bytes(itemIds, 4);
-  w.Be16(0x0000); // buddy
+  w.Be16(0x0000);  // buddy
   w.Be16(uint16_t(block));
   w.Tlv(0x0131, nickname, nickLength);
   if (extraSize) w.Bytes(extraTlvs, extraSize);

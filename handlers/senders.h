@@ -13,7 +13,8 @@ bool StampAndSend(FrameSink& sink, uint8_t* frame, size_t size);
 
 // Sends a fixed image unchanged but for its sequence, from a copy of the caller's own.
 // Each sender says whether the frame went out whole (the windows tell the user when not).
-template <size_t N> bool SendImage(FrameSink& sink, const uint8_t (&image)[N]) {
+template <size_t N>
+bool SendImage(FrameSink& sink, const uint8_t (&image)[N]) {
   uint8_t frame[N];
   std::memcpy(frame, image, N);
   return StampAndSend(sink, frame, N);
@@ -36,6 +37,5 @@ constexpr size_t kAddItemFrameCapacity = 1104;
 // wire order) and a TLV block holding the nickname TLV 0x0131 followed by `extraTlvs`
 // (already encoded TLVs, counted in the block length). Sequence 0; returns the frame size,
 // or 0 when it does not fit `capacity`.
-size_t BuildAddItemFrame(uint8_t* out, size_t capacity, const char* uinText,
-                         const uint8_t itemIds[4], const char* nickname,
-                         const uint8_t* extraTlvs = nullptr, size_t extraSize = 0);
+size_t BuildAddItemFrame(uint8_t* out, size_t capacity, const char* uinText, const uint8_t itemIds[4],
+                         const char* nickname, const uint8_t* extraTlvs = nullptr, size_t extraSize = 0);

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The images keep the frames' own layout: header lines, then one record per line.
+// clang-format off
+
 // SNAC(01,17): the family versions the client speaks.
 inline constexpr uint8_t kFamilyVersionsFrame[56] = {
     0x2A, 0x02, 0x00, 0x00, 0x00, 0x32,                         // FLAP, length 50
@@ -101,3 +104,4 @@ inline constexpr uint8_t kAddItemFrameHead[16] = {
     0x2A, 0x02, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x13, 0x00, 0x08, 0x00, 0x00, 0x00, 0x06, 0x00, 0x08,
 };
+// clang-format on

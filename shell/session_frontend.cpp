@@ -66,12 +66,11 @@ void SessionFrontend::SignOnComplete() {
 
 void SessionFrontend::SetDetailsField(int controlId, const char* text) {
   // With no details window open the handle is 0 and nothing happens.
-  SendDlgItemMessageA(g_currentDetailsWindow, controlId, WM_SETTEXT, 0,
-                      reinterpret_cast<LPARAM>(text));
+  SendDlgItemMessageA(g_currentDetailsWindow, controlId, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
-void SessionFrontend::AddSearchResult(uint32_t uin, const char* nickname, const char* first,
-                                      const char* last, const char* email) {
+void SessionFrontend::AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
+                                      const char* email) {
   char uinText[11];
   FormatDecimal(uin, uinText);
   // One unit on the user-interface thread: the window that owns the list cannot close
@@ -100,9 +99,7 @@ void SessionFrontend::ShowNoUsersFound() {
   MessageBoxA(g_searchResultList, "No User(s) Were Found.", "Tovi - Error", MB_OK);
 }
 
-void SessionFrontend::ShowNotice(const char* text) {
-  MessageBoxA(mainWindow_, text, "Tovi", MB_OK);
-}
+void SessionFrontend::ShowNotice(const char* text) { MessageBoxA(mainWindow_, text, "Tovi", MB_OK); }
 
 void DispatchSessionFrame(HWND mainWindow, const uint8_t* frame, size_t size) {
   SessionFrontend frontend(mainWindow);

@@ -12,7 +12,7 @@
 // unit there, notices as sent (not posted) messages to `mainWindow`, boxes and the modal
 // Authorization Request dialog on the calling thread.
 class SessionFrontend : public Frontend {
-public:
+ public:
   explicit SessionFrontend(HWND mainWindow) : mainWindow_(mainWindow) {}
 
   bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) override;
@@ -30,7 +30,7 @@ public:
   void ShowNoUsersFound() override;
   void ShowNotice(const char* text) override;
 
-private:
+ private:
   HWND mainWindow_;
 };
 

@@ -10,18 +10,25 @@ uint32_t GetBe16Unit(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 bool PutUtf8(uint32_t c, char* out, size_t cap, size_t* used) {
   char b[3];
   size_t n;
-  if (c < 0x80) { b[0] = char(c); n = 1; }
-  else if (c < 0x800) { b[0] = char(0xC0 | c >> 6); b[1] = char(0x80 | (c & 0x3F)); n = 2; }
-  else {
-    b[0] = char(0xE0 | c >> 12); b[1] = char(0x80 | (c >> 6 & 0x3F));
-    b[2] = char(0x80 | (c & 0x3F)); n = 3;
+  if (c < 0x80) {
+    b[0] = char(c);
+    n = 1;
+  } else if (c < 0x800) {
+    b[0] = char(0xC0 | c >> 6);
+    b[1] = char(0x80 | (c & 0x3F));
+    n = 2;
+  } else {
+    b[0] = char(0xE0 | c >> 12);
+    b[1] = char(0x80 | (c >> 6 & 0x3F));
+    b[2] = char(0x80 | (c & 0x3F));
+    n = 3;
   }
   if (n > cap - *used) return false;
   for (size_t i = 0; i < n; ++i) out[(*used)++] = b[i];
   return true;
 }
 
-} // namespace
+}  // namespace
 
 void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap) {
   if (cap == 0) return;
@@ -33,7 +40,7 @@ void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap)
   for (size_t i = 0; i < units; ++i) {
     uint32_t c = GetBe16Unit(src + 2 * i);
     if (c == 0) break;
-    if (c >= 0xD800 && c <= 0xDFFF) c = '?'; // as the system: each half of a pair is unmappable
+    if (c >= 0xD800 && c <= 0xDFFF) c = '?';  // as the system: each half of a pair is unmappable
     if (!PutUtf8(c, utf8, sizeof utf8 - 1, &used)) break;
   }
   utf8[used] = 0;

@@ -7,12 +7,11 @@ void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap)
   if (cap == 0) return;
   dst[0] = 0;
   size_t units = size / 2;
-  if (units > cap - 1) units = cap - 1; // an ANSI character takes at least one byte
+  if (units > cap - 1) units = cap - 1;  // an ANSI character takes at least one byte
   if (units == 0) return;
   // One heap block: the units in host order, then room for up to two ANSI bytes per unit
   // (double-byte code pages).
-  auto* wide = static_cast<wchar_t*>(
-      HeapAlloc(GetProcessHeap(), 0, units * (sizeof(wchar_t) + 2)));
+  auto* wide = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, units * (sizeof(wchar_t) + 2)));
   if (wide == nullptr) return;
   char* ansi = reinterpret_cast<char*>(wide + units);
   size_t count = 0;
@@ -21,8 +20,8 @@ void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap)
     if (c == 0) break;
     wide[count++] = c;
   }
-  const int bytes = count ? WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, wide, int(count),
-                                                ansi, int(units * 2), nullptr, nullptr)
+  const int bytes = count ? WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, wide, int(count), ansi,
+                                                int(units * 2), nullptr, nullptr)
                           : 0;
   if (bytes > 0) CopyBytes(dst, ansi, unsigned(size_t(bytes) < cap ? bytes : cap - 1));
   HeapFree(GetProcessHeap(), 0, wide);

@@ -10,9 +10,13 @@ using Log = std::vector<std::string>;
 ByteVector ShortInfo(const ByteVector& fields) {
   return MetaReply(0x07DA, Bytes().Le16(0x0104).U8(0x0A).Raw(fields));
 }
-const ByteVector kFourFields =
-    Bytes().DirString("Al").DirString("Alan").DirString("Smith").DirString("al@x.org")
-        .U8(0).U8(1); // fields after the e-mail are not read
+const ByteVector kFourFields = Bytes()
+                                   .DirString("Al")
+                                   .DirString("Alan")
+                                   .DirString("Smith")
+                                   .DirString("al@x.org")
+                                   .U8(0)
+                                   .U8(1);  // fields after the e-mail are not read
 const ByteVector kEditBegin = Hex("2A 02 00 00 00 0A 00 13 00 11 00 00 00 00 00 11");
 const ByteVector kEditEnd = Hex("2A 02 00 00 00 0A 00 13 00 12 00 00 00 00 00 11");
 
@@ -36,8 +40,8 @@ TEST(ShortInfo, TheOwnNicknameIsCutAtItsBuffer) {
 TEST(ShortInfo, TheDetailsWindowGetsItsFourFieldsInOrder) {
   ProtocolHarness h;
   h.Dispatch(ShortInfo(kFourFields));
-  EXPECT_EQ(h.frontend.log, (Log{"field 1020 Al", "field 1021 Alan", "field 1022 Smith",
-                                 "field 1019 al@x.org"}));
+  EXPECT_EQ(h.frontend.log,
+            (Log{"field 1020 Al", "field 1021 Alan", "field 1022 Smith", "field 1019 al@x.org"}));
   EXPECT_EQ(h.state.ShortInfoTarget, 0u);
 }
 
@@ -54,8 +58,9 @@ TEST(ShortInfo, APendingAdditionAddsTheRowAndEditsTheServerList) {
   EXPECT_EQ(row.itemIds[0], 0x00);
   EXPECT_EQ(row.itemIds[1], 0x05);
 
-  ByteVector addItem = Hex("2A 02 00 00 00 1F 00 13 00 08 00 00 00 06 00 08"
-                           "00 05 31 32 33 34 35 00 05 00 00 00 00 00 06 01 31 00 02 41 6C");
+  ByteVector addItem =
+      Hex("2A 02 00 00 00 1F 00 13 00 08 00 00 00 06 00 08"
+          "00 05 31 32 33 34 35 00 05 00 00 00 00 00 06 01 31 00 02 41 6C");
   addItem[25] = row.itemIds[2];
   addItem[26] = row.itemIds[3];
   EXPECT_EQ(h.sink.Unsequenced(), (std::vector<ByteVector>{kEditBegin, addItem, kEditEnd}));
@@ -124,8 +129,7 @@ TEST(AddedYou, TheNoticeNamesTheAdderThenTheListEditIsClosed) {
   } cases[] = {
       {"no TLV block", Snac(0x0013, 0x001C, Bytes().ByteCounted("87654321").Be16(0)), "87654321"},
       {"with a 6-byte TLV block",
-       Snac(0x0013, 0x001C, Bytes().Be16(6).Tlv(0x0001, Hex("00 02")).ByteCounted("87654321"),
-            0x8000),
+       Snac(0x0013, 0x001C, Bytes().Be16(6).Tlv(0x0001, Hex("00 02")).ByteCounted("87654321"), 0x8000),
        "87654321"},
       {"a long Uin text", Snac(0x0013, 0x001C, Bytes().ByteCounted(std::string(255, '9'))),
        std::string(255, '9')},
@@ -144,8 +148,7 @@ TEST(AddedYou, TheNoticeNamesTheAdderThenTheListEditIsClosed) {
 TEST(Authorization, RequestsAndRepliesAreHandedOnAsWholeFrames) {
   const ByteVector request =
       Snac(0x0013, 0x0019, Bytes().ByteCounted("765432").Be16(6).Text("hello").U8(0).Be16(0));
-  const ByteVector reply =
-      Snac(0x0013, 0x001B, Bytes().ByteCounted("765432").U8(1).Be16(0).Be16(0));
+  const ByteVector reply = Snac(0x0013, 0x001B, Bytes().ByteCounted("765432").U8(1).Be16(0).Be16(0));
   ProtocolHarness h;
   h.Dispatch(request);
   h.Dispatch(reply);
@@ -153,4 +156,4 @@ TEST(Authorization, RequestsAndRepliesAreHandedOnAsWholeFrames) {
   EXPECT_TRUE(h.sink.frames.empty());
 }
 
-} // namespace
+}  // namespace

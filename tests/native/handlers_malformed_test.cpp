@@ -12,12 +12,11 @@ namespace {
 struct Sample {
   const char* name;
   ByteVector frame;
-  std::set<uint32_t> uins; // the only Uins a handler may name
+  std::set<uint32_t> uins;  // the only Uins a handler may name
 };
 
 std::vector<Sample> Samples() {
-  const ByteVector fields =
-      Bytes().DirString("Nick").DirString("First").DirString("Last").DirString("a@b.c");
+  const ByteVector fields = Bytes().DirString("Nick").DirString("First").DirString("Last").DirString("a@b.c");
   const ByteVector fragments = Bytes()
                                    .Raw(Bytes().U8(5).U8(1).Counted(Hex("01 06")))
                                    .Raw(Bytes().U8(1).U8(1).Counted(Bytes().Be16(0).Be16(0).Text("hello")))
@@ -27,29 +26,61 @@ std::vector<Sample> Samples() {
   return {
       {"roster",
        Snac(0x0013, 0x0006,
-            Bytes().U8(0).Be16(3)
-                .Be16(7).Text("Friends").Be16(5).Be16(0).Be16(1).Counted(Hex("00 C8 00 02 00 01"))
-                .Be16(5).Text("22222").Be16(5).Be16(2).Be16(0)
+            Bytes()
+                .U8(0)
+                .Be16(3)
+                .Be16(7)
+                .Text("Friends")
+                .Be16(5)
+                .Be16(0)
+                .Be16(1)
+                .Counted(Hex("00 C8 00 02 00 01"))
+                .Be16(5)
+                .Text("22222")
+                .Be16(5)
+                .Be16(2)
+                .Be16(0)
                 .Counted(Bytes().Tlv(0x0066, {}).Tlv(0x0131, Hex("42 C3 B6 62")))
-                .Be16(5).Text("33333").Be16(5).Be16(3).Be16(0).Counted({})
+                .Be16(5)
+                .Text("33333")
+                .Be16(5)
+                .Be16(3)
+                .Be16(0)
+                .Counted({})
                 .Be32(0)),
        {22222, 33333}},
       {"online",
        Snac(0x0003, 0x000B,
-            Bytes().ByteCounted("22222").Be16(0).Be16(2).Tlv(0x0001, Hex("00 50"))
+            Bytes()
+                .ByteCounted("22222")
+                .Be16(0)
+                .Be16(2)
+                .Tlv(0x0001, Hex("00 50"))
                 .Tlv(0x0006, Hex("10 00 00 01"))),
        {22222}},
       {"offline", Snac(0x0003, 0x000C, Bytes().ByteCounted("22222").Be16(0).Be16(0)), {22222}},
-      {"plain message", Snac(0x0004, 0x0007, Bytes().Raw(messageHead).Tlv(0x0002, fragments)),
-       {22222}},
+      {"plain message", Snac(0x0004, 0x0007, Bytes().Raw(messageHead).Tlv(0x0002, fragments)), {22222}},
       {"typed message",
        Snac(0x0004, 0x0007,
-            Bytes().Raw(messageHead).Tlv(0x0005, Bytes().Le32(1).U8(6).U8(0).Le16(12)
-                                                     .Text("a\xFE" "b\xFE" "c\xFE" "d\xFE" "e\xFE" "why").U8(0))),
+            Bytes()
+                .Raw(messageHead)
+                .Tlv(0x0005, Bytes()
+                                 .Le32(1)
+                                 .U8(6)
+                                 .U8(0)
+                                 .Le16(12)
+                                 .Text("a\xFE"
+                                       "b\xFE"
+                                       "c\xFE"
+                                       "d\xFE"
+                                       "e\xFE"
+                                       "why")
+                                 .U8(0))),
        {22222}},
       {"offline message",
-       MetaReply(0x0041, Bytes().Le32(55555).Le16(2024).U8(1).U8(2).U8(3).U8(4).U8(1).U8(0)
-                             .Le16(4).Text("hey").U8(0)),
+       MetaReply(
+           0x0041,
+           Bytes().Le32(55555).Le16(2024).U8(1).U8(2).U8(3).U8(4).U8(1).U8(0).Le16(4).Text("hey").U8(0)),
        {55555}},
       {"end of offline messages", MetaReply(0x0042, Hex("00")), {}},
       {"short information", MetaReply(0x07DA, Bytes().Le16(0x0104).U8(0x0A).Raw(fields)), {12345}},
@@ -57,13 +88,12 @@ std::vector<Sample> Samples() {
        MetaReply(0x07DA, Bytes().Le16(0x01A4).U8(0x0A).Le16(30).Le32(7654321).Raw(fields)),
        {7654321}},
       {"added you",
-       Snac(0x0013, 0x001C, Bytes().Be16(6).Tlv(0x0001, Hex("00 02")).ByteCounted("87654321"),
-            0x8000),
+       Snac(0x0013, 0x001C, Bytes().Be16(6).Tlv(0x0001, Hex("00 02")).ByteCounted("87654321"), 0x8000),
        {}},
       {"authorization request",
-       Snac(0x0013, 0x0019, Bytes().ByteCounted("765432").Be16(3).Text("hi").U8(0).Be16(0)), {}},
-      {"authorization reply", Snac(0x0013, 0x001B, Bytes().ByteCounted("765432").U8(1).Be16(0)),
+       Snac(0x0013, 0x0019, Bytes().ByteCounted("765432").Be16(3).Text("hi").U8(0).Be16(0)),
        {}},
+      {"authorization reply", Snac(0x0013, 0x001B, Bytes().ByteCounted("765432").U8(1).Be16(0)), {}},
       {"server ready", Snac(0x0001, 0x0003, Hex("00 01 00 13")), {}},
   };
 }
@@ -85,7 +115,7 @@ void ExpectOnlyOwnUins(const Sample& s, const FakeFrontend& frontend) {
 
 void RunCase(const Sample& s, const ByteVector& frame, size_t held, bool checkUins) {
   ProtocolHarness h;
-  h.state.ShortInfoTarget = 12345; // so a short-information reply takes the adding path
+  h.state.ShortInfoTarget = 12345;  // so a short-information reply takes the adding path
   h.Dispatch(frame, held);
   if (checkUins) ExpectOnlyOwnUins(s, h.frontend);
 }
@@ -117,7 +147,7 @@ TEST(Malformed, EveryLengthLying) {
   for (const Sample& s : Samples()) {
     SCOPED_TRACE(s.name);
     for (size_t at = 4; at < s.frame.size(); ++at) {
-      if (at >= 6 && at < kSnacDataOffset) continue; // the SNAC header picks the handler
+      if (at >= 6 && at < kSnacDataOffset) continue;  // the SNAC header picks the handler
       for (uint8_t value : {uint8_t(0xFF), uint8_t(0x00), uint8_t(0x80)}) {
         SCOPED_TRACE(at);
         ByteVector lying = s.frame;
@@ -128,4 +158,4 @@ TEST(Malformed, EveryLengthLying) {
   }
 }
 
-} // namespace
+}  // namespace

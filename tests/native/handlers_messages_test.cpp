@@ -15,8 +15,15 @@ ByteVector TextFragment(const std::string& text, uint16_t charset = 0) {
 // TLVs (walked past like any other), then the message TLVs.
 ByteVector Incoming(const std::string& uin, const ByteVector& messageTlvs) {
   return Snac(0x0004, 0x0007,
-              Bytes().Be32(0x11223344).Be32(0x55667788).Be16(1).ByteCounted(uin).Be16(0).Be16(2)
-                  .Tlv(0x0001, Hex("00 50")).Tlv(0x0006, Hex("00 00 00 00"))
+              Bytes()
+                  .Be32(0x11223344)
+                  .Be32(0x55667788)
+                  .Be16(1)
+                  .ByteCounted(uin)
+                  .Be16(0)
+                  .Be16(2)
+                  .Tlv(0x0001, Hex("00 50"))
+                  .Tlv(0x0006, Hex("00 00 00 00"))
                   .Raw(messageTlvs));
 }
 ByteVector Plain(const std::string& uin, const ByteVector& fragments) {
@@ -24,23 +31,43 @@ ByteVector Plain(const std::string& uin, const ByteVector& fragments) {
 }
 // TLV 5: the Uin inside (not the sender), type, flags, length with NUL, text, NUL.
 ByteVector Typed(const std::string& uin, uint8_t type, const std::string& text) {
-  return Incoming(uin, Bytes().Tlv(0x0005, Bytes().Le32(99999999).U8(type).U8(0)
-                                               .Le16(uint16_t(text.size() + 1)).Text(text).U8(0)));
+  return Incoming(
+      uin,
+      Bytes().Tlv(0x0005,
+                  Bytes().Le32(99999999).U8(type).U8(0).Le16(uint16_t(text.size() + 1)).Text(text).U8(0)));
 }
 ByteVector Offline(uint32_t uin, uint8_t type, const std::string& text) {
-  return MetaReply(0x0041, Bytes().Le32(uin).Le16(2024).U8(5).U8(17).U8(9).U8(30).U8(type).U8(0)
-                               .Le16(uint16_t(text.size() + 1)).Text(text).U8(0));
+  return MetaReply(0x0041, Bytes()
+                               .Le32(uin)
+                               .Le16(2024)
+                               .U8(5)
+                               .U8(17)
+                               .U8(9)
+                               .U8(30)
+                               .U8(type)
+                               .U8(0)
+                               .Le16(uint16_t(text.size() + 1))
+                               .Text(text)
+                               .U8(0));
 }
 // The authorization request image the dialog is given: a SNAC(13,18) head whose FLAP
 // length is the image's own, the Uin, the reason length with NUL, the reason, NUL.
 std::string AuthImage(const std::string& uin, const std::string& reason) {
   ByteVector tail = Bytes().ByteCounted(uin).Be16(uint16_t(reason.size() + 1)).Text(reason).U8(0);
-  ByteVector image = Bytes().Raw(Hex("2A 02 00 00")).Be16(uint16_t(10 + tail.size()))
-                         .Raw(Hex("00 13 00 18 00 00 00 01 00 18")).Raw(tail);
+  ByteVector image = Bytes()
+                         .Raw(Hex("2A 02 00 00"))
+                         .Be16(uint16_t(10 + tail.size()))
+                         .Raw(Hex("00 13 00 18 00 00 00 01 00 18"))
+                         .Raw(tail);
   return "authdialog " + HexOf(image);
 }
 
-const std::string kFields = "Ann\xFE" "A\xFE" "B\xFE" "ann@x\xFE" "1\xFE";
+const std::string kFields =
+    "Ann\xFE"
+    "A\xFE"
+    "B\xFE"
+    "ann@x\xFE"
+    "1\xFE";
 
 TEST(Messages, EachMessageIsRoutedByItsKind) {
   using Log = std::vector<std::string>;
@@ -57,20 +84,36 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
        {"text 22222 one", "text 22222 two"}},
       {"no text fragment", Plain("22222", Fragment(5, 1, Hex("01 06"))), {}},
       {"neither message TLV", Incoming("22222", Bytes().Tlv(0x000B, Hex("00 00"))), {}},
-      {"UCS-2 text", Plain("22222", TextFragment(std::string("\0G\0r\0\xFC\0\xDF\0e\x20\xAC", 12), 2)),
-       {"text 22222 Gr\xFC\xDF" "e\x80"}},
-      {"UCS-2 text ends at a zero unit", Plain("22222", TextFragment(std::string("\0O\0K\0\0\0X", 8), 2)),
+      {"UCS-2 text",
+       Plain("22222", TextFragment(std::string("\0G\0r\0\xFC\0\xDF\0e\x20\xAC", 12), 2)),
+       {"text 22222 Gr\xFC\xDF"
+        "e\x80"}},
+      {"UCS-2 text ends at a zero unit",
+       Plain("22222", TextFragment(std::string("\0O\0K\0\0\0X", 8), 2)),
        {"text 22222 OK"}},
-      {"high bytes that are not UTF-8 handed on", Plain("22222", TextFragment("Caf\xE9", 3)),
+      {"high bytes that are not UTF-8 handed on",
+       Plain("22222", TextFragment("Caf\xE9", 3)),
        {"text 22222 Caf\xE9"}},
       {"typed plain text: the sender is the SNAC's", Typed("22222", 1, "Hi"), {"text 22222 Hi"}},
-      {"authorization request with a reason", Typed("22222", 6, kFields + "please add me"),
+      {"authorization request with a reason",
+       Typed("22222", 6, kFields + "please add me"),
        {AuthImage("22222", "please add me")}},
-      {"authorization request ending after its fifth separator", Typed("22222", 6, kFields),
+      {"authorization request ending after its fifth separator",
+       Typed("22222", 6, kFields),
        {AuthImage("22222", "")}},
-      {"authorization request with four separators", Typed("22222", 6, "a\xFE" "b\xFE" "c\xFE" "d\xFE" "e"),
+      {"authorization request with four separators",
+       Typed("22222", 6,
+             "a\xFE"
+             "b\xFE"
+             "c\xFE"
+             "d\xFE"
+             "e"),
        {AuthImage("22222", "")}},
-      {"type 4", Typed("22222", 4, "http://x\xFE" "url"), {}},
+      {"type 4",
+       Typed("22222", 4,
+             "http://x\xFE"
+             "url"),
+       {}},
       {"type 7", Typed("22222", 7, "no"), {}},
       {"type 12", Typed("22222", 12, ""), {}},
       {"offline plain text", Offline(55555, 1, "See you"), {"text 55555 See you"}},
@@ -107,4 +150,4 @@ TEST(Messages, EndOfOfflineMessagesDeletesThemOnce) {
   EXPECT_TRUE(h.frontend.log.empty());
 }
 
-} // namespace
+}  // namespace

@@ -15,9 +15,13 @@ ByteVector RosterFrame(const std::vector<Item>& items) {
   Bytes data;
   data.U8(0).Be16(uint16_t(items.size()));
   for (const auto& i : items)
-    data.Be16(uint16_t(i.name.size())).Text(i.name).Be16(i.groupId).Be16(i.itemId).Be16(i.type)
+    data.Be16(uint16_t(i.name.size()))
+        .Text(i.name)
+        .Be16(i.groupId)
+        .Be16(i.itemId)
+        .Be16(i.type)
         .Counted(i.tlvs);
-  data.Be32(0x5F5E1000); // modification time
+  data.Be32(0x5F5E1000);  // modification time
   return Snac(0x0013, 0x0006, data);
 }
 
@@ -54,17 +58,15 @@ TEST(Roster, EachBuddyIsOneOfflineRowAndTheListIsSortedOnceAtTheEnd) {
       {"33333", 0x0005, 0x0003, 0x0000, Nickname("J\xC3\xA9r\xC3\xB4me")},
       {"44444", 0x0005, 0x0004, 0x0000, Nickname("")},
       {"55555", 0x0005, 0x0005, 0x0000, Bytes().Raw(Nickname("Old")).Raw(Nickname("New"))},
-      {"66666", 0x0000, 0x0006, 0x0002, {}}, // a permit record
+      {"66666", 0x0000, 0x0006, 0x0002, {}},  // a permit record
   }));
-  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{
-                                "add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
-                                "add 44444 44444", "add 55555 New", "sort",
-                                "signon"}));
+  EXPECT_EQ(h.frontend.log,
+            (std::vector<std::string>{"add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
+                                      "add 44444 44444", "add 55555 New", "sort", "signon"}));
   ASSERT_EQ(h.frontend.rows.size(), 5u);
   const FakeFrontend::Row& first = h.frontend.rows[0];
   EXPECT_EQ(ByteVector(first.itemIds, first.itemIds + 4), Hex("00 05 1A 2B"));
-  EXPECT_EQ(ByteVector(h.frontend.rows[1].itemIds, h.frontend.rows[1].itemIds + 4),
-            Hex("00 05 00 02"));
+  EXPECT_EQ(ByteVector(h.frontend.rows[1].itemIds, h.frontend.rows[1].itemIds + 4), Hex("00 05 00 02"));
   for (const auto& row : h.frontend.rows) EXPECT_EQ(row.image, kImageOffline) << row.text;
 }
 
@@ -81,7 +83,7 @@ TEST(Presence, StatusWordsGivePicturesAndOthersChangeNothing) {
   const struct {
     const char* name;
     ByteVector frame;
-    int image; // -1: nothing changes, the list is not re-sorted
+    int image;  // -1: nothing changes, the list is not re-sorted
   } cases[] = {
       {"online", Online("22222", Status(0x0000, 0x0000), 1), kImageOnline},
       {"away with flags 0x1000", Online("22222", Status(0x1000, 0x0001), 1), kImageAway},
@@ -90,8 +92,7 @@ TEST(Presence, StatusWordsGivePicturesAndOthersChangeNothing) {
        kImageNotAvailable},
       {"occupied", Online("22222", Status(0x0000, 0x0011), 1), -1},
       {"no status TLV", Online("22222", Bytes().Raw(userClass).Raw(onlineSince), 2), -1},
-      {"status TLV beyond the count", Online("22222", Bytes().Raw(userClass).Raw(Status(0, 0)), 1),
-       -1},
+      {"status TLV beyond the count", Online("22222", Bytes().Raw(userClass).Raw(Status(0, 0)), 1), -1},
       {"status TLV too short", Online("22222", Bytes().Tlv(0x0006, Hex("00 00")), 1), -1},
   };
   for (const auto& c : cases) {
@@ -104,8 +105,7 @@ TEST(Presence, StatusWordsGivePicturesAndOthersChangeNothing) {
       EXPECT_TRUE(h.frontend.log.empty());
       EXPECT_EQ(h.frontend.rows[0].image, kImageOffline);
     } else {
-      EXPECT_EQ(h.frontend.log,
-                (std::vector<std::string>{"image 22222 " + std::to_string(c.image), "sort"}));
+      EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"image 22222 " + std::to_string(c.image), "sort"}));
       EXPECT_EQ(h.frontend.rows[0].image, c.image);
     }
     EXPECT_TRUE(h.sink.frames.empty());
@@ -121,8 +121,8 @@ TEST(Presence, OfflineSetsTheOfflinePictureAndAnUnknownUinChangesNoRow) {
   h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted("22222").Be16(0).Be16(0)));
   EXPECT_EQ(h.frontend.rows[0].image, kImageOffline);
   // Re-sorted in both cases.
-  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"add 22222 Bob", "image 99999 2", "sort",
-                                                      "image 22222 2", "sort"}));
+  EXPECT_EQ(h.frontend.log,
+            (std::vector<std::string>{"add 22222 Bob", "image 99999 2", "sort", "image 22222 2", "sort"}));
 }
 
-} // namespace
+}  // namespace

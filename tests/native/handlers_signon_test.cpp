@@ -6,30 +6,29 @@
 namespace {
 
 // The client's frames with their sequence fields zeroed; own Uin 123456789 = 07 5B CD 15.
-const ByteVector kFamilyVersions = Hex(
-    "2A 02 00 00 00 32 00 01 00 17 00 00 00 00 00 17"
-    "00 01 00 04 00 13 00 04 00 02 00 01 00 03 00 01 00 15 00 01"
-    "00 04 00 01 00 06 00 01 00 09 00 01 00 0A 00 01 00 0B 00 01");
-const ByteVector kOwnShortInfoRequest = Hex(
-    "2A 02 00 00 00 1E 00 15 00 02 00 00 00 07 00 02"
-    "00 01 00 10 0E 00 15 CD 5B 07 D0 07 08 00 BA 04 15 CD 5B 07");
-const ByteVector kRosterCheck = Hex(
-    "2A 02 00 00 00 10 00 13 00 05 00 00 00 01 00 05 00 00 00 00 00 00");
-const ByteVector kOfflineRequest = Hex(
-    "2A 02 00 00 00 18 00 15 00 02 00 00 00 02 00 01"
-    "00 01 00 0A 08 00 15 CD 5B 07 3C 00 02 00");
-const ByteVector kMessageParams = Hex(
-    "2A 02 00 00 00 1A 00 04 00 02 00 00 00 00 00 02"
-    "00 02 00 00 00 03 1F 40 03 E7 03 E7 00 00 00 00");
+const ByteVector kFamilyVersions =
+    Hex("2A 02 00 00 00 32 00 01 00 17 00 00 00 00 00 17"
+        "00 01 00 04 00 13 00 04 00 02 00 01 00 03 00 01 00 15 00 01"
+        "00 04 00 01 00 06 00 01 00 09 00 01 00 0A 00 01 00 0B 00 01");
+const ByteVector kOwnShortInfoRequest =
+    Hex("2A 02 00 00 00 1E 00 15 00 02 00 00 00 07 00 02"
+        "00 01 00 10 0E 00 15 CD 5B 07 D0 07 08 00 BA 04 15 CD 5B 07");
+const ByteVector kRosterCheck = Hex("2A 02 00 00 00 10 00 13 00 05 00 00 00 01 00 05 00 00 00 00 00 00");
+const ByteVector kOfflineRequest =
+    Hex("2A 02 00 00 00 18 00 15 00 02 00 00 00 02 00 01"
+        "00 01 00 0A 08 00 15 CD 5B 07 3C 00 02 00");
+const ByteVector kMessageParams =
+    Hex("2A 02 00 00 00 1A 00 04 00 02 00 00 00 00 00 02"
+        "00 02 00 00 00 03 1F 40 03 E7 03 E7 00 00 00 00");
 const ByteVector kRosterActivate = Hex("2A 02 00 00 00 0A 00 13 00 07 00 00 00 00 00 07");
-const ByteVector kInitialStatus = Hex(
-    "2A 02 00 00 00 12 00 01 00 1E 00 00 00 00 00 1E 00 06 00 04 10 00 00 00");
-const ByteVector kClientReady = Hex(
-    "2A 02 00 00 00 5A 00 01 00 02 00 00 00 00 00 02"
-    "00 01 00 03 01 10 04 7B  00 13 00 02 01 10 04 7B  00 02 00 01 01 01 04 7B"
-    "00 03 00 01 01 10 04 7B  00 15 00 01 01 10 04 7B  00 04 00 01 01 10 04 7B"
-    "00 06 00 01 01 10 04 7B  00 09 00 01 01 10 04 7B  00 0A 00 01 01 10 04 7B"
-    "00 0B 00 01 01 10 04 7B");
+const ByteVector kInitialStatus =
+    Hex("2A 02 00 00 00 12 00 01 00 1E 00 00 00 00 00 1E 00 06 00 04 10 00 00 00");
+const ByteVector kClientReady =
+    Hex("2A 02 00 00 00 5A 00 01 00 02 00 00 00 00 00 02"
+        "00 01 00 03 01 10 04 7B  00 13 00 02 01 10 04 7B  00 02 00 01 01 01 04 7B"
+        "00 03 00 01 01 10 04 7B  00 15 00 01 01 10 04 7B  00 04 00 01 01 10 04 7B"
+        "00 06 00 01 01 10 04 7B  00 09 00 01 01 10 04 7B  00 0A 00 01 01 10 04 7B"
+        "00 0B 00 01 01 10 04 7B");
 
 const ByteVector kServerReady = Snac(0x0001, 0x0003, Hex("00 01 00 13 00 02 00 03"));
 const ByteVector kVersionsReply = Snac(0x0001, 0x0018, Hex("00 01 00 04 00 13 00 04"));
@@ -43,8 +42,8 @@ std::vector<ByteVector> Concat(std::initializer_list<std::vector<ByteVector>> pa
 }
 
 const std::vector<ByteVector> kStep1 = {kFamilyVersions, kOwnShortInfoRequest};
-const std::vector<ByteVector> kStep3 = {kOfflineRequest, kMessageParams, kRosterActivate,
-                                        kInitialStatus, kClientReady};
+const std::vector<ByteVector> kStep3 = {kOfflineRequest, kMessageParams, kRosterActivate, kInitialStatus,
+                                        kClientReady};
 
 TEST(SignOn, EachServerStepIsAnsweredWithItsFramesInOrder) {
   ProtocolHarness h;
@@ -62,7 +61,7 @@ TEST(SignOn, EachServerStepIsAnsweredWithItsFramesInOrder) {
 TEST(SignOn, ServerReadyAgainRepeatsStepOneAndTakesBackTheTarget) {
   ProtocolHarness h;
   h.Dispatch(kServerReady);
-  h.state.ShortInfoTarget = 4444444; // a pending addition
+  h.state.ShortInfoTarget = 4444444;  // a pending addition
   h.Dispatch(kServerReady);
   EXPECT_EQ(h.sink.Unsequenced(), Concat({kStep1, kStep1}));
   EXPECT_EQ(h.state.ShortInfoTarget, 1u);
@@ -80,7 +79,7 @@ TEST(SignOn, AnAnswerOtherThanTheRosterNeverCompletes) {
   ProtocolHarness h;
   h.Dispatch(kServerReady);
   h.Dispatch(kVersionsReply);
-  h.Dispatch(Snac(0x0013, 0x000F)); // "list unchanged"
+  h.Dispatch(Snac(0x0013, 0x000F));  // "list unchanged"
   h.Dispatch(Snac(0x0013, 0x0003, Hex("00 04 00 02 00 FA")));
   EXPECT_EQ(h.sink.Unsequenced(), Concat({kStep1, {kRosterCheck}}));
   EXPECT_EQ(h.state.StatusMode, kOffline);
@@ -116,4 +115,4 @@ TEST(Dispatch, UnlistedSnacsChangeNothingAndSendNothing) {
   }
 }
 
-} // namespace
+}  // namespace

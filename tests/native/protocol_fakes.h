@@ -15,7 +15,7 @@
 using ByteVector = std::vector<uint8_t>;
 
 class RecordingSink : public FrameSink {
-public:
+ public:
   bool SendFrame(const uint8_t* frame, size_t size) override {
     frames.emplace_back(frame, frame + size);
     return true;
@@ -30,8 +30,7 @@ public:
   // True when every frame carries the sequence number after the previous frame's.
   bool Successive() const {
     for (size_t i = 1; i < frames.size(); ++i)
-      if (uint16_t(GetBe16(frames[i - 1].data() + 2) + 1) != GetBe16(frames[i].data() + 2))
-        return false;
+      if (uint16_t(GetBe16(frames[i - 1].data() + 2) + 1) != GetBe16(frames[i].data() + 2)) return false;
     return true;
   }
   std::vector<ByteVector> frames;
@@ -43,7 +42,7 @@ public:
 // "authdialog <hex>". Frames handed on are copied over their FLAP length, as the dialogs
 // read them.
 class FakeFrontend : public Frontend {
-public:
+ public:
   struct Row {
     std::string text;
     uint32_t uin;
@@ -78,17 +77,14 @@ public:
   }
   void AuthRequest(const uint8_t* frame) override { Log("authrequest " + WholeFrame(frame)); }
   void AuthReply(const uint8_t* frame) override { Log("authreply " + WholeFrame(frame)); }
-  void ShowAuthRequestDialog(const uint8_t* frame) override {
-    Log("authdialog " + WholeFrame(frame));
-  }
+  void ShowAuthRequestDialog(const uint8_t* frame) override { Log("authdialog " + WholeFrame(frame)); }
   void SignOnComplete() override { Log("signon"); }
   void SetDetailsField(int controlId, const char* text) override {
     Log("field " + std::to_string(controlId) + " " + text);
   }
   void AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
                        const char* email) override {
-    Log("result " + std::to_string(uin) + " " + nickname + "|" + first + "|" + last + "|" +
-        email);
+    Log("result " + std::to_string(uin) + " " + nickname + "|" + first + "|" + last + "|" + email);
   }
   void ShowNoUsersFound() override { Log("nousers"); }
   void ShowNotice(const char* text) override { Log(std::string("notice ") + text); }
@@ -102,7 +98,7 @@ public:
   std::vector<Row> rows;
   std::vector<std::string> log;
 
-private:
+ private:
   void Log(const std::string& line) { log.push_back(line); }
   static std::string WholeFrame(const uint8_t* frame) {
     return HexOf(frame, kFlapHeaderSize + GetBe16(frame + 4));
@@ -111,44 +107,56 @@ private:
 
 // Builds bytes field by field: big-endian unless the method says little-endian.
 class Bytes {
-public:
-  Bytes& U8(uint8_t v) { b_.push_back(v); return *this; }
+ public:
+  Bytes& U8(uint8_t v) {
+    b_.push_back(v);
+    return *this;
+  }
   Bytes& Be16(uint16_t v) { return U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
   Bytes& Be32(uint32_t v) { return Be16(uint16_t(v >> 16)).Be16(uint16_t(v)); }
   Bytes& Le16(uint16_t v) { return U8(uint8_t(v)).U8(uint8_t(v >> 8)); }
   Bytes& Le32(uint32_t v) { return Le16(uint16_t(v)).Le16(uint16_t(v >> 16)); }
-  Bytes& Raw(const ByteVector& v) { b_.insert(b_.end(), v.begin(), v.end()); return *this; }
-  Bytes& Text(const std::string& s) { b_.insert(b_.end(), s.begin(), s.end()); return *this; }
+  Bytes& Raw(const ByteVector& v) {
+    b_.insert(b_.end(), v.begin(), v.end());
+    return *this;
+  }
+  Bytes& Text(const std::string& s) {
+    b_.insert(b_.end(), s.begin(), s.end());
+    return *this;
+  }
   // One length byte, then the text (a Uin in presence, message and notice SNACs).
   Bytes& ByteCounted(const std::string& s) { return U8(uint8_t(s.size())).Text(s); }
   // A 16-bit big-endian length, then the bytes.
   Bytes& Counted(const ByteVector& v) { return Be16(uint16_t(v.size())).Raw(v); }
   Bytes& Tlv(uint16_t type, const ByteVector& value) { return Be16(type).Counted(value); }
   // A directory string: little-endian length counting the NUL, the text, the NUL.
-  Bytes& DirString(const std::string& s) {
-    return Le16(uint16_t(s.size() + 1)).Text(s).U8(0);
-  }
+  Bytes& DirString(const std::string& s) { return Le16(uint16_t(s.size() + 1)).Text(s).U8(0); }
   operator ByteVector() const { return b_; }
   const ByteVector& Get() const { return b_; }
 
-private:
+ private:
   ByteVector b_;
 };
 
 // A server frame: FLAP header (channel 2, length filled), SNAC header, data.
-inline ByteVector Snac(uint16_t family, uint16_t subtype, const ByteVector& data = {},
-                       uint16_t flags = 0, uint32_t requestId = 0) {
+inline ByteVector Snac(uint16_t family, uint16_t subtype, const ByteVector& data = {}, uint16_t flags = 0,
+                       uint32_t requestId = 0) {
   return Bytes()
-      .U8(0x2A).U8(0x02).Be16(0x1234).Be16(uint16_t(10 + data.size()))
-      .Be16(family).Be16(subtype).Be16(flags).Be32(requestId)
+      .U8(0x2A)
+      .U8(0x02)
+      .Be16(0x1234)
+      .Be16(uint16_t(10 + data.size()))
+      .Be16(family)
+      .Be16(subtype)
+      .Be16(flags)
+      .Be32(requestId)
       .Raw(data);
 }
 
 // SNAC(15,03) carrying one meta reply: TLV 1 holding the little-endian block of `type` for
 // ownUin, then `body` (for 0x07DA the body starts with the meta subtype).
 inline ByteVector MetaReply(uint16_t type, const ByteVector& body, uint32_t ownUin = 123456789) {
-  ByteVector block = Bytes().Le16(uint16_t(8 + body.size())).Le32(ownUin).Le16(type).Le16(2)
-                         .Raw(body);
+  ByteVector block = Bytes().Le16(uint16_t(8 + body.size())).Le32(ownUin).Le16(type).Le16(2).Raw(body);
   return Snac(0x0015, 0x0003, Bytes().Tlv(0x0001, block));
 }
 

@@ -32,12 +32,12 @@ BOOL WINAPI RecordNotifyIcon(DWORD message, PNOTIFYICONDATAA data) {
   return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 // Takes the place of shell32's entry, so the program's tray code calls the recorder.
 extern "C" {
-BOOL(WINAPI* g_notifyIconEntry)(DWORD, PNOTIFYICONDATAA) __asm__("__imp__Shell_NotifyIconA@8") =
-    RecordNotifyIcon;
+BOOL(WINAPI* g_notifyIconEntry)
+(DWORD, PNOTIFYICONDATAA) __asm__("__imp__Shell_NotifyIconA@8") = RecordNotifyIcon;
 }
 
 namespace {
@@ -51,13 +51,13 @@ void PumpUntil(HANDLE thread) {
     }
     if (!thread) return;
     if (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) {
-      thread = nullptr; // one last pass for what was posted meanwhile
+      thread = nullptr;  // one last pass for what was posted meanwhile
     }
   }
 }
 
 class SessionFrontendTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     g_instance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
@@ -68,9 +68,9 @@ protected:
     windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
     windowClass.lpszClassName = kMainWindowClass;
     RegisterClassA(&windowClass);
-    g_mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi",
-                                   WS_OVERLAPPEDWINDOW, 100, 100, 125, 300, nullptr, nullptr,
-                                   g_instance, nullptr);
+    g_mainWindow =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, 100,
+                        100, 125, 300, nullptr, nullptr, g_instance, nullptr);
     ASSERT_TRUE(g_mainWindow);
     ShowWindow(g_mainWindow, SW_SHOWNORMAL);
     PumpUntil(nullptr);
@@ -128,8 +128,8 @@ ByteVector Buddy(const std::string& uin, uint16_t itemId, const ByteVector& tlvs
   return Bytes().Be16(uint16_t(uin.size())).Text(uin).Be16(5).Be16(itemId).Be16(0).Counted(tlvs);
 }
 ByteVector Presence(const std::string& uin, uint16_t status) {
-  return Snac(0x0003, 0x000B, Bytes().ByteCounted(uin).Be16(0).Be16(1)
-                                  .Tlv(0x0006, Bytes().Be16(0).Be16(status)));
+  return Snac(0x0003, 0x000B,
+              Bytes().ByteCounted(uin).Be16(0).Be16(1).Tlv(0x0006, Bytes().Be16(0).Be16(status)));
 }
 
 TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline) {
@@ -145,10 +145,12 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
       Snac(0x0001, 0x0003, Hex("00 01 00 13")),
       Snac(0x0001, 0x0018, Hex("00 01 00 04")),
       Snac(0x0013, 0x0006,
-           Bytes().U8(0).Be16(4)
-               .Raw(Bytes().Be16(0).Be16(5).Be16(0).Be16(1).Be16(0)) // the group
+           Bytes()
+               .U8(0)
+               .Be16(4)
+               .Raw(Bytes().Be16(0).Be16(5).Be16(0).Be16(1).Be16(0))  // the group
                .Raw(Buddy("11111", 1, Bytes().Tlv(0x0131, ByteVector{'Z', 'e', 'd'})))
-               .Raw(Buddy("22222", 2, Bytes().Tlv(0x0131, Hex("41 6D C3 A9 6C 69 65")))) // Amélie
+               .Raw(Buddy("22222", 2, Bytes().Tlv(0x0131, Hex("41 6D C3 A9 6C 69 65"))))  // Amélie
                .Raw(Buddy("33333", 3, {}))
                .Be32(0)),
       Presence("22222", 0x0000),
@@ -172,4 +174,4 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
   ClearContactList();
 }
 
-} // namespace
+}  // namespace
