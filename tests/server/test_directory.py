@@ -4,12 +4,16 @@ import unittest
 
 from fixture import ServerTest, ic
 
+
+def person(uin, nickname, first, last, email="", **more):
+    return dict(uin=uin, password="pw", nickname=nickname, first=first, last=last, email=email, **more)
+
+
 PEOPLE = [
-    {"uin": 10001, "password": "pw", "nickname": "Ann", "first": "Ann", "last": "Able", "email": "ann@example.org"},
-    {"uin": 10002, "password": "pw", "nickname": "Bee", "first": "Beatrice", "last": "Able", "email": "bee@example.org",
-     "authorization_required": True},
-    {"uin": 10003, "password": "pw", "nickname": "Cy", "first": "Cyrus", "last": "Cole", "email": "CY@Example.org"},
-] + [{"uin": 20000 + i, "password": "pw", "nickname": "Twin", "first": "T", "last": str(i)} for i in range(22)]
+    person(10001, "Ann", "Ann", "Able", "ann@example.org"),
+    person(10002, "Bee", "Beatrice", "Able", "bee@example.org", authorization_required=True),
+    person(10003, "Cy", "Cyrus", "Cole", "CY@Example.org"),
+] + [person(20000 + i, "Twin", "T", str(i)) for i in range(22)]
 
 
 def string(s):

@@ -62,7 +62,7 @@ class ListEditTest(ServerTest):
         cases = [
             ("same ids again", 8, ic.item(b"10002", 5, 0x0102, 0), [3]),
             ("same buddy in the same group", 8, ic.item(b"10003", 5, 0x0999, 0), [3]),
-            ("two items at once", 8, ic.item(b"10002", 5, 0x0201, 0) + ic.item(b"10002", 5, 0x0201, 0), [0, 3]),
+            ("two items at once", 8, ic.item(b"10002", 5, 0x0201, 0) * 2, [0, 3]),
             ("delete what is not there", 0x0A, ic.item(b"10002", 5, 0x0555, 0, ic.tlv(0x131)), [2]),
             ("delete with the wrong name", 0x0A, ic.item(b"10009", 5, 0x0102, 0, ic.tlv(0x131)), [2]),
         ]

@@ -83,7 +83,7 @@ class LoginTest(ServerTest):
             "wrong start byte": b"\x2B\x01\x00\x01" + struct.pack(">H", len(good)) + good,
             "SNAC before login": bytes.fromhex("2a0200010010") + bytes(10) + bytes(6),
             "no FLAP version": bytes.fromhex("2a0100010004") + ic.tlv(1, b""),
-            "TLV longer than frame": bytes.fromhex("2a010001000c00000001") + bytes.fromhex("000100ff31323334"),
+            "TLV longer than frame": bytes.fromhex("2a010001000c" "00000001" "000100ff31323334"),
             "no password TLV": bytes.fromhex("2a010001000d00000001") + ic.tlv(1, b"10001"),
         }
         for name, raw in cases.items():

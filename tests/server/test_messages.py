@@ -153,7 +153,8 @@ class RelayTest(ServerTest):
         self.server.send_text(10002, 10001, "Zoë", charset=2)
         ucs2 = bee.read()
         _, _, rest = user_info_and_rest(ucs2.data[10:])
-        self.assertEqual(rest, ic.tlv(2, bytes.fromhex("0501000101" "0101000a" "00020000") + "Zoë".encode("utf-16-be")))
+        fragments = bytes.fromhex("0501000101" "0101000a" "00020000") + "Zoë".encode("utf-16-be")
+        self.assertEqual(rest, ic.tlv(2, fragments))
 
     def test_echo_bot_answers_with_the_same_fragments(self):
         ann = self.session(10001)

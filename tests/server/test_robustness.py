@@ -12,7 +12,8 @@ BEE = {"uin": 10002, "password": "pw", "nickname": "Bee", "list": {"buddies": [{
 
 SEEDS = [
     (0x04, 0x06, ic.message(10002, b"hello there")),
-    (0x04, 0x06, bytes(8) + b"\x00\x04\x0510002" + ic.tlv(5, struct.pack("<IBBH", 10001, 1, 0, 3) + b"hi\x00") + ic.tlv(6)),
+    (0x04, 0x06, bytes(8) + b"\x00\x04\x0510002" +
+     ic.tlv(5, struct.pack("<IBBH", 10001, 1, 0, 3) + b"hi\x00") + ic.tlv(6)),
     (0x15, 0x02, ic.short_info_request(10001, 10002)),
     (0x15, 0x02, ic.search_by_uin(10001, 10002)),
     (0x15, 0x02, ic.details_search(10001, [(0x0154, b"Bee"), (0x015E, b"b@x")])),

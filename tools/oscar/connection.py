@@ -190,7 +190,8 @@ class Connection(_Base):
             self.keepalive_task.cancel()
             self.keepalive_task = None
         if interval and not self.closed:
-            self.keepalive_task = asyncio.get_running_loop().create_task(self._keepalive(interval, make_frame))
+            loop = asyncio.get_running_loop()
+            self.keepalive_task = loop.create_task(self._keepalive(interval, make_frame))
 
     async def _keepalive(self, interval, make_frame):
         while not self.closed:
