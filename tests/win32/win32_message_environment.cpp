@@ -1,0 +1,38 @@
+// Start-up for the conversation tests: the platform as the program prepares it, and the real
+// main window, whose menus the conversation windows borrow and whose list holds the contacts.
+#include "tests/win32/win32_message_support.h"
+
+namespace {
+
+class ProgramWindows : public testing::Environment {
+public:
+  void SetUp() override {
+    g_instance = GetModuleHandleA(nullptr);
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
+    InitCommonControlsEx(&controls);
+    ASSERT_TRUE(LoadLibraryA("RichEd20.dll"));
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hInstance = g_instance;
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
+    windowClass.lpszClassName = kMainWindowClass;
+    RegisterClassA(&windowClass);
+    g_mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi",
+                                   WS_OVERLAPPEDWINDOW, 700, 20, 125, 300, nullptr, nullptr,
+                                   g_instance, nullptr);
+    ASSERT_TRUE(g_mainWindow);
+    ShowWindow(g_mainWindow, SW_SHOWNORMAL);
+    message_test::Pump();
+    ASSERT_TRUE(g_contactList);
+    ASSERT_TRUE(g_messageEditMenu);
+    ASSERT_TRUE(g_historyCopyMenu);
+    message_test::g_programSinkSource = g_sessionFrameSinkSource;
+  }
+  void TearDown() override { ShutDownMainWindow(); }
+};
+
+testing::Environment* const g_programWindows =
+    testing::AddGlobalTestEnvironment(new ProgramWindows);
+
+} // namespace

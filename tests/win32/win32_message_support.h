@@ -1,0 +1,196 @@
+// What the conversation tests share: the real main window (its menus and contact list) made
+// once for the program, a recording session sink, an answerer for the boxes and modal dialogs
+// the windows raise, and a message pump shaped like the program's own loop.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialogs/message_window.h"
+#include "dialogs/message_window_ids.h"
+#include "resources/resource_ids.h"
+#include "shell/contact_list.h"
+#include "shell/main_window.h"
+#include "shell/session_link.h"
+#include "shell/ui_state.h"
+#include "transport/frame.h"
+
+namespace message_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// Takes every frame, or refuses from the `failAt`-th on (counting from 0).
+struct RecordingSink : FrameSink {
+  std::vector<Bytes> frames;
+  int failAt = -1;
+  bool SendFrame(const uint8_t* frame, size_t size) override {
+    if (failAt >= 0 && int(frames.size()) >= failAt) return false;
+    frames.emplace_back(frame, frame + size);
+    return true;
+  }
+};
+
+inline RecordingSink g_recorder;
+inline bool g_connected = true;
+inline FrameSink* (*g_programSinkSource)(); // the program's own, kept for the tests that use it
+inline FrameSink* RecorderWhileConnected() { return g_connected ? &g_recorder : nullptr; }
+
+// Runs what is queued for this thread as the program's loop does: the active conversation
+// window gets its dialog keys first.
+inline void Pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (g_activeMessageWindow && IsDialogMessageA(g_activeMessageWindow, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+inline std::string WindowText(HWND window) {
+  const int length = GetWindowTextLengthA(window);
+  std::string text(size_t(length) + 1, '\0');
+  text.resize(size_t(GetWindowTextA(window, text.data(), length + 1)));
+  return text;
+}
+
+inline std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
+
+using Visit = std::function<void(HWND)>;
+inline BOOL CALLBACK VisitOne(HWND window, LPARAM visit) {
+  (*reinterpret_cast<const Visit*>(visit))(window);
+  return TRUE;
+}
+inline void ForEachTopLevel(const Visit& visit) { EnumWindows(VisitOne, LPARAM(&visit)); }
+inline void ForEachChild(HWND parent, const Visit& visit) {
+  EnumChildWindows(parent, VisitOne, LPARAM(&visit));
+}
+
+inline std::string ClassOf(HWND window) {
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  return className;
+}
+
+inline bool OfThisProcess(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return process == GetCurrentProcessId();
+}
+
+// The text of a message box: its static control that holds text.
+inline std::string BoxText(HWND box) {
+  std::string found;
+  ForEachChild(box, [&](HWND child) {
+    if (found.empty() && lstrcmpiA(ClassOf(child).c_str(), "Static") == 0) found = WindowText(child);
+  });
+  return found;
+}
+
+// While alive, every dialog of this thread that becomes active and is titled "Tovi...", or
+// whose title is in `alsoAnswer`, is recorded and answered: boxes with `button`, others with
+// `WM_CLOSE` after `inspect` has looked at them.
+class DialogAnswerer {
+public:
+  struct Seen {
+    std::string title, text;
+  };
+  explicit DialogAnswerer(int button, std::function<void(HWND)> inspect = nullptr)
+      : button_(button), inspect_(std::move(inspect)) {
+    current_ = this;
+    hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~DialogAnswerer() {
+    UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  std::vector<Seen> seen;
+
+private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && current_) current_->Answer(reinterpret_cast<HWND>(wParam));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  void Answer(HWND window) {
+    if (ClassOf(window) != "#32770") return;
+    if (!answered_.insert(window).second) return; // activated again while it closes
+    const std::string title = WindowText(window);
+    if (title == "Tovi" || title == "Tovi - Error") {
+      seen.push_back({title, BoxText(window)});
+      PostMessageA(window, WM_COMMAND, WPARAM(button_), 0);
+    } else if (inspect_ && GetWindow(window, GW_OWNER) == g_mainWindow) {
+      seen.push_back({title, ""});
+      inspect_(window);
+      PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+  }
+  static inline DialogAnswerer* current_;
+  HHOOK hook_;
+  int button_;
+  std::function<void(HWND)> inspect_;
+  std::set<HWND> answered_;
+};
+
+// Conversation windows of this process bound to `uin`.
+inline std::vector<HWND> MessageWindowsOf(uint32_t uin) {
+  std::vector<HWND> found;
+  ForEachTopLevel([&](HWND window) {
+    if (OfThisProcess(window) && ClassOf(window) == "#32770" &&
+        GetDlgItem(window, IDC_MESSAGE_INPUT) &&
+        uint32_t(GetWindowLongPtrA(window, DWLP_USER)) == uin)
+      found.push_back(window);
+  });
+  return found;
+}
+
+// Top-level windows of this process with this title.
+inline std::vector<HWND> WindowsTitled(const std::string& title) {
+  std::vector<HWND> found;
+  ForEachTopLevel([&](HWND window) {
+    if (OfThisProcess(window) && WindowText(window) == title) found.push_back(window);
+  });
+  return found;
+}
+
+inline void DestroyAllDialogs() {
+  std::vector<HWND> dialogs;
+  ForEachTopLevel([&](HWND window) {
+    if (OfThisProcess(window) && ClassOf(window) == "#32770") dialogs.push_back(window);
+  });
+  for (HWND window : dialogs) DestroyWindow(window);
+  Pump();
+}
+
+// A conversation window made the way the contact commands make one.
+inline HWND NewMessageWindow(uint32_t uin) {
+  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr,
+                                   MessageWindowProc, 0);
+  ShowWindow(window, SW_SHOW);
+  SendMessageA(window, UM_BINDUIN, 0, LPARAM(uin));
+  Pump();
+  return window;
+}
+
+// Each test starts connected, with an empty recorder, an empty list and no open dialogs.
+class MessageTest : public testing::Test {
+protected:
+  void SetUp() override {
+    g_recorder = {};
+    g_connected = true;
+    g_sessionFrameSinkSource = RecorderWhileConnected;
+    ClearContactList();
+    DestroyAllDialogs();
+  }
+  void TearDown() override {
+    DestroyAllDialogs();
+    ClearContactList();
+  }
+};
+
+} // namespace message_test
