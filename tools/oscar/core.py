@@ -174,6 +174,7 @@ class ServerCore:
             old.close("replaced by a new sign-on")
         self.sessions[conn.uin] = conn
         conn.info = frames.UserInfo(conn.uin)
+        self.log(f"{conn.uin} signed on (session connection {conn.id})")
         conn.start_keepalive(self.keepalive, frames.keepalive)
         self.changed()
 
