@@ -56,9 +56,32 @@ void PumpUntil(HANDLE thread) {
   }
 }
 
+struct SessionRun {
+  std::vector<ByteVector> frames;
+  RecordingSink sink;
+  Settings settings{};
+};
+
+DWORD WINAPI DispatchOnSessionThread(void* parameter) {
+  auto* run = static_cast<SessionRun*>(parameter);
+  std::strcpy(run->settings.OwnUinText, "123456789");
+  SessionFrontend frontend(g_mainWindow);
+  ProtocolContext context{run->sink, frontend, run->settings, g_protocol};
+  for (const ByteVector& frame : run->frames) DispatchSnac(context, frame.data(), frame.size());
+  return 0;
+}
+
+void RunOnSessionThread(SessionRun& run) {
+  HANDLE thread = CreateThread(nullptr, 0, DispatchOnSessionThread, &run, 0, nullptr);
+  ASSERT_TRUE(thread);
+  PumpUntil(thread);
+  CloseHandle(thread);
+}
+
+// One main window for the whole suite: hiding a window waits for the X server under Wine.
 class SessionFrontendTest : public testing::Test {
  protected:
-  void SetUp() override {
+  static void SetUpTestSuite() {
     g_instance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
@@ -71,11 +94,10 @@ class SessionFrontendTest : public testing::Test {
     g_mainWindow =
         CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, 100,
                         100, 125, 300, nullptr, nullptr, g_instance, nullptr);
-    ASSERT_TRUE(g_mainWindow);
     ShowWindow(g_mainWindow, SW_SHOWNORMAL);
     PumpUntil(nullptr);
   }
-  void TearDown() override {
+  static void TearDownTestSuite() {
     DestroyWindow(g_mainWindow);
     g_mainWindow = nullptr;
     PumpUntil(nullptr);
@@ -109,21 +131,6 @@ class SessionFrontendTest : public testing::Test {
   }
 };
 
-struct SessionRun {
-  std::vector<ByteVector> frames;
-  RecordingSink sink;
-  Settings settings{};
-};
-
-DWORD WINAPI DispatchOnSessionThread(void* parameter) {
-  auto* run = static_cast<SessionRun*>(parameter);
-  std::strcpy(run->settings.OwnUinText, "123456789");
-  SessionFrontend frontend(g_mainWindow);
-  ProtocolContext context{run->sink, frontend, run->settings, g_protocol};
-  for (const ByteVector& frame : run->frames) DispatchSnac(context, frame.data(), frame.size());
-  return 0;
-}
-
 ByteVector Buddy(const std::string& uin, uint16_t itemId, const ByteVector& tlvs) {
   return Bytes().Be16(uint16_t(uin.size())).Text(uin).Be16(5).Be16(itemId).Be16(0).Counted(tlvs);
 }
@@ -133,6 +140,7 @@ ByteVector Presence(const std::string& uin, uint16_t status) {
 }
 
 TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline) {
+  ASSERT_TRUE(g_mainWindow);
   ASSERT_EQ(StatusLine(), "OFFLINE");
   ASSERT_TRUE(AddUserGrayed());
   const HICON offline = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_OFFLINE));
@@ -156,10 +164,7 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
       Presence("22222", 0x0000),
       Presence("33333", 0x0001),
   };
-  HANDLE thread = CreateThread(nullptr, 0, DispatchOnSessionThread, &run, 0, nullptr);
-  ASSERT_TRUE(thread);
-  PumpUntil(thread);
-  CloseHandle(thread);
+  RunOnSessionThread(run);
 
   EXPECT_EQ(Rows(), (std::vector<Row>{{"33333", kImageAway, 33333},
                                       {"Am\xE9lie", kImageOnline, 22222},
@@ -172,6 +177,67 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
   EXPECT_EQ(g_notifyCalls.back().icon, online);
   EXPECT_EQ(run.sink.frames.size(), 8u);
   ClearContactList();
+}
+
+TEST_F(SessionFrontendTest, DirectoryRepliesFillTheSearchListAndTheDetailsFields) {
+  ASSERT_TRUE(g_mainWindow);
+  // A report list with the Find/Add window's six columns, and a window holding the details
+  // window's four edits and its Uin static.
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100, g_mainWindow,
+                              nullptr, g_instance, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    LVCOLUMNA column = {};
+    column.mask = LVCF_WIDTH;
+    column.cx = 40;
+    SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(i), reinterpret_cast<LPARAM>(&column));
+  }
+  HWND details =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, g_instance, nullptr);
+  for (int id : {1016, 1019, 1020, 1021, 1022})
+    CreateWindowExA(0, "EDIT", "-", WS_CHILD, 0, 0, 50, 20, details, reinterpret_cast<HMENU>(INT_PTR(id)),
+                    g_instance, nullptr);
+  g_searchResultList = list;
+  g_currentDetailsWindow = details;
+  g_protocol.ShortInfoTarget = 0;
+
+  const ByteVector fields =
+      Bytes().DirString("Al").DirString("Alan").DirString("Smith").DirString("al@x.org");
+  SessionRun run;
+  run.frames = {
+      MetaReply(0x07DA, Bytes().Le16(0x01A4).U8(0x0A).Le16(40).Le32(7654321).Raw(fields)),
+      MetaReply(0x07DA, Bytes().Le16(0x0104).U8(0x0A).Raw(fields)),
+  };
+  RunOnSessionThread(run);
+
+  ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
+  std::vector<std::string> columns;
+  for (int i = 0; i < 6; ++i) {
+    char text[64] = {};
+    LVITEMA item = {};
+    item.iSubItem = i;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
+    columns.push_back(text);
+  }
+  EXPECT_EQ(columns, (std::vector<std::string>{"7654321", "Al", "Alan", "Smith", "al@x.org", ""}));
+  LVITEMA row = {};
+  row.mask = LVIF_PARAM;
+  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&row));
+  EXPECT_EQ(row.lParam, LPARAM(7654321));
+
+  std::vector<std::string> texts;
+  for (int id : {1016, 1019, 1020, 1021, 1022}) {
+    char text[64] = {};
+    GetDlgItemTextA(details, id, text, sizeof text);
+    texts.push_back(text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"-", "al@x.org", "Al", "Alan", "Smith"}));
+
+  g_searchResultList = nullptr;
+  g_currentDetailsWindow = nullptr;
+  DestroyWindow(details);
+  DestroyWindow(list);
 }
 
 }  // namespace
