@@ -1,0 +1,178 @@
+// Test helpers for the connection code: loopback listeners, a window that counts session
+// ends, a watcher that finds the program's message boxes and closes them, and bounded waits.
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "transport/connect.h"
+#include "transport/frame_stream.h"
+#include "transport/session.h"
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Bytes Tlv(uint16_t type, const Bytes& v) {
+  return Cat({{uint8_t(type >> 8), uint8_t(type), uint8_t(v.size() >> 8), uint8_t(v.size())}, v});
+}
+inline Bytes Flap(uint8_t channel, const Bytes& payload) {
+  return Cat({{0x2A, channel, 0x55, 0x66, uint8_t(payload.size() >> 8), uint8_t(payload.size())}, payload});
+}
+inline Bytes ServerHello() { return Flap(1, {0, 0, 0, 1}); }
+inline Bytes SnacFrame(uint16_t subtype, size_t extra) {
+  Bytes payload = {0, 1, uint8_t(subtype >> 8), uint8_t(subtype), 0, 0, 0, 0, 0, 0};
+  for (size_t i = 0; i < extra; ++i) payload.push_back(uint8_t(subtype + i));
+  return Flap(2, payload);
+}
+
+struct WinsockUp {
+  WinsockUp() {
+    WSADATA data;
+    WSAStartup(0x0202, &data);
+  }
+};
+
+// A listening socket on 127.0.0.1 and a port the system picks.
+class Listener {
+public:
+  Listener() {
+    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(socket_, 4);
+    int size = sizeof a;
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &size);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Listener() { closesocket(socket_); }
+  uint16_t Port() const { return port_; }
+  // The next connection, or INVALID_SOCKET when none comes within 20 s.
+  SOCKET Accept() {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket_, &readable);
+    timeval limit = {20, 0};
+    if (select(0, &readable, nullptr, nullptr, &limit) != 1) return INVALID_SOCKET;
+    return accept(socket_, nullptr, nullptr);
+  }
+
+private:
+  SOCKET socket_;
+  uint16_t port_ = 0;
+};
+
+inline void SendBytes(SOCKET s, const Bytes& b) { SendAll(s, b.data(), b.size()); }
+inline Bytes ReadFrameBytes(SOCKET s) {
+  Bytes buffer(kMaxFrameSize);
+  buffer.resize(ReceiveFrame(s, buffer.data(), buffer.size()));
+  return buffer;
+}
+// true when the peer closed (or shut) its side: recv gives 0 or fails within 20 s.
+inline bool PeerClosed(SOCKET s) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(s, &readable);
+  timeval limit = {20, 0};
+  if (select(0, &readable, nullptr, nullptr, &limit) != 1) return false;
+  char c;
+  return recv(s, &c, 1, 0) <= 0;
+}
+
+inline void PumpPending() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+// Pumps this thread's messages until `done` holds or about 20 s have passed.
+inline bool PumpUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000; ++i) {
+    if (done()) return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpPending();
+  }
+  return done();
+}
+
+// Stands in for the main window: counts UM_SESSIONENDED.
+class SessionWindow {
+public:
+  SessionWindow() {
+    WNDCLASSA c = {};
+    c.lpfnWndProc = Proc;
+    c.hInstance = GetModuleHandleA(nullptr);
+    c.lpszClassName = "TransportTestWindow";
+    RegisterClassA(&c);
+    window_ = CreateWindowExA(0, c.lpszClassName, "transport test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                              nullptr, c.hInstance, nullptr);
+    ended = 0;
+  }
+  ~SessionWindow() { DestroyWindow(window_); }
+  HWND Handle() const { return window_; }
+  static inline std::atomic<int> ended{0};
+
+private:
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == UM_SESSIONENDED) ++ended;
+    return DefWindowProcA(w, m, wp, lp);
+  }
+  HWND window_;
+};
+
+// Finds message boxes with the caption, records their text and owner, and presses OK.
+class BoxWatcher {
+public:
+  explicit BoxWatcher(const char* caption) : caption_(caption), thread_([this] { Watch(); }) {}
+  ~BoxWatcher() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::vector<std::string> Texts() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return texts_;
+  }
+  std::vector<HWND> Owners() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return owners_;
+  }
+
+private:
+  void Watch() {
+    while (!stop_) {
+      HWND box = FindWindowA("#32770", caption_);
+      if (box && IsWindowVisible(box)) {
+        char text[256] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        {
+          std::lock_guard<std::mutex> l(mutex_);
+          texts_.push_back(text);
+          owners_.push_back(GetWindow(box, GW_OWNER));
+        }
+        SendMessageA(box, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(10);
+      }
+      Sleep(10);
+    }
+  }
+  const char* caption_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+  std::vector<HWND> owners_;
+  std::thread thread_;
+};

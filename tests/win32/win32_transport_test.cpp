@@ -1,0 +1,414 @@
+// The connection code on real sockets: login, sign-on and the receive loop against loopback
+// servers the tests run, directly and through a SOCKS4 proxy; the boxes; Offline; the sink.
+#include <gtest/gtest.h>
+
+#include "shell/settings.h"
+#include "tests/win32/win32_transport_support.h"
+#include "transport/login.h"
+
+namespace {
+
+WinsockUp g_winsock;
+
+std::mutex g_framesMutex;
+std::vector<Bytes> g_frames;
+
+void RecordFrame(HWND, const uint8_t* frame, size_t size) {
+  std::lock_guard<std::mutex> l(g_framesMutex);
+  g_frames.emplace_back(frame, frame + size);
+}
+std::vector<Bytes> Frames() {
+  std::lock_guard<std::mutex> l(g_framesMutex);
+  return g_frames;
+}
+
+const Bytes kCookie = [] {
+  Bytes c(256);
+  for (size_t i = 0; i < c.size(); ++i) c[i] = uint8_t(i * 7);
+  return c;
+}();
+
+Bytes LoginReply(uint16_t sessionPort) {
+  return Flap(4, Cat({Tlv(1, Text("12345")), Tlv(5, Text("127.0.0.1:" + std::to_string(sessionPort))),
+                      Tlv(6, kCookie)}));
+}
+
+void UseSettings(uint16_t loginPort, const char* host = "127.0.0.1") {
+  g_settings = {};
+  strcpy(g_settings.OwnUinText, "12345");
+  strcpy(g_settings.PasswordText, "abc");
+  strcpy(g_settings.LoginHost, host);
+  g_settings.LoginPort = loginPort;
+}
+
+// What the fake servers saw.
+struct Seen {
+  Bytes login, close, signOn;
+};
+
+// The authorization server's side of one login connection.
+void ServeLogin(SOCKET c, const Bytes& reply, Seen& seen, bool helloSent = false) {
+  if (!helloSent) SendBytes(c, ServerHello());
+  seen.login = ReadFrameBytes(c);
+  SendBytes(c, reply);
+  seen.close = ReadFrameBytes(c);
+  PeerClosed(c);
+  closesocket(c);
+}
+
+// The session server's side up to the sign-on frame.
+void GreetSession(SOCKET c, Seen& seen, bool helloSent = false) {
+  if (!helloSent) SendBytes(c, ServerHello());
+  seen.signOn = ReadFrameBytes(c);
+}
+
+struct Fresh {
+  Fresh() {
+    std::lock_guard<std::mutex> l(g_framesMutex);
+    g_frames.clear();
+  }
+  ~Fresh() {
+    StopSession();
+    PumpUntil([] { return SessionThreadsAlive() == 0; });
+  }
+  SessionWindow window;
+};
+
+bool Ended(SessionWindow&) {
+  return PumpUntil([&] { return SessionThreadsAlive() == 0 && SessionWindow::ended > 0; });
+}
+
+} // namespace
+
+// First in this program: the login's frames carry the first sequence numbers of the process.
+TEST(Session, LogsInSignsOnAndHandsOnEveryChannel2FrameInOrder) {
+  Fresh fresh;
+  Listener login, session;
+  UseSettings(login.Port());
+  Bytes a = SnacFrame(3, 20), b = SnacFrame(0x18, 0), c = SnacFrame(7, 400), keepAlive = Flap(5, {});
+  Bytes stream = Cat({a, keepAlive, b, c});
+  Seen seen;
+  std::thread server([&] {
+    ServeLogin(login.Accept(), LoginReply(session.Port()), seen);
+    SOCKET s = session.Accept();
+    GreetSession(s, seen);
+    // Cut in the middle of a header and in the middle of a frame.
+    SendBytes(s, Bytes(stream.begin(), stream.begin() + 30));
+    Sleep(50);
+    SendBytes(s, Bytes(stream.begin() + 30, stream.begin() + 40));
+    Sleep(50);
+    SendBytes(s, Bytes(stream.begin() + 40, stream.end()));
+    Sleep(50);
+    closesocket(s);
+  });
+  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  EXPECT_TRUE(Ended(fresh.window));
+  server.join();
+
+  ASSERT_EQ(seen.login.size(), 131u);
+  EXPECT_EQ(Bytes(seen.login.begin(), seen.login.begin() + 6), (Bytes{0x2A, 1, 0, 1, 0, 125}));
+  EXPECT_EQ(Bytes(seen.login.begin() + 10, seen.login.begin() + 19), Tlv(1, Text("12345")));
+  EXPECT_EQ(seen.close, (Bytes{0x2A, 4, 0, 2, 0, 0}));
+  EXPECT_EQ(seen.signOn, Cat({{0x2A, 1, 0, 3, 0x01, 0x08, 0, 0, 0, 1}, Tlv(6, kCookie)}));
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{a, b, c}));
+  EXPECT_EQ(SessionSocket(), 0u);
+}
+
+TEST(Session, ThroughTheProxyWithReplyAndFirstFrameTogether) {
+  Fresh fresh;
+  Listener proxy;
+  UseSettings(5190);
+  g_settings.Socks4Enabled = 1;
+  g_settings.Socks4Address = 0x7F000001;
+  g_settings.Socks4Port = proxy.Port();
+  Bytes frame = SnacFrame(3, 6);
+  Bytes requests[2];
+  Seen seen;
+  std::thread server([&] {
+    uint8_t request[9];
+    SOCKET c = proxy.Accept();
+    ReceiveExactly(c, request, 9);
+    requests[0].assign(request, request + 9);
+    SendBytes(c, Cat({{0, 0x5A, 1, 2, 3, 4, 5, 6}, ServerHello()}));
+    ServeLogin(c, LoginReply(5191), seen, true);
+    SOCKET s = proxy.Accept();
+    ReceiveExactly(s, request, 9);
+    requests[1].assign(request, request + 9);
+    SendBytes(s, Cat({{0, 0x5A, 0, 0, 0, 0, 0, 0}, ServerHello()}));
+    GreetSession(s, seen, true);
+    SendBytes(s, frame);
+    Sleep(50);
+    closesocket(s);
+  });
+  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  EXPECT_TRUE(Ended(fresh.window));
+  server.join();
+  EXPECT_EQ(requests[0], (Bytes{4, 1, 0x14, 0x46, 127, 0, 0, 1, 0}));
+  EXPECT_EQ(requests[1], (Bytes{4, 1, 0x14, 0x47, 127, 0, 0, 1, 0}));
+  EXPECT_EQ(seen.login.size(), 131u);
+  EXPECT_EQ(seen.signOn.size(), 270u);
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{frame}));
+}
+
+TEST(ConnectSocket, ProxyRepliesAndFailures) {
+  struct Case {
+    const char* name;
+    std::vector<Bytes> pieces; // what the proxy sends, one send each
+    bool ok;
+    Bytes after; // what the caller then reads
+  } cases[] = {
+      {"granted, in pieces", {{0x00}, {0x5A, 9, 9}, {9, 9, 9, 9, 'X', 'Y'}, {'Z'}}, true, {'X', 'Y', 'Z'}},
+      {"granted, whole", {{0x00, 0x5A, 0, 0, 0, 0, 0, 0, 'X', 'Y', 'Z'}}, true, {'X', 'Y', 'Z'}},
+      {"refused", {{0x00, 0x5B, 0, 0, 0, 0, 0, 0}}, false, {}},
+      {"closed before the reply is complete", {{0x00, 0x5A, 0}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    BoxWatcher boxes("Tovi - Error");
+    Listener proxy;
+    g_settings = {};
+    g_settings.Socks4Enabled = 1;
+    g_settings.Socks4Address = 0x7F000001;
+    g_settings.Socks4Port = proxy.Port();
+    Bytes request;
+    std::thread server([&] {
+      SOCKET s = proxy.Accept();
+      uint8_t r[9];
+      ReceiveExactly(s, r, 9);
+      request.assign(r, r + 9);
+      for (const Bytes& p : c.pieces) {
+        SendBytes(s, p);
+        Sleep(30);
+      }
+      if (c.ok) PeerClosed(s);
+      closesocket(s);
+    });
+    SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(0x0A000001);
+    target.sin_port = htons(5190);
+    bool ok = ConnectSocket(client, &target, sizeof target);
+    EXPECT_EQ(ok, c.ok) << c.name;
+    EXPECT_EQ(ntohs(target.sin_port), proxy.Port()) << c.name;
+    if (ok) {
+      uint8_t after[3] = {};
+      EXPECT_TRUE(ReceiveExactly(client, after, 3)) << c.name;
+      EXPECT_EQ(Bytes(after, after + 3), c.after) << c.name;
+    }
+    closesocket(client);
+    server.join();
+    EXPECT_EQ(request, (Bytes{4, 1, 0x14, 0x46, 10, 0, 0, 1, 0})) << c.name;
+    if (!c.ok) {
+      PumpUntil([&] { return !boxes.Texts().empty(); });
+      EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Cannot connect to Socks4 proxy!"}) << c.name;
+      EXPECT_EQ(boxes.Owners(), std::vector<HWND>{nullptr}) << c.name;
+    } else {
+      EXPECT_TRUE(boxes.Texts().empty()) << c.name;
+    }
+  }
+}
+
+TEST(ConnectSocket, UnreachableProxyShowsTheBox) {
+  BoxWatcher boxes("Tovi - Error");
+  uint16_t unused;
+  {
+    Listener gone;
+    unused = gone.Port();
+  }
+  g_settings = {};
+  g_settings.Socks4Enabled = 1;
+  g_settings.Socks4Address = 0x7F000001;
+  g_settings.Socks4Port = unused;
+  SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in target = {};
+  target.sin_family = AF_INET;
+  EXPECT_FALSE(ConnectSocket(client, &target, sizeof target));
+  closesocket(client);
+  PumpUntil([&] { return !boxes.Texts().empty(); });
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Cannot connect to Socks4 proxy!"});
+}
+
+TEST(ConnectSocket, OnlyTheValueOneSelectsTheProxy) {
+  for (uint32_t enabled : {0u, 2u}) {
+    Listener server;
+    g_settings = {};
+    g_settings.Socks4Enabled = enabled;
+    g_settings.Socks4Address = 0x7F000001;
+    g_settings.Socks4Port = 1; // would fail if used
+    SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    target.sin_port = htons(server.Port());
+    EXPECT_TRUE(ConnectSocket(client, &target, sizeof target)) << enabled;
+    SOCKET s = server.Accept();
+    closesocket(client);
+    char c;
+    EXPECT_EQ(recv(s, &c, 1, 0), 0) << "nothing is sent on a direct connection";
+    closesocket(s);
+  }
+}
+
+TEST(Session, BadHostNameShowsTheBoxAndEnds) {
+  Fresh fresh;
+  BoxWatcher boxes("Tovi - Error");
+  UseSettings(5190, "no-such-host.invalid");
+  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  EXPECT_TRUE(Ended(fresh.window));
+  PumpUntil([&] { return !boxes.Texts().empty(); });
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Bad host name!"});
+  EXPECT_EQ(boxes.Owners(), std::vector<HWND>{fresh.window.Handle()});
+}
+
+TEST(Session, RefusedLoginSendsTheCloseFrameAndShowsTheBox) {
+  const struct {
+    const char* name;
+    Bytes reply;
+    bool closeReadable; // false where the client leaves unread bytes, so its close may reset
+  } cases[] = {
+      {"refusal", Flap(4, Cat({Tlv(1, Text("12345")), Tlv(4, Text("http://x")), Tlv(8, {0, 5})})), true},
+      {"address without ':'", Flap(4, Cat({Tlv(1, Text("12345")), Tlv(5, Text("127.0.0.1")), Tlv(6, kCookie)})),
+       true},
+      {"closed before the reply is whole", Bytes{0x2A, 4, 0, 1, 0, 40, 0, 1}, true},
+      {"larger than the scratch", Flap(4, Cat({Tlv(5, Text("127.0.0.1:1")), Tlv(6, Bytes(600, 1))})), false},
+  };
+  for (const auto& c : cases) {
+    Fresh fresh;
+    BoxWatcher boxes("Tovi - Error");
+    Listener login;
+    UseSettings(login.Port());
+    Bytes close;
+    std::thread server([&] {
+      SOCKET s = login.Accept();
+      SendBytes(s, ServerHello());
+      ReadFrameBytes(s);
+      SendBytes(s, c.reply);
+      shutdown(s, SD_SEND);
+      if (c.closeReadable) close = ReadFrameBytes(s);
+      PeerClosed(s);
+      closesocket(s);
+    });
+    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    EXPECT_TRUE(Ended(fresh.window)) << c.name;
+    server.join();
+    PumpUntil([&] { return !boxes.Texts().empty(); });
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{"Login error encountered. Check that both your uin and password are correct."})
+        << c.name;
+    if (c.closeReadable) {
+      EXPECT_EQ(Bytes(close.begin(), close.begin() + 2), (Bytes{0x2A, 4})) << c.name;
+    }
+    EXPECT_TRUE(Frames().empty()) << c.name;
+  }
+}
+
+TEST(Session, ReadAndCloseInOneWakeUpHandOnTheFramesFirst) {
+  Fresh fresh;
+  Listener login, session;
+  UseSettings(login.Port());
+  Bytes a = SnacFrame(0x13, 50), b = SnacFrame(0x0B, 2);
+  std::thread server([&] {
+    Seen seen;
+    ServeLogin(login.Accept(), LoginReply(session.Port()), seen);
+    SOCKET s = session.Accept();
+    GreetSession(s, seen);
+    SendBytes(s, Cat({a, b}));
+    closesocket(s); // data and close arrive together
+  });
+  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  EXPECT_TRUE(Ended(fresh.window));
+  server.join();
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{a, b}));
+  EXPECT_EQ(SessionSocket(), 0u);
+  EXPECT_FALSE(SessionCurrent());
+}
+
+TEST(Session, OfflineEndsTheThreadWithoutTellingTheWindow) {
+  Fresh fresh;
+  Listener login, session;
+  UseSettings(login.Port());
+  std::atomic<bool> shut{false};
+  Bytes a = SnacFrame(3, 4);
+  std::thread server([&] {
+    Seen seen;
+    ServeLogin(login.Accept(), LoginReply(session.Port()), seen);
+    SOCKET s = session.Accept();
+    GreetSession(s, seen);
+    SendBytes(s, a);
+    shut = PeerClosed(s);
+    closesocket(s);
+  });
+  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  EXPECT_TRUE(PumpUntil([] { return Frames().size() == 1; }));
+  EXPECT_NE(SessionSocket(), 0u);
+  EXPECT_FALSE(StartSession(fresh.window.Handle(), RecordFrame)) << "one session at a time";
+  StopSession();
+  EXPECT_EQ(SessionSocket(), 0u);
+  EXPECT_FALSE(SessionCurrent());
+  EXPECT_TRUE(PumpUntil([] { return SessionThreadsAlive() == 0; }));
+  server.join();
+  EXPECT_TRUE(shut);
+  PumpPending(); // the thread would have posted before it counted itself out
+  EXPECT_EQ(SessionWindow::ended, 0);
+}
+
+TEST(SessionSink, WithoutASessionNothingIsSent) {
+  const uint8_t frame[6] = {0x2A, 2, 0, 0, 0, 0};
+  EXPECT_FALSE(SessionSink().SendFrame(frame, sizeof frame));
+}
+
+namespace {
+struct Uniform : FrameConsumer {
+  size_t frames = 0, broken = 0;
+  bool OnFrame(const uint8_t* frame, size_t size) override {
+    ++frames;
+    for (size_t i = 7; i < size; ++i)
+      if (frame[i] != frame[6]) {
+        ++broken;
+        break;
+      }
+    return true;
+  }
+};
+} // namespace
+
+TEST(SessionSink, WholeFramesFromTwoThreadsEvenWhenTheSocketIsFull) {
+  Fresh fresh;
+  Listener login, session;
+  UseSettings(login.Port());
+  constexpr int kEach = 80;
+  constexpr size_t kPayload = 60000;
+  std::atomic<bool> signedOn{false};
+  auto stream = std::make_unique<FrameStream>();
+  Uniform seen;
+  std::thread server([&] {
+    Seen s0;
+    ServeLogin(login.Accept(), LoginReply(session.Port()), s0);
+    SOCKET s = session.Accept();
+    GreetSession(s, s0);
+    signedOn = true;
+    Sleep(500); // let the senders fill the socket, so their writes come out partial
+    char buffer[8192];
+    while (seen.frames < 2 * kEach) {
+      int n = recv(s, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      if (!stream->Feed(reinterpret_cast<uint8_t*>(buffer), size_t(n), seen)) break; // interleaved
+    }
+    closesocket(s);
+  });
+  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(PumpUntil([&] { return signedOn.load() && SessionSocket() != 0; }));
+  std::atomic<int> failed{0};
+  auto sender = [&](uint8_t fill) {
+    Bytes frame = Flap(2, Bytes(kPayload, fill));
+    for (int i = 0; i < kEach; ++i)
+      if (!SessionSink().SendFrame(frame.data(), frame.size())) ++failed;
+  };
+  std::thread one(sender, 0x11), two(sender, 0x22);
+  one.join();
+  two.join();
+  server.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(seen.frames, size_t(2 * kEach));
+  EXPECT_EQ(seen.broken, 0u);
+}
