@@ -2,12 +2,15 @@
 #include "shell/commands.h"
 
 #include "resources/resource_ids.h"
+#include "shell/contact_commands.h"
 #include "shell/main_window.h"
 
 void RunCommand(HWND mainWindow, int id, LPARAM lParam) {
   switch (id) {
     case IDM_HIDE_SHOW: if (lParam == 0) ToggleMainWindow(mainWindow); break;
     case IDM_EXIT: ShutDownMainWindow(); break;
+    case IDM_SEND_MESSAGE: case IDM_USER_DETAILS: case IDM_DELETE_USER:
+      RunContactCommand(mainWindow, id); break;
     default: break;  // 40007-40009 and anything a control sends
   }
 }

@@ -9,6 +9,7 @@
 #include "handlers/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "shell/commands.h"
+#include "shell/contact_commands.h"
 #include "shell/contact_list.h"
 #include "shell/settings_store.h"
 #include "shell/ui_state.h"
@@ -232,8 +233,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_RBUTTONDOWN: TrackAtCursor(window, g_statusMenu, TPM_RIGHTALIGN, true); return 0;
     case UM_TRAYNOTIFY: OnTrayNotify(window, wParam, lParam); return 0;
     case UM_RUNONUITHREAD: RunPendingRequest(); return 0;
-    // What the session thread hands over (received texts, authorization notices) is added
-    // here as further cases.
+    case UM_INCOMINGTEXT: case UM_AUTHREQUEST: case UM_AUTHREPLY:
+      return HandleSessionNotice(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }

@@ -1,0 +1,206 @@
+// The commands on the focused contact and the main window's handling of what the session
+// hands over, through the real main window: one conversation window per Uin, Delete User on
+// the wire, the details and authorization windows they open.
+#include "tests/win32/win32_message_support.h"
+
+#include "dialogs/authorization_ids.h"
+#include "shell/contact_commands.h"
+#include "shell/delete_item_frame.h"
+#include "shell/settings.h"
+
+using namespace message_test;
+
+namespace {
+
+constexpr uint8_t kNoIds[4] = {};
+constexpr char kNotDeleted[] = "The contact was not deleted: you are not connected.";
+constexpr char kConfirm[] = "Are you sure that you want to delete the user?";
+
+void Command(int id) {
+  SendMessageA(g_mainWindow, WM_COMMAND, WPARAM(id), 0);
+  Pump();
+}
+
+void Focus(uint32_t uin) {
+  LVITEMA item = {};
+  item.stateMask = item.state = LVIS_FOCUSED;
+  ASSERT_NE(FindRowByUin(uin), -1);
+  SendMessageA(g_contactList, LVM_SETITEMSTATE, WPARAM(FindRowByUin(uin)), LPARAM(&item));
+  ASSERT_EQ(FocusedContact(), FindRowByUin(uin));
+}
+
+void Incoming(uint32_t uin, const char* text) {
+  char buffer[1024];
+  lstrcpynA(buffer, text, sizeof buffer);
+  SendMessageA(g_mainWindow, UM_INCOMINGTEXT, WPARAM(uin), LPARAM(buffer));
+  Pump();
+}
+
+std::vector<std::string> RowTexts() {
+  std::vector<std::string> texts;
+  for (int row = -1; (row = int(SendMessageA(g_contactList, LVM_GETNEXTITEM, WPARAM(row),
+                                             LVNI_ALL))) != -1;) {
+    char text[64];
+    ReadContactText(row, text, sizeof text);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+class ContactCommandTest : public MessageTest {};
+
+} // namespace
+
+TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
+  Incoming(5551, "hello");
+  ASSERT_EQ(MessageWindowsOf(5551).size(), 1u);
+  HWND window = MessageWindowsOf(5551)[0];
+  EXPECT_EQ(g_currentMessageWindow, window);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(WindowText(window), "5551"); // bound before the text arrived
+  Incoming(5551, "again");
+  EXPECT_EQ(MessageWindowsOf(5551), std::vector<HWND>{window});
+  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "5551:\r\nhello\r\n5551:\r\nagain\r\n");
+  Incoming(5552, "someone else");
+  EXPECT_EQ(MessageWindowsOf(5552).size(), 1u);
+  EXPECT_EQ(MessageWindowsOf(5551), std::vector<HWND>{window});
+  EXPECT_EQ(g_currentMessageWindow, MessageWindowsOf(5552)[0]);
+}
+
+TEST_F(ContactCommandTest, SendMessageOpensTheFocusedContactsWindowOnce) {
+  Command(IDM_SEND_MESSAGE); // empty list, no focused row
+  ASSERT_TRUE(AddContactRow("Carol", 7001, kNoIds));
+  ASSERT_TRUE(AddContactRow("Dave", 7002, kNoIds));
+  Command(IDM_SEND_MESSAGE); // rows, but none focused yet
+  EXPECT_TRUE(MessageWindowsOf(7001).empty());
+  EXPECT_TRUE(MessageWindowsOf(7002).empty());
+  EXPECT_TRUE(MessageWindowsOf(0).empty());
+
+  Focus(7002);
+  Command(IDM_SEND_MESSAGE);
+  ASSERT_EQ(MessageWindowsOf(7002).size(), 1u);
+  HWND window = MessageWindowsOf(7002)[0];
+  EXPECT_EQ(WindowText(window), "Dave");
+  Command(IDM_SEND_MESSAGE);
+  NMHDR doubleClick = {g_contactList, 0, UINT(NM_DBLCLK)};
+  SendMessageA(g_mainWindow, WM_NOTIFY, 0, LPARAM(&doubleClick));
+  Pump();
+  EXPECT_EQ(MessageWindowsOf(7002), std::vector<HWND>{window});
+  EXPECT_TRUE(MessageWindowsOf(7001).empty());
+}
+
+TEST_F(ContactCommandTest, DeleteUserTellsTheServerThenRemovesTheRowAndSorts) {
+  const uint8_t ids[4] = {0x12, 0x34, 0x56, 0x78};
+  // Added without sorting: only the command's own sort puts them in order.
+  ASSERT_TRUE(AddContactRow("Carl", 9001, kNoIds));
+  ASSERT_TRUE(AddContactRow("Al", 123, ids));
+  ASSERT_TRUE(AddContactRow("Bob", 9002, kNoIds));
+  ASSERT_TRUE(AddContactRow("Aaron", 9003, kNoIds));
+  Focus(123);
+  DialogAnswerer boxes(IDOK);
+  Command(IDM_DELETE_USER);
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].title, "Tovi");
+  EXPECT_EQ(boxes.seen[0].text, kConfirm);
+
+  ASSERT_EQ(g_recorder.frames.size(), 3u);
+  const Bytes begin = {0x2A, 0x02, 0, 0, 0x00, 0x0A, 0x00, 0x13, 0x00, 0x11, 0, 0, 0, 0, 0, 0x11};
+  const Bytes end = {0x2A, 0x02, 0, 0, 0x00, 0x0A, 0x00, 0x13, 0x00, 0x12, 0, 0, 0, 0, 0, 0x11};
+  const Bytes deletion = {0x2A, 0x02, 0,    0,    0x00, 0x1B, 0x00, 0x13, 0x00, 0x0A, 0x00,
+                          0x00, 0x00, 0x06, 0x00, 0x0A, 0x00, 0x03, '1',  '2',  '3',  0x12,
+                          0x34, 0x56, 0x78, 0x00, 0x00, 0x00, 0x04, 0x01, 0x31, 0x00, 0x00};
+  const Bytes expected[] = {begin, deletion, end};
+  const uint16_t first = GetBe16(&g_recorder.frames[0][2]);
+  for (size_t i = 0; i < 3; ++i) {
+    Bytes frame = g_recorder.frames[i];
+    EXPECT_EQ(GetBe16(&frame[2]), uint16_t(first + i)) << i; // consecutive numbers, in order
+    frame[2] = frame[3] = 0;
+    EXPECT_EQ(frame, expected[i]) << i;
+  }
+  EXPECT_EQ(FindRowByUin(123), -1);
+  EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Aaron", "Bob", "Carl"}));
+}
+
+TEST_F(ContactCommandTest, DeleteUserKeepsTheRowWhenCancelledUnfocusedOrNotConnected) {
+  struct Case {
+    const char* what;
+    bool focused, connected;
+    int answer;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {"cancelled", true, true, IDCANCEL, {kConfirm}},
+      {"no focused row", false, true, IDOK, {}},
+      {"not connected", true, false, IDOK, {kNotDeleted}},
+  };
+  for (const Case& c : cases) {
+    ClearContactList();
+    ASSERT_TRUE(AddContactRow("Eve", 1, kNoIds));
+    if (c.focused) Focus(1);
+    g_connected = c.connected;
+    g_recorder = {};
+    DialogAnswerer boxes(c.answer);
+    const uint16_t before = NextSequence();
+    Command(IDM_DELETE_USER);
+    std::vector<std::string> texts;
+    for (const auto& seen : boxes.seen) texts.push_back(seen.text);
+    EXPECT_EQ(texts, c.boxes) << c.what;
+    EXPECT_TRUE(g_recorder.frames.empty()) << c.what;
+    EXPECT_EQ(NextSequence(), uint16_t(before + 1)) << c.what;
+    EXPECT_NE(FindRowByUin(1), -1) << c.what;
+  }
+}
+
+TEST_F(ContactCommandTest, DeleteUserLosingTheConnectionKeepsTheRow) {
+  ASSERT_TRUE(AddContactRow("Eve", 1, kNoIds));
+  Focus(1);
+  for (int failAt : {0, 1}) { // the edit start refused, or the deletion itself
+    g_recorder = {};
+    g_recorder.failAt = failAt;
+    DialogAnswerer boxes(IDOK);
+    Command(IDM_DELETE_USER);
+    ASSERT_EQ(boxes.seen.size(), 2u) << failAt;
+    EXPECT_EQ(boxes.seen[1].title, "Tovi - Error");
+    EXPECT_EQ(boxes.seen[1].text, kNotDeleted);
+    EXPECT_NE(FindRowByUin(1), -1) << failAt;
+  }
+}
+
+TEST_F(ContactCommandTest, ViewUserDetailsAsksForTheFocusedContact) {
+  lstrcpynA(g_settings.OwnUinText, "123456789", sizeof g_settings.OwnUinText);
+  ASSERT_TRUE(AddContactRow("Frank", 777, kNoIds));
+  std::string shownUin;
+  {
+    DialogAnswerer dialogs(IDOK, [&](HWND dialog) { shownUin = ItemText(dialog, IDC_DETAILS_UIN); });
+    Command(IDM_USER_DETAILS); // nothing focused: no window, nothing asked
+    EXPECT_TRUE(dialogs.seen.empty());
+    EXPECT_TRUE(g_recorder.frames.empty());
+    Focus(777);
+    Command(IDM_USER_DETAILS);
+    ASSERT_EQ(dialogs.seen.size(), 1u);
+  }
+  EXPECT_EQ(shownUin, "777");
+  ASSERT_EQ(g_recorder.frames.size(), 1u);
+  const Bytes& request = g_recorder.frames[0];
+  ASSERT_EQ(request.size(), 36u);
+  EXPECT_EQ(GetLe32(&request[22]), 123456789u); // own Uin
+  EXPECT_EQ(GetLe32(&request[32]), 777u);       // the contact asked about
+}
+
+TEST_F(ContactCommandTest, EveryAuthorizationNoticeOpensAWindowOfItsOwn) {
+  // SNAC(13,19) and (13,1B) from Uin 12345, with a short reason.
+  const uint8_t request[] = {0x2A, 0x02, 0x00, 0x01, 0x00, 0x17, 0x00, 0x13, 0x00, 0x19, 0x00, 0x00,
+                             0x00, 0x00, 0x00, 0x00, 0x05, '1',  '2',  '3',  '4',  '5',  0x00, 0x03,
+                             'p',  'l',  's',  0x00, 0x00};
+  const uint8_t reply[] = {0x2A, 0x02, 0x00, 0x01, 0x00, 0x15, 0x00, 0x13, 0x00, 0x1B, 0x00,
+                           0x00, 0x00, 0x00, 0x00, 0x00, 0x05, '1',  '2',  '3',  '4',  '5',
+                           0x01, 0x00, 0x02, 'o',  'k'};
+  SendMessageA(g_mainWindow, UM_AUTHREQUEST, 0, LPARAM(request));
+  SendMessageA(g_mainWindow, UM_AUTHREQUEST, 0, LPARAM(request));
+  SendMessageA(g_mainWindow, UM_AUTHREPLY, 0, LPARAM(reply));
+  Pump();
+  const auto requests = WindowsTitled("Authorization Request");
+  EXPECT_EQ(requests.size(), 2u);
+  for (HWND window : requests) EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+  EXPECT_EQ(WindowsTitled("Authorization Reply").size(), 1u);
+}
