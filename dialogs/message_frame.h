@@ -14,8 +14,7 @@ constexpr size_t kMessageFrameMax = 52 + 10 + kMessageTextMax;
 // Builds the frame for `uin` with `length` bytes of `text` (sent as they are, character set
 // 0) into `buffer`, sequence number left 0. Returns the frame size (52 + digits + length), or
 // 0 when the text is empty, longer than kMessageTextMax, or the buffer is too small.
-size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const char* text,
-                         size_t length);
+size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const char* text, size_t length);
 
 // Tells whether a byte starts a two-byte character of the local code page. Null means a
 // single-byte code page.

@@ -42,7 +42,7 @@ void CaretToEnd(HWND edit) {
 }
 
 void InsertAtCaret(HWND edit, const char* text) {
-  SendMessageA(edit, EM_REPLACESEL, FALSE, LPARAM(text)); // not undoable
+  SendMessageA(edit, EM_REPLACESEL, FALSE, LPARAM(text));  // not undoable
 }
 
 void ScrollToEnd(HWND edit) { SendMessageA(edit, WM_VSCROLL, SB_BOTTOM, 0); }
@@ -78,9 +78,7 @@ void AppendReceived(HWND window, char* text) {
 
 bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
-void ShowNotSent(HWND window) {
-  MessageBoxA(window, kNotSentText, "Tovi - Error", MB_OK | MB_ICONERROR);
-}
+void ShowNotSent(HWND window) { MessageBoxA(window, kNotSentText, "Tovi - Error", MB_OK | MB_ICONERROR); }
 
 // Sends the whole input as one or more frames. Whatever went out is echoed once and leaves
 // the input box; whatever did not stays there for another try.
@@ -104,7 +102,7 @@ void SendTyped(HWND window) {
   FrameSink* sink = SessionFrameSink();
   const size_t sent = sink ? SendMessageText(*sink, BoundUin(window), text, length, IsLeadByte) : 0;
   if (sent > 0) {
-    SetWindowTextA(input, text + sent); // empty when all of it went out
+    SetWindowTextA(input, text + sent);  // empty when all of it went out
     text[sent] = 0;
     char nickname[sizeof g_protocol.OwnNickname];
     // Filled by the session thread; a copy cut to the buffer keeps a terminator whatever arrives.
@@ -134,8 +132,8 @@ LRESULT CALLBACK EnterFilter(HWND input, UINT message, WPARAM wParam, LPARAM lPa
 
 void Initialize(HWND window) {
   g_activeMessageWindow = window;
-  g_savedInputProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-      GetDlgItem(window, IDC_MESSAGE_INPUT), GWLP_WNDPROC, LONG_PTR(EnterFilter)));
+  g_savedInputProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(GetDlgItem(window, IDC_MESSAGE_INPUT), GWLP_WNDPROC, LONG_PTR(EnterFilter)));
   HICON icon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
   PostMessageA(window, WM_SETICON, ICON_SMALL, LPARAM(icon));
 }
@@ -146,17 +144,15 @@ void Layout(HWND window) {
   GetClientRect(window, &client);
   const int w = client.right;
   const int h = client.bottom;
-  struct Place { int id, x, y, width, height; };
-  const Place places[] = {
-      {IDC_MESSAGE_HISTORY, 11, 11, w - 22, h - 164},
-      {IDC_MESSAGE_LABEL, 11, h - 152, 50, 14},
-      {IDC_MESSAGE_INPUT, 11, h - 138, w - 22, 94},
-      {IDC_MESSAGE_USER_MENU, 12, h - 34, 75, 23},
-      {IDC_MESSAGE_SEND, w - 85, h - 34, 75, 23},
-      {IDC_MESSAGE_CLOSE, w - 163, h - 34, 75, 23},
+  struct Place {
+    int id, x, y, width, height;
   };
-  for (const Place& p : places)
-    MoveWindow(GetDlgItem(window, p.id), p.x, p.y, p.width, p.height, TRUE);
+  const Place places[] = {
+      {IDC_MESSAGE_HISTORY, 11, 11, w - 22, h - 164}, {IDC_MESSAGE_LABEL, 11, h - 152, 50, 14},
+      {IDC_MESSAGE_INPUT, 11, h - 138, w - 22, 94},   {IDC_MESSAGE_USER_MENU, 12, h - 34, 75, 23},
+      {IDC_MESSAGE_SEND, w - 85, h - 34, 75, 23},     {IDC_MESSAGE_CLOSE, w - 163, h - 34, 75, 23},
+  };
+  for (const Place& p : places) MoveWindow(GetDlgItem(window, p.id), p.x, p.y, p.width, p.height, TRUE);
   ScrollToEnd(GetDlgItem(window, IDC_MESSAGE_HISTORY));
 }
 
@@ -184,7 +180,11 @@ void SelectAll(HWND edit) {
 }
 
 void RunWindowCommand(HWND window, WPARAM command) {
-  struct EditCommand { WPARAM id; int control; UINT message; };
+  struct EditCommand {
+    WPARAM id;
+    int control;
+    UINT message;
+  };
   static constexpr EditCommand kEditCommands[] = {
       {IDM_EDIT_CUT, IDC_MESSAGE_INPUT, WM_CUT},
       {IDM_EDIT_COPY, IDC_MESSAGE_INPUT, WM_COPY},
@@ -228,37 +228,37 @@ BOOL CALLBACK MatchMessageWindow(HWND window, LPARAM param) {
   return FALSE;
 }
 
-} // namespace
+}  // namespace
 
 INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-  case WM_INITDIALOG:
-    Initialize(window);
-    break;
-  case WM_CLOSE:
-    DestroyWindow(window);
-    break;
-  case WM_SIZE:
-    Layout(window);
-    break;
-  case WM_GETMINMAXINFO:
-    reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {260, 260};
-    break;
-  case WM_CONTEXTMENU:
-    ShowContextMenu(window, lParam);
-    break;
-  case WM_NCACTIVATE:
-    g_activeMessageWindow = window;
-    break;
-  case WM_COMMAND:
-    RunWindowCommand(window, wParam);
-    break;
-  case UM_BINDUIN:
-    Bind(window, uint32_t(lParam));
-    break;
-  case UM_APPENDTEXT:
-    AppendReceived(window, reinterpret_cast<char*>(lParam));
-    break;
+    case WM_INITDIALOG:
+      Initialize(window);
+      break;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      break;
+    case WM_SIZE:
+      Layout(window);
+      break;
+    case WM_GETMINMAXINFO:
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {260, 260};
+      break;
+    case WM_CONTEXTMENU:
+      ShowContextMenu(window, lParam);
+      break;
+    case WM_NCACTIVATE:
+      g_activeMessageWindow = window;
+      break;
+    case WM_COMMAND:
+      RunWindowCommand(window, wParam);
+      break;
+    case UM_BINDUIN:
+      Bind(window, uint32_t(lParam));
+      break;
+    case UM_APPENDTEXT:
+      AppendReceived(window, reinterpret_cast<char*>(lParam));
+      break;
   }
   // Default dialog processing runs for every message as well.
   return FALSE;

@@ -46,8 +46,7 @@ void DeleteFocused(HWND mainWindow) {
   ContactEntry entry;
   if (!ReadFocused(&row, &entry)) return;
   if (!SessionFrameSink()) return TellNotDeleted(mainWindow);
-  if (MessageBoxA(mainWindow, "Are you sure that you want to delete the user?", "Tovi",
-                  MB_OKCANCEL) != IDOK)
+  if (MessageBoxA(mainWindow, "Are you sure that you want to delete the user?", "Tovi", MB_OKCANCEL) != IDOK)
     return;
   // Read again: the session may have added or re-sorted rows while the question was open.
   if (!ReadFocused(&row, &entry)) return;
@@ -55,19 +54,17 @@ void DeleteFocused(HWND mainWindow) {
   FrameSink* sink = SessionFrameSink();
   uint8_t frame[kDeleteItemFrameMax];
   const size_t size = BuildDeleteItemFrame(frame, sizeof frame, entry.uin, entry.itemIds);
-  if (!sink || !SendEditBegin(*sink) || !StampAndSend(*sink, frame, size))
-    return TellNotDeleted(mainWindow);
+  if (!sink || !SendEditBegin(*sink) || !StampAndSend(*sink, frame, size)) return TellNotDeleted(mainWindow);
   RemoveContactRow(row);
   SortContactList();
   SendEditEnd(*sink);
 }
 
-} // namespace
+}  // namespace
 
 void OpenMessageWindow(uint32_t uin) {
   if (FindMessageWindow(uin)) return;
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr,
-                                   MessageWindowProc, 0);
+  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
   g_currentMessageWindow = window;
   ShowWindow(window, SW_SHOW);
   SendMessageA(window, UM_BINDUIN, 0, LPARAM(uin));
@@ -75,30 +72,30 @@ void OpenMessageWindow(uint32_t uin) {
 
 void RunContactCommand(HWND mainWindow, int id) {
   switch (id) {
-  case IDM_SEND_MESSAGE:
-    SendMessageToFocused();
-    break;
-  case IDM_USER_DETAILS:
-    ViewFocusedDetails(mainWindow);
-    break;
-  case IDM_DELETE_USER:
-    DeleteFocused(mainWindow);
-    break;
+    case IDM_SEND_MESSAGE:
+      SendMessageToFocused();
+      break;
+    case IDM_USER_DETAILS:
+      ViewFocusedDetails(mainWindow);
+      break;
+    case IDM_DELETE_USER:
+      DeleteFocused(mainWindow);
+      break;
   }
 }
 
 LRESULT HandleSessionNotice(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-  case UM_INCOMINGTEXT:
-    OpenMessageWindow(uint32_t(wParam));
-    SendMessageA(g_currentMessageWindow, UM_APPENDTEXT, 0, lParam);
-    break;
-  case UM_AUTHREQUEST:
-    OpenAuthRequestWindow(reinterpret_cast<const uint8_t*>(lParam));
-    break;
-  case UM_AUTHREPLY:
-    OpenAuthReplyWindow(reinterpret_cast<const uint8_t*>(lParam));
-    break;
+    case UM_INCOMINGTEXT:
+      OpenMessageWindow(uint32_t(wParam));
+      SendMessageA(g_currentMessageWindow, UM_APPENDTEXT, 0, lParam);
+      break;
+    case UM_AUTHREQUEST:
+      OpenAuthRequestWindow(reinterpret_cast<const uint8_t*>(lParam));
+      break;
+    case UM_AUTHREPLY:
+      OpenAuthReplyWindow(reinterpret_cast<const uint8_t*>(lParam));
+      break;
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 FrameSink* ConnectedSessionSink() { return SessionSocket() != 0 ? &SessionSink() : nullptr; }
-} // namespace
+}  // namespace
 
 FrameSink* (*g_sessionFrameSinkSource)() = ConnectedSessionSink;
 

@@ -13,7 +13,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct RecordingSink : FrameSink {
   std::vector<Bytes> frames;
-  int failAt = -1; // index of the first frame refused, -1 never
+  int failAt = -1;  // index of the first frame refused, -1 never
   bool SendFrame(const uint8_t* frame, size_t size) override {
     if (failAt >= 0 && int(frames.size()) >= failAt) return false;
     frames.emplace_back(frame, frame + size);
@@ -31,35 +31,38 @@ std::string TextOf(const Bytes& f) {
 
 bool ShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-} // namespace
+}  // namespace
 
 TEST(MessageFrame, TwoCharactersToAnEightDigitUin) {
   uint8_t buf[kMessageFrameMax];
   const size_t size = BuildMessageFrame(buf, sizeof buf, 12345678, "hi", 2);
   const Bytes expected = {
-      0x2A, 0x02, 0x00, 0x00, 0x00, 56,                         // FLAP, length 46 + 8 + 2
-      0x00, 0x04, 0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06, // SNAC(04,06)
-      0x0F, 0x6F, 0x36, 0x00, 0xFF, 0x0A, 0x00, 0x00,             // cookie
-      0x00, 0x01,                                                 // channel 1
-      8,    '1',  '2',  '3',  '4',  '5',  '6',  '7',  '8',        // the Uin
-      0x00, 0x02, 0x00, 15,                                       // TLV 2, L + 13
-      0x05, 0x01, 0x00, 0x01, 0x01,                               // capabilities
-      0x01, 0x01, 0x00, 6,                                        // text fragment, L + 4
-      0x00, 0x00, 0x00, 0x00,                                     // character set, subset
-      'h',  'i',                                                  //
-      0x00, 0x03, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00,             // empty TLVs 3 and 6
+      0x2A, 0x02, 0x00, 0x00, 0x00, 56,                            // FLAP, length 46 + 8 + 2
+      0x00, 0x04, 0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06,  // SNAC(04,06)
+      0x0F, 0x6F, 0x36, 0x00, 0xFF, 0x0A, 0x00, 0x00,              // cookie
+      0x00, 0x01,                                                  // channel 1
+      8,    '1',  '2',  '3',  '4',  '5',  '6',  '7',  '8',         // the Uin
+      0x00, 0x02, 0x00, 15,                                        // TLV 2, L + 13
+      0x05, 0x01, 0x00, 0x01, 0x01,                                // capabilities
+      0x01, 0x01, 0x00, 6,                                         // text fragment, L + 4
+      0x00, 0x00, 0x00, 0x00,                                      // character set, subset
+      'h',  'i',                                                   //
+      0x00, 0x03, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00,              // empty TLVs 3 and 6
   };
   ASSERT_EQ(size, 62u);
   EXPECT_EQ(Bytes(buf, buf + size), expected);
 }
 
 TEST(MessageFrame, SizeFollowsUinDigitsAndTextLength) {
-  struct Case { uint32_t uin; size_t length; size_t size; };
-  const Case cases[] = {
-      {0, 1, 54}, {9, 511, 564}, {4294967295u, 1, 63}, {4294967295u, 511, 573}, {100, 0, 0},
-      {100, 512, 0},
+  struct Case {
+    uint32_t uin;
+    size_t length;
+    size_t size;
   };
-  const std::string text(600, '\x80'); // high bytes go out untouched
+  const Case cases[] = {
+      {0, 1, 54}, {9, 511, 564}, {4294967295u, 1, 63}, {4294967295u, 511, 573}, {100, 0, 0}, {100, 512, 0},
+  };
+  const std::string text(600, '\x80');  // high bytes go out untouched
   for (const Case& c : cases) {
     uint8_t buf[kMessageFrameMax];
     const size_t size = BuildMessageFrame(buf, sizeof buf, c.uin, text.data(), c.length);
@@ -73,7 +76,7 @@ TEST(MessageFrame, SizeFollowsUinDigitsAndTextLength) {
 TEST(MessageFrame, NeverWritesPastTheBuffer) {
   uint8_t buf[80];
   std::fill(std::begin(buf), std::end(buf), 0xEE);
-  EXPECT_EQ(BuildMessageFrame(buf, 61, 12345678, "hi", 2), 0u); // needs 62
+  EXPECT_EQ(BuildMessageFrame(buf, 61, 12345678, "hi", 2), 0u);  // needs 62
   EXPECT_EQ(buf[61], 0xEE);
 }
 
@@ -94,7 +97,7 @@ TEST(MessageText, LongTextLeavesInOrderedFramesThatJoinToTheInput) {
   std::string joined;
   for (size_t i = 0; i < sink.frames.size(); ++i) {
     joined += TextOf(sink.frames[i]);
-    if (i > 0) { // consecutive sequence numbers, in sending order
+    if (i > 0) {  // consecutive sequence numbers, in sending order
       EXPECT_EQ(GetBe16(&sink.frames[i][2]), uint16_t(GetBe16(&sink.frames[i - 1][2]) + 1));
     }
   }
@@ -104,10 +107,15 @@ TEST(MessageText, LongTextLeavesInOrderedFramesThatJoinToTheInput) {
 }
 
 TEST(MessageText, CutsNeverSplitALineBreakOrATwoByteCharacter) {
-  struct Case { const char* what; std::string text; LeadBytePredicate lead; size_t first; };
+  struct Case {
+    const char* what;
+    std::string text;
+    LeadBytePredicate lead;
+    size_t first;
+  };
   const std::string a510(510, 'a');
   const std::string a509(509, 'a');
-  const std::string kanji = "\x82\xA0"; // one Shift-JIS character
+  const std::string kanji = "\x82\xA0";  // one Shift-JIS character
   const Case cases[] = {
       {"CR LF across the limit", a510 + "\r\n" + "tail", nullptr, 510},
       {"CR LF just inside", a509 + "\r\n" + "tail", nullptr, 511},
@@ -157,7 +165,10 @@ TEST(MessageText, RandomTextsOfLineBreaksAndTwoByteCharactersCutCleanly) {
 
 TEST(MessageText, StopsAtTheFirstRefusedFrameAndSaysHowMuchWentOut) {
   const std::string text(1200, 'q');
-  struct Case { int failAt; size_t sent; };
+  struct Case {
+    int failAt;
+    size_t sent;
+  };
   for (const Case c : {Case{0, 0}, Case{1, 511}, Case{2, 1022}}) {
     RecordingSink sink;
     sink.failAt = c.failAt;

@@ -38,8 +38,8 @@ void Incoming(uint32_t uin, const char* text) {
 
 std::vector<std::string> RowTexts() {
   std::vector<std::string> texts;
-  for (int row = -1; (row = int(SendMessageA(g_contactList, LVM_GETNEXTITEM, WPARAM(row),
-                                             LVNI_ALL))) != -1;) {
+  for (int row = -1;
+       (row = int(SendMessageA(g_contactList, LVM_GETNEXTITEM, WPARAM(row), LVNI_ALL))) != -1;) {
     char text[64];
     ReadContactText(row, text, sizeof text);
     texts.push_back(text);
@@ -49,7 +49,7 @@ std::vector<std::string> RowTexts() {
 
 class ContactCommandTest : public MessageTest {};
 
-} // namespace
+}  // namespace
 
 TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
   Incoming(5551, "hello");
@@ -57,7 +57,7 @@ TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
   HWND window = MessageWindowsOf(5551)[0];
   EXPECT_EQ(g_currentMessageWindow, window);
   EXPECT_TRUE(IsWindowVisible(window));
-  EXPECT_EQ(WindowText(window), "5551"); // bound before the text arrived
+  EXPECT_EQ(WindowText(window), "5551");  // bound before the text arrived
   Incoming(5551, "again");
   EXPECT_EQ(MessageWindowsOf(5551), std::vector<HWND>{window});
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "5551:\r\nhello\r\n5551:\r\nagain\r\n");
@@ -68,10 +68,10 @@ TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
 }
 
 TEST_F(ContactCommandTest, SendMessageOpensTheFocusedContactsWindowOnce) {
-  Command(IDM_SEND_MESSAGE); // empty list, no focused row
+  Command(IDM_SEND_MESSAGE);  // empty list, no focused row
   ASSERT_TRUE(AddContactRow("Carol", 7001, kNoIds));
   ASSERT_TRUE(AddContactRow("Dave", 7002, kNoIds));
-  Command(IDM_SEND_MESSAGE); // rows, but none focused yet
+  Command(IDM_SEND_MESSAGE);  // rows, but none focused yet
   EXPECT_TRUE(MessageWindowsOf(7001).empty());
   EXPECT_TRUE(MessageWindowsOf(7002).empty());
   EXPECT_TRUE(MessageWindowsOf(0).empty());
@@ -113,7 +113,7 @@ TEST_F(ContactCommandTest, DeleteUserTellsTheServerThenRemovesTheRowAndSorts) {
   const uint16_t first = GetBe16(&g_recorder.frames[0][2]);
   for (size_t i = 0; i < 3; ++i) {
     Bytes frame = g_recorder.frames[i];
-    EXPECT_EQ(GetBe16(&frame[2]), uint16_t(first + i)) << i; // consecutive numbers, in order
+    EXPECT_EQ(GetBe16(&frame[2]), uint16_t(first + i)) << i;  // consecutive numbers, in order
     frame[2] = frame[3] = 0;
     EXPECT_EQ(frame, expected[i]) << i;
   }
@@ -154,7 +154,7 @@ TEST_F(ContactCommandTest, DeleteUserKeepsTheRowWhenCancelledUnfocusedOrNotConne
 TEST_F(ContactCommandTest, DeleteUserLosingTheConnectionKeepsTheRow) {
   ASSERT_TRUE(AddContactRow("Eve", 1, kNoIds));
   Focus(1);
-  for (int failAt : {0, 1}) { // the edit start refused, or the deletion itself
+  for (int failAt : {0, 1}) {  // the edit start refused, or the deletion itself
     g_recorder = {};
     g_recorder.failAt = failAt;
     DialogAnswerer boxes(IDOK);
@@ -172,7 +172,7 @@ TEST_F(ContactCommandTest, ViewUserDetailsAsksForTheFocusedContact) {
   std::string shownUin;
   {
     DialogAnswerer dialogs(IDOK, [&](HWND dialog) { shownUin = ItemText(dialog, IDC_DETAILS_UIN); });
-    Command(IDM_USER_DETAILS); // nothing focused: no window, nothing asked
+    Command(IDM_USER_DETAILS);  // nothing focused: no window, nothing asked
     EXPECT_TRUE(dialogs.seen.empty());
     EXPECT_TRUE(g_recorder.frames.empty());
     Focus(777);
@@ -183,18 +183,17 @@ TEST_F(ContactCommandTest, ViewUserDetailsAsksForTheFocusedContact) {
   ASSERT_EQ(g_recorder.frames.size(), 1u);
   const Bytes& request = g_recorder.frames[0];
   ASSERT_EQ(request.size(), 36u);
-  EXPECT_EQ(GetLe32(&request[22]), 123456789u); // own Uin
-  EXPECT_EQ(GetLe32(&request[32]), 777u);       // the contact asked about
+  EXPECT_EQ(GetLe32(&request[22]), 123456789u);  // own Uin
+  EXPECT_EQ(GetLe32(&request[32]), 777u);        // the contact asked about
 }
 
 TEST_F(ContactCommandTest, EveryAuthorizationNoticeOpensAWindowOfItsOwn) {
   // SNAC(13,19) and (13,1B) from Uin 12345, with a short reason.
-  const uint8_t request[] = {0x2A, 0x02, 0x00, 0x01, 0x00, 0x17, 0x00, 0x13, 0x00, 0x19, 0x00, 0x00,
-                             0x00, 0x00, 0x00, 0x00, 0x05, '1',  '2',  '3',  '4',  '5',  0x00, 0x03,
-                             'p',  'l',  's',  0x00, 0x00};
-  const uint8_t reply[] = {0x2A, 0x02, 0x00, 0x01, 0x00, 0x15, 0x00, 0x13, 0x00, 0x1B, 0x00,
-                           0x00, 0x00, 0x00, 0x00, 0x00, 0x05, '1',  '2',  '3',  '4',  '5',
-                           0x01, 0x00, 0x02, 'o',  'k'};
+  const uint8_t request[] = {0x2A, 0x02, 0x00, 0x01, 0x00, 0x17, 0x00, 0x13, 0x00, 0x19,
+                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, '1',  '2',  '3',
+                             '4',  '5',  0x00, 0x03, 'p',  'l',  's',  0x00, 0x00};
+  const uint8_t reply[] = {0x2A, 0x02, 0x00, 0x01, 0x00, 0x15, 0x00, 0x13, 0x00, 0x1B, 0x00, 0x00, 0x00, 0x00,
+                           0x00, 0x00, 0x05, '1',  '2',  '3',  '4',  '5',  0x01, 0x00, 0x02, 'o',  'k'};
   SendMessageA(g_mainWindow, UM_AUTHREQUEST, 0, LPARAM(request));
   SendMessageA(g_mainWindow, UM_AUTHREQUEST, 0, LPARAM(request));
   SendMessageA(g_mainWindow, UM_AUTHREPLY, 0, LPARAM(reply));

@@ -5,7 +5,7 @@
 namespace {
 
 class ProgramWindows : public testing::Environment {
-public:
+ public:
   void SetUp() override {
     g_instance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
@@ -18,9 +18,9 @@ public:
     windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
     windowClass.lpszClassName = kMainWindowClass;
     RegisterClassA(&windowClass);
-    g_mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi",
-                                   WS_OVERLAPPEDWINDOW, 700, 20, 125, 300, nullptr, nullptr,
-                                   g_instance, nullptr);
+    g_mainWindow =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, 700,
+                        20, 125, 300, nullptr, nullptr, g_instance, nullptr);
     ASSERT_TRUE(g_mainWindow);
     ShowWindow(g_mainWindow, SW_SHOWNORMAL);
     message_test::Pump();
@@ -32,7 +32,6 @@ public:
   void TearDown() override { ShutDownMainWindow(); }
 };
 
-testing::Environment* const g_programWindows =
-    testing::AddGlobalTestEnvironment(new ProgramWindows);
+testing::Environment* const g_programWindows = testing::AddGlobalTestEnvironment(new ProgramWindows);
 
-} // namespace
+}  // namespace

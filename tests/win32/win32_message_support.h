@@ -39,7 +39,7 @@ struct RecordingSink : FrameSink {
 
 inline RecordingSink g_recorder;
 inline bool g_connected = true;
-inline FrameSink* (*g_programSinkSource)(); // the program's own, kept for the tests that use it
+inline FrameSink* (*g_programSinkSource)();  // the program's own, kept for the tests that use it
 inline FrameSink* RecorderWhileConnected() { return g_connected ? &g_recorder : nullptr; }
 
 // Runs what is queued for this thread as the program's loop does: the active conversation
@@ -97,7 +97,7 @@ inline std::string BoxText(HWND box) {
 // whose title is in `alsoAnswer`, is recorded and answered: boxes with `button`, others with
 // `WM_CLOSE` after `inspect` has looked at them.
 class DialogAnswerer {
-public:
+ public:
   struct Seen {
     std::string title, text;
   };
@@ -112,14 +112,14 @@ public:
   }
   std::vector<Seen> seen;
 
-private:
+ private:
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE && current_) current_->Answer(reinterpret_cast<HWND>(wParam));
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
   void Answer(HWND window) {
     if (ClassOf(window) != "#32770") return;
-    if (!answered_.insert(window).second) return; // activated again while it closes
+    if (!answered_.insert(window).second) return;  // activated again while it closes
     const std::string title = WindowText(window);
     if (title == "Tovi" || title == "Tovi - Error") {
       seen.push_back({title, BoxText(window)});
@@ -141,8 +141,7 @@ private:
 inline std::vector<HWND> MessageWindowsOf(uint32_t uin) {
   std::vector<HWND> found;
   ForEachTopLevel([&](HWND window) {
-    if (OfThisProcess(window) && ClassOf(window) == "#32770" &&
-        GetDlgItem(window, IDC_MESSAGE_INPUT) &&
+    if (OfThisProcess(window) && ClassOf(window) == "#32770" && GetDlgItem(window, IDC_MESSAGE_INPUT) &&
         uint32_t(GetWindowLongPtrA(window, DWLP_USER)) == uin)
       found.push_back(window);
   });
@@ -169,8 +168,7 @@ inline void DestroyAllDialogs() {
 
 // A conversation window made the way the contact commands make one.
 inline HWND NewMessageWindow(uint32_t uin) {
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr,
-                                   MessageWindowProc, 0);
+  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
   ShowWindow(window, SW_SHOW);
   SendMessageA(window, UM_BINDUIN, 0, LPARAM(uin));
   Pump();
@@ -179,7 +177,7 @@ inline HWND NewMessageWindow(uint32_t uin) {
 
 // Each test starts connected, with an empty recorder, an empty list and no open dialogs.
 class MessageTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     g_recorder = {};
     g_connected = true;
@@ -193,4 +191,4 @@ protected:
   }
 };
 
-} // namespace message_test
+}  // namespace message_test

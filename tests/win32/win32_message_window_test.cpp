@@ -66,7 +66,7 @@ void SetClipboardText(const char* text) {
 
 class MessageWindowTest : public MessageTest {};
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -74,7 +74,7 @@ namespace {
 struct TemplateItem {
   DWORD style = 0;
   int id = 0;
-  RECT place = {}; // dialog units
+  RECT place = {};  // dialog units
   std::wstring className, text;
 };
 
@@ -88,8 +88,8 @@ struct DialogTemplate {
 
 // A name, or an ordinal as its class name (0x80 Button, 0x82 Static, ...).
 const WORD* ReadNameOrOrdinal(const WORD* p, std::wstring* out) {
-  static const wchar_t* const kKinds[] = {L"Button", L"Edit", L"Static", L"ListBox",
-                                           L"ScrollBar", L"ComboBox"};
+  static const wchar_t* const kKinds[] = {L"Button",  L"Edit",      L"Static",
+                                          L"ListBox", L"ScrollBar", L"ComboBox"};
   if (*p == 0xFFFF) {
     const WORD ordinal = p[1];
     *out = ordinal >= 0x80 && ordinal <= 0x85 ? kKinds[ordinal - 0x80] : L"#";
@@ -101,10 +101,10 @@ const WORD* ReadNameOrOrdinal(const WORD* p, std::wstring* out) {
 
 DialogTemplate ReadTemplate(int id) {
   DialogTemplate t;
-  HRSRC found = FindResourceA(g_instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)); // RT_DIALOG
+  HRSRC found = FindResourceA(g_instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));  // RT_DIALOG
   if (!found) return t;
   const auto* p = static_cast<const WORD*>(LockResource(LoadResource(g_instance, found)));
-  if (p[0] != 1 || p[1] != 0xFFFF) return t; // only extended templates are read
+  if (p[0] != 1 || p[1] != 0xFFFF) return t;  // only extended templates are read
   t.style = *reinterpret_cast<const DWORD*>(p + 6);
   const int count = p[8];
   t.width = short(p[11]);
@@ -114,7 +114,7 @@ DialogTemplate ReadTemplate(int id) {
   q = ReadNameOrOrdinal(q, &t.title);
   if (t.style & DS_SETFONT) {
     t.points = q[0];
-    q = ReadNameOrOrdinal(q + 3, &t.font); // after weight, italic and character set
+    q = ReadNameOrOrdinal(q + 3, &t.font);  // after weight, italic and character set
   }
   for (int i = 0; i < count; ++i) {
     q = reinterpret_cast<const WORD*>((reinterpret_cast<uintptr_t>(q) + 3) & ~uintptr_t(3));
@@ -124,18 +124,18 @@ DialogTemplate ReadTemplate(int id) {
     item.place = {r[0], r[1], r[0] + r[2], r[1] + r[3]};
     item.id = int(*reinterpret_cast<const DWORD*>(q + 10));
     q = ReadNameOrOrdinal(ReadNameOrOrdinal(q + 12, &item.className), &item.text);
-    q += 1 + *q / 2; // creation data
+    q += 1 + *q / 2;  // creation data
     t.items.push_back(item);
   }
   return t;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesAndPlaces) {
   const DialogTemplate t = ReadTemplate(IDD_MESSAGE);
-  EXPECT_EQ(t.style, DWORD(DS_SETFONT | DS_CENTER | WS_POPUP | WS_VISIBLE | WS_CAPTION |
-                           WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_EQ(t.style, DWORD(DS_SETFONT | DS_CENTER | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
+                           WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
   EXPECT_EQ(t.width, 224);
   EXPECT_EQ(t.height, 159);
   EXPECT_EQ(t.title, L"Nick - Uin");
@@ -144,7 +144,7 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
 
   constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
   constexpr DWORD kBox = kChild | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
-  constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON; // none is the default
+  constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;  // none is the default
   const TemplateItem expected[] = {
       {kBox | ES_READONLY, IDC_MESSAGE_HISTORY, {7, 7, 217, 65}, L"RichEdit20A", L""},
       {kBox | WS_TABSTOP, IDC_MESSAGE_INPUT, {7, 74, 217, 132}, L"RichEdit20A", L""},
@@ -166,8 +166,7 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
 
   // The window made from it: the same controls in the same order, at the template's places
   // until the first size change, and the small icon posted at creation.
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr,
-                                   MessageWindowProc, 0);
+  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
   ASSERT_TRUE(window);
   Pump();
   EXPECT_EQ(WindowText(window), "Nick - Uin");
@@ -176,9 +175,8 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
   for (const TemplateItem& e : expected) {
     ASSERT_TRUE(child) << "missing control " << e.id;
     EXPECT_EQ(GetDlgCtrlID(child), e.id);
-    EXPECT_EQ(_wcsicmp(std::wstring(ClassOf(child).begin(), ClassOf(child).end()).c_str(),
-                       e.className.c_str()),
-              0)
+    EXPECT_EQ(
+        _wcsicmp(std::wstring(ClassOf(child).begin(), ClassOf(child).end()).c_str(), e.className.c_str()), 0)
         << e.id;
     RECT place = e.place;
     MapDialogRect(window, &place);
@@ -201,10 +199,9 @@ TEST_F(MessageWindowTest, TitleIsThePartnerNameAtBindingAndKeepsItAfterwards) {
   EXPECT_EQ(uint32_t(GetWindowLongPtrA(stranger, DWLP_USER)), 12345678u);
 
   Receive(stranger, "first");
-  ASSERT_TRUE(AddContactRow("Bob", 12345678, kNoIds)); // the contact gets a row
+  ASSERT_TRUE(AddContactRow("Bob", 12345678, kNoIds));  // the contact gets a row
   Receive(stranger, "second");
-  EXPECT_EQ(ItemText(stranger, IDC_MESSAGE_HISTORY),
-            "12345678:\r\nfirst\r\nBob:\r\nsecond\r\n");
+  EXPECT_EQ(ItemText(stranger, IDC_MESSAGE_HISTORY), "12345678:\r\nfirst\r\nBob:\r\nsecond\r\n");
   EXPECT_EQ(WindowText(stranger), "12345678");
 }
 
@@ -222,8 +219,7 @@ TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAndConvertedFromUtf8)
   for (const Case& c : cases) {
     HWND window = NewMessageWindow(777);
     Receive(window, c.received);
-    EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), std::string("777:\r\n") + c.shown + "\r\n")
-        << c.what;
+    EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), std::string("777:\r\n") + c.shown + "\r\n") << c.what;
     EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_MESSAGE_INPUT)) << c.what;
     DestroyWindow(window);
   }
@@ -254,7 +250,7 @@ TEST_F(MessageWindowTest, EnterAddsOneLineBreakAtTheEndAndNeverSends) {
     EXPECT_EQ(WindowText(input), "hello world\r\n") << c.what;
     EXPECT_TRUE(g_recorder.frames.empty()) << c.what;
     EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "") << c.what;
-    EXPECT_TRUE(IsWindow(window)) << c.what; // the IDOK it turns into is ignored
+    EXPECT_TRUE(IsWindow(window)) << c.what;  // the IDOK it turns into is ignored
     DestroyWindow(window);
   }
 }
@@ -266,19 +262,19 @@ TEST_F(MessageWindowTest, SendWritesTheExactFrameAndEchoesUnderTheOwnNickname) {
   ClickSend(window);
   ASSERT_EQ(g_recorder.frames.size(), 1u);
   Bytes frame = g_recorder.frames[0];
-  EXPECT_NE(GetBe16(&frame[2]), 0); // stamped
+  EXPECT_NE(GetBe16(&frame[2]), 0);  // stamped
   uint8_t expected[kMessageFrameMax];
   ASSERT_EQ(BuildMessageFrame(expected, sizeof expected, 12345678, "hi", 2), 62u);
   frame[2] = frame[3] = 0;
   EXPECT_EQ(frame, Bytes(expected, expected + 62));
   EXPECT_EQ(GetBe16(&frame[4]), 56);
-  EXPECT_EQ(GetBe16(&frame[37]), 15); // TLV 2
-  EXPECT_EQ(GetBe16(&frame[46]), 6);  // text fragment
+  EXPECT_EQ(GetBe16(&frame[37]), 15);  // TLV 2
+  EXPECT_EQ(GetBe16(&frame[46]), 6);   // text fragment
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\nhi\r\n");
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), "");
   EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_MESSAGE_INPUT));
 
-  SetNickname(""); // not known yet: the line starts with the colon
+  SetNickname("");  // not known yet: the line starts with the colon
   SetInput(window, "again");
   ClickSend(window);
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\nhi\r\n:\r\nagain\r\n");
@@ -321,7 +317,7 @@ TEST_F(MessageWindowTest, LongTextLeavesAsFramesThatJoinToTheInputAndIsEchoedOnc
   for (int line = 0; text.size() < 1200; ++line)
     text += "line " + std::to_string(line) + " of a long message\r\n";
   text.resize(1198);
-  text += "\r\n"; // ends with a line break like the lines before it
+  text += "\r\n";  // ends with a line break like the lines before it
   HWND window = NewMessageWindow(4242);
   SetInput(window, text);
   ClickSend(window);
@@ -377,8 +373,8 @@ TEST_F(MessageWindowTest, LayoutFollowsTheClientAreaOfEachWindowAlone) {
   for (const Place& p : places) {
     const RECT actual = ChildRect(window, p.id);
     EXPECT_TRUE(EqualRect(&actual, &p.rect))
-        << p.id << ": " << actual.left << "," << actual.top << " " << actual.right - actual.left
-        << "x" << actual.bottom - actual.top;
+        << p.id << ": " << actual.left << "," << actual.top << " " << actual.right - actual.left << "x"
+        << actual.bottom - actual.top;
   }
   const RECT otherNow = ChildRect(other, IDC_MESSAGE_HISTORY);
   EXPECT_TRUE(EqualRect(&otherNow, &otherHistory));
@@ -391,7 +387,7 @@ TEST_F(MessageWindowTest, CannotBeMadeSmallerThan260By260) {
   SendMessageA(window, WM_GETMINMAXINFO, 0, LPARAM(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, 260);
   EXPECT_EQ(limits.ptMinTrackSize.y, 260);
-  EXPECT_EQ(limits.ptMaxTrackSize.x, 1234); // the rest is left as it was
+  EXPECT_EQ(limits.ptMaxTrackSize.x, 1234);  // the rest is left as it was
   SetWindowPos(window, nullptr, 0, 0, 100, 120, SWP_NOMOVE | SWP_NOZORDER);
   RECT outer;
   GetWindowRect(window, &outer);
@@ -424,20 +420,23 @@ std::vector<std::string> MenuTexts(HMENU menu) {
   return texts;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MessageWindowTest, ContextMenuOnlyOverTheTwoBoxes) {
   HWND window = NewMessageWindow(1);
-  MenuSpy::original = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(window, GWLP_WNDPROC, LONG_PTR(MenuSpy::Proc)));
+  MenuSpy::original =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, LONG_PTR(MenuSpy::Proc)));
   struct Case {
-    int id; // 0: from the keyboard
+    int id;  // 0: from the keyboard
     HMENU expected;
   };
   const Case cases[] = {
-      {IDC_MESSAGE_INPUT, g_messageEditMenu}, {IDC_MESSAGE_HISTORY, g_historyCopyMenu},
-      {IDC_MESSAGE_SEND, nullptr},          {IDC_MESSAGE_CLOSE, nullptr},
-      {IDC_MESSAGE_USER_MENU, nullptr},     {IDC_MESSAGE_LABEL, nullptr},
+      {IDC_MESSAGE_INPUT, g_messageEditMenu},
+      {IDC_MESSAGE_HISTORY, g_historyCopyMenu},
+      {IDC_MESSAGE_SEND, nullptr},
+      {IDC_MESSAGE_CLOSE, nullptr},
+      {IDC_MESSAGE_USER_MENU, nullptr},
+      {IDC_MESSAGE_LABEL, nullptr},
       {0, nullptr},
   };
   for (const Case& c : cases) {
@@ -473,7 +472,7 @@ TEST_F(MessageWindowTest, EditCommandsActOnTheirBox) {
   };
   SetInput(window, "abc def");
   const CHARRANGE before = selection(input);
-  command(MAKEWPARAM(IDM_EDIT_SELECT_ALL, 1)); // a notification code: not the command
+  command(MAKEWPARAM(IDM_EDIT_SELECT_ALL, 1));  // a notification code: not the command
   EXPECT_EQ(selection(input).cpMax, before.cpMax);
   command(IDM_EDIT_SELECT_ALL);
   EXPECT_EQ(selection(input).cpMin, 0);
@@ -497,7 +496,7 @@ TEST_F(MessageWindowTest, EditCommandsActOnTheirBox) {
   SetClipboardText("sentinel");
   command(IDM_HISTORY_COPY);
   EXPECT_EQ(ClipboardText(), "1:\r\nfrom afar\r\n");
-  EXPECT_EQ(WindowText(input), ""); // the history's commands leave the input alone
+  EXPECT_EQ(WindowText(input), "");  // the history's commands leave the input alone
 }
 
 TEST_F(MessageWindowTest, OnlyCloseEndsTheWindow) {
@@ -520,7 +519,7 @@ TEST_F(MessageWindowTest, ActivationMakesAWindowTheOneThatGetsDialogKeys) {
   EXPECT_EQ(g_activeMessageWindow, first);
   HWND second = NewMessageWindow(2);
   EXPECT_EQ(g_activeMessageWindow, second);
-  SendMessageA(first, WM_NCACTIVATE, FALSE, 0); // deactivation counts as well
+  SendMessageA(first, WM_NCACTIVATE, FALSE, 0);  // deactivation counts as well
   EXPECT_EQ(g_activeMessageWindow, first);
 }
 
@@ -533,7 +532,7 @@ TEST_F(MessageWindowTest, FindMessageWindowGoesByTheBoundUin) {
   EXPECT_TRUE(FindMessageWindow(111));
   EXPECT_EQ(g_currentMessageWindow, a);
   EXPECT_FALSE(FindMessageWindow(333));
-  EXPECT_EQ(g_currentMessageWindow, a); // kept when nothing is found
+  EXPECT_EQ(g_currentMessageWindow, a);  // kept when nothing is found
   DestroyWindow(a);
   EXPECT_FALSE(FindMessageWindow(111));
 }
