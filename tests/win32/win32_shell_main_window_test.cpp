@@ -1,0 +1,513 @@
+// The main window under Wine with the real resources: what creation builds, the layout and the
+// status strip, hiding to the tray and back, popup menus, position saving, shutdown, and the
+// session thread's way onto the user-interface thread. All of HKEY_CURRENT_USER is redirected
+// to a key of this program's own, so the program's settings are never touched.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "handlers/protocol_state.h"
+#include "resources/resource_ids.h"
+#include "shell/contact_list.h"
+#include "shell/main_window.h"
+#include "shell/settings_store.h"
+#include "shell/ui_state.h"
+
+namespace {
+
+constexpr char kTestRoot[] = "Software\\ToviTests\\shell_main_window";
+
+class RedirectedRegistry : public testing::Environment {
+public:
+  void SetUp() override {
+    RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(kTestRoot) + "\\Software\\Tovi").c_str());
+    RegCreateKeyExA(HKEY_CURRENT_USER, kTestRoot, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
+    ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, root_), ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(root_);
+    for (const char* sub : {"\\Software\\Tovi", "\\Software", ""})
+      RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(kTestRoot) + sub).c_str());
+  }
+
+private:
+  HKEY root_ = nullptr;
+};
+
+const testing::Environment* const kRegistry = testing::AddGlobalTestEnvironment(new RedirectedRegistry);
+
+// Dispatches what is waiting, for about `ms` milliseconds; true when WM_QUIT came by (its
+// exit code in *quitCode).
+bool Pump(int ms = 100, WPARAM* quitCode = nullptr) {
+  bool quit = false;
+  const DWORD end = GetTickCount() + DWORD(ms);
+  do {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        if (quitCode) *quitCode = message.wParam;
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  } while (GetTickCount() < end);
+  return quit;
+}
+
+bool TrayIconExists(HWND window) {
+  NOTIFYICONDATAA record = {};
+  record.cbSize = 88;
+  record.hWnd = window;
+  record.uID = 0;
+  return Shell_NotifyIconA(NIM_MODIFY, &record);
+}
+
+bool ReadSavedPosition(int32_t place[4]) {
+  HKEY key = OpenSettingsKey(KEY_READ, nullptr);
+  const bool found = key && ReadWindowPosition(key, place);
+  if (key) RegCloseKey(key);
+  return found;
+}
+
+// The menus shown while `action` runs: each is recorded when it opens and closed at once.
+HHOOK g_menuHook;
+std::vector<HMENU>* g_menusShown;
+
+LRESULT CALLBACK RecordMenus(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == WM_INITMENUPOPUP && g_menusShown)
+    g_menusShown->push_back(reinterpret_cast<HMENU>(call->wParam));
+  return CallNextHookEx(g_menuHook, code, wParam, lParam);
+}
+
+void CALLBACK CloseMenus(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
+
+template <class Action>
+std::vector<HMENU> MenusShownBy(Action action) {
+  std::vector<HMENU> shown;
+  g_menusShown = &shown;
+  g_menuHook = SetWindowsHookExA(WH_CALLWNDPROC, RecordMenus, nullptr, GetCurrentThreadId());
+  const UINT_PTR timer = SetTimer(nullptr, 0, 200, CloseMenus);
+  action();
+  KillTimer(nullptr, timer);
+  UnhookWindowsHookEx(g_menuHook);
+  g_menusShown = nullptr;
+  Pump(50);
+  return shown;
+}
+
+// A menu as lines: "text id", "text id grayed", "-" for a separator, "text >" for a popup
+// whose items follow indented.
+void Describe(HMENU menu, const std::string& indent, std::vector<std::string>& lines) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = {};
+    GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+    // For a popup the state's high byte is its item count, so popups are told apart first.
+    const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      lines.push_back(indent + text + " >");
+      Describe(sub, indent + "  ", lines);
+    } else if (state & MF_SEPARATOR) {
+      lines.push_back(indent + "-");
+    } else {
+      lines.push_back(indent + text + " " + std::to_string(GetMenuItemID(menu, i)) + (state & MF_GRAYED ? " grayed" : ""));
+    }
+  }
+}
+
+std::vector<std::string> Describe(HMENU menu) {
+  std::vector<std::string> lines;
+  Describe(menu, "", lines);
+  return lines;
+}
+
+RECT ChildRect(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    g_instance = GetModuleHandleA(nullptr);
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hInstance = g_instance;
+    windowClass.hIcon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
+    windowClass.lpszClassName = kMainWindowClass;
+    RegisterClassA(&windowClass);
+  }
+
+  void SetUp() override { Create(300, 200, 125, 300); }
+  void TearDown() override {
+    if (window_) DestroyWindow(window_);
+    Pump(50);  // takes the quit message the destruction posts
+    g_mainWindow = nullptr;
+  }
+
+  void Create(int x, int y, int width, int height) {
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, x, y,
+                              width, height, nullptr, nullptr, g_instance, nullptr);
+    ASSERT_TRUE(window_);
+    g_mainWindow = window_;
+    ShowWindow(window_, SW_SHOWNORMAL);
+    UpdateWindow(window_);
+    Pump();
+  }
+
+  HWND window_ = nullptr;
+};
+
+TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
+  DestroyWindow(window_);
+  Pump(50);
+  g_protocol.StatusMode = kNotAvailable;
+  g_currentDetailsWindow = reinterpret_cast<HWND>(1);
+  Create(300, 200, 125, 300);
+  EXPECT_EQ(g_protocol.StatusMode, kOffline);
+  EXPECT_EQ(g_currentDetailsWindow, nullptr);
+
+  const struct {
+    HWND child;
+    const char* className;
+    LONG style;
+  } children[] = {{g_contactList, "SysListView32", 0x50000022}, {g_statusLine, "Static", 0x50001201}};
+  for (const auto& c : children) {
+    char className[32] = {};
+    GetClassNameA(c.child, className, sizeof className);
+    EXPECT_STRCASEEQ(className, c.className);
+    EXPECT_EQ(GetParent(c.child), window_);
+    EXPECT_EQ(GetWindowLongA(c.child, GWL_STYLE), c.style) << c.className;
+    // A sunken static control gives itself the static edge; nothing else is added.
+    EXPECT_EQ(GetWindowLongA(c.child, GWL_EXSTYLE) & ~WS_EX_STATICEDGE, 0) << c.className;
+    EXPECT_EQ(GetDlgCtrlID(c.child), 0) << c.className;
+  }
+
+  LOGFONTA font = {};
+  ASSERT_TRUE(GetObjectA(reinterpret_cast<HFONT>(SendMessageA(g_statusLine, WM_GETFONT, 0, 0)), sizeof font, &font));
+  EXPECT_EQ(font.lfHeight, 14);
+  EXPECT_EQ(font.lfWeight, 0);
+  EXPECT_FALSE(font.lfItalic || font.lfUnderline || font.lfStrikeOut);
+  EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+
+  const auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(g_contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  ASSERT_TRUE(images);
+  EXPECT_EQ(ImageList_GetImageCount(images), 5);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(images, &cx, &cy);
+  EXPECT_EQ(cx, 16);
+  EXPECT_EQ(cy, 16);
+
+  EXPECT_TRUE(TrayIconExists(window_));
+}
+
+TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
+  const std::vector<std::string> status = {"Online 40004", "Away 40005", "NA 40006", "Invisible 40010", "Offline 40002"};
+  std::vector<std::string> tray = {"My Status >"};
+  for (const auto& line : status) tray.push_back("  " + line);
+  tray.insert(tray.end(), {"-", "Hide/Show 39999", "Exit Program 40003"});
+  EXPECT_EQ(Describe(g_trayMenu), tray);
+  EXPECT_EQ(Describe(g_statusMenu), status);
+  EXPECT_EQ(Describe(g_contactMenu),
+            (std::vector<std::string>{"Send Message 40013", "View User Details 40014", "Delete User 40015"}));
+  EXPECT_EQ(Describe(g_messageEditMenu), (std::vector<std::string>{"Cut 40100", "Copy 40101", "Paste 40102",
+                                                                   "Delete 40103", "-", "Select All 40104"}));
+  EXPECT_EQ(Describe(g_historyCopyMenu), (std::vector<std::string>{"Copy 40105", "Select All 40106"}));
+}
+
+TEST_F(MainWindowTest, MenuBarIsTheProgramsResource) {
+  EXPECT_EQ(Describe(GetMenu(window_)),
+            (std::vector<std::string>{"&Menu >",
+                                      "  &Add User 40011 grayed",
+                                      "  -",
+                                      "  &Options 40001",
+                                      "  &Help >",
+                                      "    &About 40012",
+                                      "    &Website 40016",
+                                      "  -",
+                                      "  Exit 40003",
+                                      "&Status >",
+                                      "  &Online 40004",
+                                      "  &Away 40005",
+                                      "  &NA 40006",
+                                      "  Occu&pied 40007 grayed",
+                                      "  &DND 40008 grayed",
+                                      "  &Free For Chat 40009 grayed",
+                                      "  &Invisible 40010",
+                                      "  Of&fline 40002"}));
+}
+
+TEST_F(MainWindowTest, ListIsOnePixelNarrowerAndTheStripTwentyHigh) {
+  for (const SIZE size : {SIZE{125, 300}, SIZE{240, 180}, SIZE{400, 500}}) {
+    SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(20);
+    RECT client;
+    GetClientRect(window_, &client);
+    const RECT list = ChildRect(g_contactList), strip = ChildRect(g_statusLine);
+    EXPECT_EQ(list.left, 0);
+    EXPECT_EQ(list.top, 0);
+    EXPECT_EQ(list.right, client.right - 1);
+    EXPECT_EQ(list.bottom, client.bottom - 18);
+    EXPECT_EQ(strip.left, 0);
+    EXPECT_EQ(strip.top, client.bottom - 18);
+    EXPECT_EQ(strip.right, client.right);
+    EXPECT_EQ(strip.bottom - strip.top, 20);
+  }
+}
+
+TEST_F(MainWindowTest, StatusStripNamesTheStatusMode) {
+  const struct {
+    int mode;
+    const char* text;
+  } cases[] = {{0, "OFFLINE"}, {1, "ONLINE"}, {2, "AWAY"},    {3, "NA"},
+               {4, "INVISIBLE"}, {5, "OFFLINE"}, {-1, "OFFLINE"}, {1000, "OFFLINE"}};
+  for (const auto& c : cases) {
+    g_protocol.StatusMode = c.mode;
+    RefreshStatusLine();
+    Pump(20);
+    char text[32] = {};
+    GetWindowTextA(g_statusLine, text, sizeof text);
+    EXPECT_STREQ(text, c.text) << "mode " << c.mode;
+  }
+  g_protocol.StatusMode = kOffline;
+}
+
+TEST_F(MainWindowTest, CloseHidesToTheTrayAndKeepsTheProgram) {
+  SendMessageA(window_, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(Pump(50));
+  EXPECT_TRUE(IsWindow(window_));
+  EXPECT_FALSE(IsWindowVisible(window_));
+  EXPECT_TRUE(IsIconic(window_));
+  EXPECT_TRUE(TrayIconExists(window_));
+}
+
+TEST_F(MainWindowTest, TrayDoubleClickHidesThenRestoresInPlace) {
+  RECT before;
+  GetWindowRect(window_, &before);
+  SendMessageA(window_, UM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
+  Pump(50);
+  EXPECT_FALSE(IsWindowVisible(window_));
+  EXPECT_TRUE(IsIconic(window_));
+  SendMessageA(window_, UM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
+  Pump(50);
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_FALSE(IsIconic(window_));
+  RECT after;
+  GetWindowRect(window_, &after);
+  EXPECT_TRUE(EqualRect(&before, &after)) << after.left << "," << after.top << " " << after.right << "," << after.bottom;
+}
+
+TEST_F(MainWindowTest, HideShowOnlyFromMenusAndNeverOnAMaximisedWindow) {
+  SendMessageA(window_, WM_COMMAND, IDM_HIDE_SHOW, 1);  // lParam of a control, not a menu
+  EXPECT_TRUE(IsWindowVisible(window_));
+  ShowWindow(window_, SW_MAXIMIZE);
+  Pump(20);
+  SendMessageA(window_, WM_COMMAND, IDM_HIDE_SHOW, 0);
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_TRUE(IsZoomed(window_));
+}
+
+TEST_F(MainWindowTest, EachPopupMenuShowsWhereItBelongs) {
+  NMHDR rightClick = {g_contactList, 0, UINT(NM_RCLICK)};
+  const struct {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    HMENU expected;  // 0: no menu at all
+  } cases[] = {
+      {"tray right button", UM_TRAYNOTIFY, 0, WM_RBUTTONDOWN, g_trayMenu},
+      {"right button in the client area", WM_RBUTTONDOWN, 0, MAKELPARAM(5, 290), g_statusMenu},
+      {"right click in the list", WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&rightClick), g_contactMenu},
+      {"another icon's right button", UM_TRAYNOTIFY, 1, WM_RBUTTONDOWN, nullptr},
+      {"tray left button", UM_TRAYNOTIFY, 0, WM_LBUTTONDOWN, nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto shown = MenusShownBy([&] { SendMessageA(window_, c.message, c.wParam, c.lParam); });
+    if (c.expected) {
+      ASSERT_FALSE(shown.empty()) << c.what;
+      EXPECT_EQ(shown.front(), c.expected) << c.what;
+    } else {
+      EXPECT_TRUE(shown.empty()) << c.what;
+    }
+    EXPECT_TRUE(IsWindowVisible(window_)) << c.what;
+  }
+}
+
+TEST_F(MainWindowTest, AnotherTrayIconsDoubleClickDoesNothing) {
+  SendMessageA(window_, UM_TRAYNOTIFY, 1, WM_LBUTTONDBLCLK);
+  Pump(50);
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_FALSE(IsIconic(window_));
+}
+
+TEST_F(MainWindowTest, OnlyMovesTheUserChoseAreSaved) {
+  const int32_t unset[4] = {-1, -1, -1, -1};
+  HKEY key = OpenSettingsKey(KEY_WRITE, nullptr);
+  ASSERT_TRUE(key);
+  RegSetValueExA(key, "position", 0, REG_BINARY, reinterpret_cast<const BYTE*>(unset), sizeof unset);
+  RegCloseKey(key);
+
+  const struct {
+    const char* what;
+    int x, y, cx, cy;
+    UINT flags;
+    int32_t saved[4];
+  } cases[] = {
+      {"a plain move", 100, 50, 130, 310, 0, {100, 50, 130, 310}},
+      {"a move to x = 0", 0, 60, 130, 310, 0, {100, 50, 130, 310}},
+      {"a frame change", 200, 70, 140, 320, SWP_FRAMECHANGED, {100, 50, 130, 310}},
+      {"a hiding move", 210, 80, 150, 330, SWP_HIDEWINDOW, {100, 50, 130, 310}},
+      {"shown again at a new place", 220, 90, 150, 330, SWP_SHOWWINDOW, {220, 90, 150, 330}},
+      {"a resize", 220, 90, 170, 280, SWP_NOMOVE, {220, 90, 170, 280}},
+  };
+  for (const auto& c : cases) {
+    SetWindowPos(window_, nullptr, c.x, c.y, c.cx, c.cy, c.flags | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(20);
+    int32_t place[4] = {};
+    ASSERT_TRUE(ReadSavedPosition(place)) << c.what;
+    EXPECT_EQ(std::vector<int32_t>(place, place + 4), std::vector<int32_t>(c.saved, c.saved + 4)) << c.what;
+  }
+  // Hiding to the tray and coming back leave the place the user chose.
+  SendMessageA(window_, WM_CLOSE, 0, 0);
+  Pump(50);
+  SendMessageA(window_, WM_COMMAND, IDM_HIDE_SHOW, 0);
+  Pump(50);
+  int32_t place[4] = {};
+  ASSERT_TRUE(ReadSavedPosition(place));
+  EXPECT_EQ(std::vector<int32_t>(place, place + 4), (std::vector<int32_t>{220, 90, 170, 280}));
+}
+
+TEST_F(MainWindowTest, ExitReleasesEverythingOnceAndQuits) {
+  const HMENU menus[] = {g_trayMenu, g_statusMenu, g_contactMenu, g_messageEditMenu, g_historyCopyMenu};
+  const HMENU statusSubmenu = GetSubMenu(g_trayMenu, 0);
+  SendMessageA(window_, WM_COMMAND, IDM_EXIT, 0);
+  WPARAM code = 99;
+  EXPECT_TRUE(Pump(50, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(IsWindow(window_));  // Exit ends the loop; the window is not destroyed
+  EXPECT_FALSE(TrayIconExists(window_));
+  for (HMENU menu : menus) EXPECT_FALSE(IsMenu(menu));
+  EXPECT_FALSE(IsMenu(statusSubmenu));
+  EXPECT_EQ(SendMessageA(g_contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0), 0);
+  // The destruction that follows in TearDown runs the same steps again and must release nothing twice.
+}
+
+TEST_F(MainWindowTest, DestructionRemovesTheTrayIconAndQuits) {
+  DestroyWindow(window_);
+  WPARAM code = 99;
+  EXPECT_TRUE(Pump(50, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(TrayIconExists(window_));
+  window_ = nullptr;
+}
+
+TEST_F(MainWindowTest, SessionThreadWorkRunsOnTheWindowsThreadAsOneCall) {
+  const DWORD uiThread = GetCurrentThreadId();
+  DWORD ranOn = 0;
+  bool finishedBeforeReturn = false;
+  bool done = false;
+  std::thread session([&] {
+    bool ran = false;
+    RunOnUiThread([&] {
+      ranOn = GetCurrentThreadId();
+      const uint8_t ids[4] = {0, 1, 0, 2};
+      AddContactRow("Ann", 1, ids);
+      SetContactImage(FindRowByUin(1), kImageOnline);
+      SortContactList();
+      ran = true;
+    });
+    finishedBeforeReturn = ran;
+    done = true;
+  });
+  for (int i = 0; i < 200 && !done; ++i) Pump(10);
+  session.join();
+  EXPECT_EQ(ranOn, uiThread);
+  EXPECT_TRUE(finishedBeforeReturn);
+  int image = -1;
+  EXPECT_TRUE(ReadContactRow(FindRowByUin(1), nullptr, 0, &image, nullptr));
+  EXPECT_EQ(image, kImageOnline);
+
+  // A stray request message, as anything on the desktop could send, runs nothing.
+  EXPECT_EQ(SendMessageA(window_, UM_RUNONUITHREAD, 0x1234, 0x5678), 0);
+  ClearContactList();
+}
+
+// Rows in every presence, shown as the user sees them. With TOVI_SCREENSHOT_SIGNAL set (by the
+// screenshot wrapper) the window stays up until that file is removed.
+TEST_F(MainWindowTest, FilledListShowsEachPresencesPicture) {
+  SetWindowPos(window_, nullptr, 300, 120, 170, 330, SWP_NOZORDER);
+  const struct {
+    const char* text;
+    uint32_t uin;
+    int image;
+  } rows[] = {{"Carl", 3, kImageOnline},      {"Aaron", 1, kImageOffline}, {"Bob", 2, kImageAway},
+              {"Al", 4, kImageOnline},        {"Dana", 5, kImageNotAvailable}, {"123456789", 6, kImageOffline},
+              {"zoe", 7, kImageAway},         {"Eve", 8, kImageNotAvailable}};
+  for (const auto& r : rows) {
+    const uint8_t ids[4] = {0, 1, 0, uint8_t(r.uin)};
+    ASSERT_TRUE(AddContactRow(r.text, r.uin, ids));
+    SetContactImage(FindRowByUin(r.uin), r.image);
+  }
+  SortContactList();
+  g_protocol.StatusMode = kOnline;
+  RefreshStatusLine();
+  InvalidateRect(g_contactList, nullptr, TRUE);
+  Pump(300);
+
+  // Each row's icon area holds its picture's colours: a green flower for the present ones
+  // (with a dark-framed badge when away or not available, the "NA" one filled dark blue), a
+  // red one for the offline ones. The 256-colour list maps the icons to its own palette, so
+  // colours are told by kind, not by value.
+  HDC dc = GetDC(g_contactList);
+  for (const auto& r : rows) {
+    RECT icon = {};
+    icon.left = LVIR_ICON;
+    SendMessageA(g_contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(r.uin)), reinterpret_cast<LPARAM>(&icon));
+    int green = 0, red = 0, dark = 0, navy = 0;
+    for (int y = icon.top; y < icon.bottom; ++y)
+      for (int x = icon.left; x < icon.right; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        const int R = GetRValue(c), G = GetGValue(c), B = GetBValue(c);
+        green += G > R + 50 && G > B + 50;
+        red += R > G + 80 && R > B + 80;
+        dark += std::max({R, G, B}) < 0x50;
+        navy += B > R + 40 && B > G + 20 && B < 0xA0;
+      }
+    const bool present = r.image != kImageOffline;
+    EXPECT_EQ(green > 10, present) << r.text;
+    EXPECT_EQ(red > 10, !present) << r.text;
+    EXPECT_EQ(dark > 6, r.image == kImageAway || r.image == kImageNotAvailable) << r.text;  // a badge's frame
+    EXPECT_EQ(navy > 6, r.image == kImageNotAvailable) << r.text;
+  }
+  ReleaseDC(g_contactList, dc);
+
+  if (const char* signal = std::getenv("TOVI_SCREENSHOT_SIGNAL")) {
+    HANDLE file = CreateFileA(signal, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(file);
+    for (int i = 0; i < 300 && GetFileAttributesA(signal) != INVALID_FILE_ATTRIBUTES; ++i) Pump(100);
+  }
+  ClearContactList();
+  g_protocol.StatusMode = kOffline;
+}
+
+}  // namespace
