@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/native/hex.h"
+#include "tests/native/builder_cases.h"
 
 namespace {
 
-struct SentCase {
-  const char* name;
-  size_t (*build)(uint8_t*, size_t);
-  const char* expected;
-};
-
-const SentCase kSent[] = {
+const BuilderCase kSent[] = {
     {"future grant, seven digits: 26 bytes",
      [](uint8_t* b, size_t c) { return BuildFutureAuthFrame(b, c, 1234567); },
      "2A 02 00 00 00 14  00 13 00 14 00 00 00 01 00 14  07 31 32 33 34 35 36 37  00 00"},
@@ -39,14 +33,7 @@ const SentCase kSent[] = {
      "00 00 00 00"},
 };
 
-TEST(AuthFramesSent, ExactBytes) {
-  for (const auto& c : kSent) {
-    SCOPED_TRACE(c.name);
-    uint8_t buf[kAuthFrameCapacity];
-    size_t n = c.build(buf, sizeof buf);
-    EXPECT_EQ(HexOf(buf, n), HexOf(Hex(c.expected)));
-  }
-}
+TEST(AuthFramesSent, ExactBytes) { ExpectBuilt<kAuthFrameCapacity>(kSent); }
 
 TEST(AuthFramesSent, TooSmallABufferBuildsNothing) {
   uint8_t buf[kAuthFrameCapacity];

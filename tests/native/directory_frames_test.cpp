@@ -7,20 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/native/hex.h"
+#include "tests/native/builder_cases.h"
 #include "transport/frame.h"
 
 namespace {
 
 constexpr uint32_t kOwnUin = 123456789; // 0x075BCD15, little-endian 15 CD 5B 07
 
-struct SearchCase {
-  const char* name;
-  size_t (*build)(uint8_t*, size_t);
-  const char* expected;
-};
-
-const SearchCase kSearches[] = {
+const BuilderCase kSearches[] = {
     {"uin empty field asks for 0",
      [](uint8_t* b, size_t c) { return BuildSearchByUinFrame(b, c, kOwnUin, 0); },
      "2A 02 00 00 00 1E  00 15 00 02 00 00 00 07 00 02  00 01 00 10"
@@ -57,14 +51,7 @@ const SearchCase kSearches[] = {
      "30 02 01 00 00"},
 };
 
-TEST(DirectorySearchFrames, ExactBytes) {
-  for (const auto& c : kSearches) {
-    SCOPED_TRACE(c.name);
-    uint8_t buf[kSearchFrameCapacity];
-    size_t n = c.build(buf, sizeof buf);
-    EXPECT_EQ(HexOf(buf, n), HexOf(Hex(c.expected)));
-  }
-}
+TEST(DirectorySearchFrames, ExactBytes) { ExpectBuilt<kSearchFrameCapacity>(kSearches); }
 
 TEST(DirectorySearchFrames, NameSearchWithNothingToSearchForBuildsNothing) {
   uint8_t buf[kSearchFrameCapacity];
