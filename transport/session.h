@@ -27,6 +27,9 @@ SOCKET SessionSocket();
 bool StartSession(HWND mainWindow, SessionDispatch dispatch);
 // Ends the current session at once: its connection is shut (so a login waiting on the
 // server wakes too), SessionSocket is 0 and the thread ends without telling the window.
+// Returns once a frame being handed on has finished (its window work is served meanwhile),
+// so the old session's window work is all done before the caller goes on. User-interface
+// thread only.
 void StopSession();
 // true between StartSession and the end or stop of that session.
 bool SessionCurrent();

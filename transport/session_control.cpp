@@ -23,6 +23,9 @@ struct Hold {
   CRITICAL_SECTION& lock_;
 };
 
+// 10 ms each: how long Offline waits at most for a frame in progress.
+constexpr int kDispatchWaitRounds = 300;
+
 SessionRun* g_current;
 SOCKET g_sessionSocket;
 volatile LONG g_threadsAlive;
@@ -84,7 +87,7 @@ bool StartSession(HWND mainWindow, SessionDispatch dispatch) {
   Hold hold(g_locks.state);
   if (g_current) return false; // one signing on already: a second would share its state
   SessionRun* run = new (std::nothrow) SessionRun{mainWindow, dispatch, CreateEventA(nullptr, TRUE, FALSE, nullptr),
-                                                  INVALID_SOCKET, false, 2};
+                                                  INVALID_SOCKET, false, 2, 0};
   if (!run) return false;
   InterlockedIncrement(&g_threadsAlive);
   HANDLE thread = CreateThread(nullptr, 0, SessionThread, run, 0, nullptr);
@@ -112,6 +115,13 @@ void StopSession() {
     // Shut, not closed: the thread still holds the handle and closes it itself, so the
     // number can never be reused under it.
     if (run->socket != INVALID_SOCKET) shutdown(run->socket, SD_BOTH);
+  }
+  // A frame being handed on may be asking this thread for window work; serve those requests
+  // until it is done (bounded, in case a handler sits in a dialog).
+  for (int i = 0; i < kDispatchWaitRounds && InterlockedCompareExchange(&run->dispatching, 0, 0); ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
   Release(run);
 }

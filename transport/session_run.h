@@ -15,6 +15,9 @@ struct SessionRun {
   SOCKET socket;
   bool stopped;
   volatile LONG references;
+  // Nonzero while a frame is being handed on: StopSession lets that frame finish before the
+  // window shows Offline, so a sign-on in flight cannot come back over it.
+  volatile LONG dispatching;
 };
 
 // The thread's connections. Attach returns false (and closes the socket) when the run was

@@ -64,9 +64,13 @@ class Dispatcher final : public FrameConsumer {
 public:
   explicit Dispatcher(SessionRun& run) : run_(run) {}
   bool OnFrame(const uint8_t* frame, size_t size) override {
-    if (RunStopped(run_)) return false; // offline: the rest of the block is stale
-    if (run_.dispatch) run_.dispatch(run_.mainWindow, frame, size);
-    return true;
+    // Marked before the stop is checked, so StopSession either sees the mark or this sees
+    // the stop.
+    InterlockedExchange(&run_.dispatching, 1);
+    bool stopped = RunStopped(run_); // offline: the rest of the block is stale
+    if (!stopped && run_.dispatch) run_.dispatch(run_.mainWindow, frame, size);
+    InterlockedExchange(&run_.dispatching, 0);
+    return !stopped;
   }
 
 private:

@@ -1,0 +1,82 @@
+// The Options dialog: filled from the in-memory settings, and on "Save and Exit" puts the
+// fields back there and into the settings store. Nothing changes on Cancel or close.
+#include "dialogs/options.h"
+
+#include <commctrl.h>
+
+#include "dialogs/options_ids.h"
+#include "resources/resource_ids.h"
+#include "shell/settings_store.h"
+#include "shell/ui_state.h"
+#include "util/cipher.h"
+
+namespace {
+
+constexpr int kMaxLoginText = int(sizeof g_settings.OwnUinText) - 1; // 15
+constexpr unsigned kKeptPasswordLength = kLoginPasswordField;        // what survives a restart
+
+void Fill(HWND dialog) {
+  SetDlgItemTextA(dialog, IDC_OPTIONS_UIN, g_settings.OwnUinText);
+  SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText);
+  SetDlgItemTextA(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost);
+  SetDlgItemInt(dialog, IDC_OPTIONS_PORT, g_settings.LoginPort, TRUE);
+  // 0 stays a blank control rather than 0.0.0.0.
+  if (g_settings.Socks4Address != 0)
+    SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_SETADDRESS, 0, LPARAM(g_settings.Socks4Address));
+  SetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, g_settings.Socks4Port, TRUE);
+  if (g_settings.Socks4Enabled != 0) CheckDlgButton(dialog, IDC_OPTIONS_USE_PROXY, BST_CHECKED);
+}
+
+void Refuse(HWND dialog, const char* text) { MessageBoxA(dialog, text, "Tovi - Error", MB_OK | MB_ICONERROR); }
+
+void Save(HWND dialog) {
+  // Lengths are measured on the whole entries, so nothing longer is ever cut to fit.
+  if (GetWindowTextLengthA(GetDlgItem(dialog, IDC_OPTIONS_PASSWORD)) > kMaxLoginText) {
+    Refuse(dialog, "Password is too long");
+    return;
+  }
+  if (GetWindowTextLengthA(GetDlgItem(dialog, IDC_OPTIONS_UIN)) > kMaxLoginText) {
+    Refuse(dialog, "Uin is too long");
+    return;
+  }
+  GetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText, sizeof g_settings.PasswordText);
+  GetDlgItemTextA(dialog, IDC_OPTIONS_UIN, g_settings.OwnUinText, sizeof g_settings.OwnUinText);
+  GetDlgItemTextA(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost, sizeof g_settings.LoginHost);
+  g_settings.LoginPort = GetDlgItemInt(dialog, IDC_OPTIONS_PORT, nullptr, FALSE);
+  g_settings.Socks4Enabled = IsDlgButtonChecked(dialog, IDC_OPTIONS_USE_PROXY) == BST_CHECKED ? 1 : 0;
+  g_settings.Socks4Port = GetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, nullptr, FALSE);
+  DWORD address = 0; // a blank control leaves it 0
+  SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+  g_settings.Socks4Address = address;
+
+  HKEY key = OpenSettingsKey(KEY_READ | KEY_WRITE, nullptr);
+  SaveOptions(key, g_settings);
+  if (key) RegCloseKey(key);
+
+  // The store keeps 8 characters; say so rather than let the next start fail to log in.
+  if (GetWindowTextLengthA(GetDlgItem(dialog, IDC_OPTIONS_PASSWORD)) > int(kKeptPasswordLength))
+    MessageBoxA(dialog,
+                "The password is used as entered until Tovi ends. Only its first 8 characters are "
+                "stored, so after a restart the password is those 8 characters.",
+                "Tovi", MB_OK | MB_ICONINFORMATION);
+  EndDialog(dialog, 0);
+}
+
+} // namespace
+
+INT_PTR CALLBACK OptionsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: Fill(window); break;
+    case WM_CLOSE: EndDialog(window, 0); break;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDC_OPTIONS_SAVE) Save(window);
+      if (LOWORD(wParam) == IDC_OPTIONS_CANCEL) EndDialog(window, 0);
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+void ShowOptionsDialog(HWND owner) {
+  DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_OPTIONS), owner, OptionsDialogProc, 0);
+}

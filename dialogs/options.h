@@ -1,0 +1,8 @@
+// The Options dialog: Uin, password, login server and SOCKS4 proxy, saved to the settings.
+#pragma once
+#include <windows.h>
+
+// Modal, owned by `owner`; returns when the user has saved or cancelled.
+void ShowOptionsDialog(HWND owner);
+
+INT_PTR CALLBACK OptionsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
