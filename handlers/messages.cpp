@@ -95,9 +95,15 @@ void IncomingMessage(ProtocolContext& context, FrameReader frame) {
   uint32_t sender;
   frame.Seek(26);
   if (!ReadUinText(frame, uinText, sizeof uinText, &sender)) return;
-  // Warning level and TLV count; the count is not used, so the sender's user-information
-  // TLVs are walked like the message TLVs.
-  frame.Skip(4);
+  // Warning level, then the sender's user-information TLVs, counted. They are skipped by
+  // their count: servers put types 0x0002 and 0x0005 there too (account dates), which must
+  // not be taken for the message.
+  frame.Skip(2);
+  for (uint16_t n = frame.Be16(); n > 0 && frame.Ok(); --n) {
+    frame.Skip(2);
+    frame.Skip(frame.Be16());
+  }
+  if (!frame.Ok()) return;
   while (frame.Ok() && frame.Remaining() > 0) {
     const uint16_t type = frame.Be16();
     const uint16_t length = frame.Be16();

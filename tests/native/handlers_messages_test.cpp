@@ -26,6 +26,22 @@ ByteVector Incoming(const std::string& uin, const ByteVector& messageTlvs) {
                   .Tlv(0x0006, Hex("00 00 00 00"))
                   .Raw(messageTlvs));
 }
+// As a real server sends it: the user information carries account dates in TLVs 0x0002 and
+// 0x0005, the types of the message TLVs; only the TLV count tells them apart.
+ByteVector WithDates(const std::string& uin, const ByteVector& messageTlvs) {
+  return Snac(0x0004, 0x0007,
+              Bytes()
+                  .Be32(0x11223344)
+                  .Be32(0x55667788)
+                  .Be16(1)
+                  .ByteCounted(uin)
+                  .Be16(0)
+                  .Be16(3)
+                  .Tlv(0x0002, Hex("5F 00 00 01"))
+                  .Tlv(0x0005, Hex("3A 00 00 02"))
+                  .Tlv(0x0006, Hex("00 00 00 00"))
+                  .Raw(messageTlvs));
+}
 ByteVector Plain(const std::string& uin, const ByteVector& fragments) {
   return Incoming(uin, Bytes().Tlv(0x0002, fragments));
 }
@@ -84,6 +100,13 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
        {"text 22222 one", "text 22222 two"}},
       {"no text fragment", Plain("22222", Fragment(5, 1, Hex("01 06"))), {}},
       {"neither message TLV", Incoming("22222", Bytes().Tlv(0x000B, Hex("00 00"))), {}},
+      {"date TLVs in the user information are not the message",
+       WithDates("22222", Bytes().Tlv(0x0002, TextFragment("Hello"))),
+       {"text 22222 Hello"}},
+      {"user information running past the frame",
+       Snac(0x0004, 0x0007, Bytes().Be32(1).Be32(2).Be16(1).ByteCounted("22222").Be16(0).Be16(9)
+                               .Tlv(0x0002, TextFragment("Hello"))),
+       {}},
       {"UCS-2 text",
        Plain("22222", TextFragment(std::string("\0G\0r\0\xFC\0\xDF\0e\x20\xAC", 12), 2)),
        {"text 22222 Gr\xFC\xDF"
