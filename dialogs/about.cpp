@@ -11,7 +11,6 @@ void ShowAboutBox(HWND owner) {
 }
 
 INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_CLOSE || (message == WM_COMMAND && wParam == IDC_ABOUT_CLOSE))
-    EndDialog(window, 0);
+  if (message == WM_CLOSE || (message == WM_COMMAND && wParam == IDC_ABOUT_CLOSE)) EndDialog(window, 0);
   return 0;
 }

@@ -15,8 +15,8 @@ constexpr uint16_t kFlagOptionalBlock = 0x8000;
 constexpr size_t kSnacFlagsOffset = 10;
 
 // SNAC(13,xx) with request id 00 01 00 xx, the Uin as a byte-counted decimal text, then `tail`.
-size_t BuildUinFrame(uint8_t* out, size_t capacity, uint16_t subtype, uint32_t uin,
-                     const uint8_t* tail, size_t tailSize) {
+size_t BuildUinFrame(uint8_t* out, size_t capacity, uint16_t subtype, uint32_t uin, const uint8_t* tail,
+                     size_t tailSize) {
   char digits[11];
   FormatDecimal(uin, digits);
   size_t n = TextLength(digits);
@@ -58,7 +58,7 @@ AuthNotice ReadNotice(const uint8_t* frame, bool hasGrantByte) {
   return notice;
 }
 
-} // namespace
+}  // namespace
 
 size_t BuildFutureAuthFrame(uint8_t* out, size_t capacity, uint32_t uin) {
   static constexpr uint8_t kNoReason[] = {0x00, 0x00};

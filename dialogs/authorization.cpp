@@ -98,7 +98,7 @@ void OpenReply(HWND window, const uint8_t* frame) {
   FlashWindow(window, TRUE);
 }
 
-} // namespace
+}  // namespace
 
 HWND OpenAuthRequestWindow(const uint8_t* frame) {
   HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
@@ -110,41 +110,45 @@ HWND OpenAuthRequestWindow(const uint8_t* frame) {
 }
 
 HWND OpenAuthReplyWindow(const uint8_t* frame) {
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REPLY), nullptr,
-                                   AuthReplyDialogProc, LPARAM(frame));
+  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REPLY), nullptr, AuthReplyDialogProc,
+                                   LPARAM(frame));
   ShowWindow(window, SW_SHOW);
   return window;
 }
 
 INT_PTR CALLBACK AuthRequestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-  case WM_INITDIALOG:
-    OpenRequest(window, reinterpret_cast<const uint8_t*>(lParam));
-    break;
-  case WM_CLOSE:
-    CloseRequest(window);
-    break;
-  case WM_COMMAND:
-    if (wParam == IDC_AUTH_GRANT) Answer(window, true);
-    else if (wParam == IDC_AUTH_DENY) Answer(window, false);
-    else if (wParam == IDC_AUTH_ADD) AskToAdd(window);
-    else if (wParam == IDC_AUTH_CLOSE) CloseRequest(window);
-    break;
+    case WM_INITDIALOG:
+      OpenRequest(window, reinterpret_cast<const uint8_t*>(lParam));
+      break;
+    case WM_CLOSE:
+      CloseRequest(window);
+      break;
+    case WM_COMMAND:
+      if (wParam == IDC_AUTH_GRANT)
+        Answer(window, true);
+      else if (wParam == IDC_AUTH_DENY)
+        Answer(window, false);
+      else if (wParam == IDC_AUTH_ADD)
+        AskToAdd(window);
+      else if (wParam == IDC_AUTH_CLOSE)
+        CloseRequest(window);
+      break;
   }
   return 0;
 }
 
 INT_PTR CALLBACK AuthReplyDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-  case WM_INITDIALOG:
-    OpenReply(window, reinterpret_cast<const uint8_t*>(lParam));
-    break;
-  case WM_CLOSE:
-    DestroyWindow(window);
-    break;
-  case WM_COMMAND:
-    if (wParam == IDC_AUTH_GRANT) DestroyWindow(window);
-    break;
+    case WM_INITDIALOG:
+      OpenReply(window, reinterpret_cast<const uint8_t*>(lParam));
+      break;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      break;
+    case WM_COMMAND:
+      if (wParam == IDC_AUTH_GRANT) DestroyWindow(window);
+      break;
   }
   return 0;
 }

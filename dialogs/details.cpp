@@ -27,7 +27,7 @@ void ForgetDetails(HWND window) {
   if (g_currentDetailsWindow == window) g_currentDetailsWindow = nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void ShowDetailsDialog(HWND owner, uint32_t uin) {
   DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_DETAILS), owner, DetailsDialogProc, LPARAM(uin));
@@ -35,16 +35,16 @@ void ShowDetailsDialog(HWND owner, uint32_t uin) {
 
 INT_PTR CALLBACK DetailsDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
   switch (message) {
-  case WM_INITDIALOG:
-    OpenDetails(window, uint32_t(lParam));
-    break;
-  case WM_CLOSE:
-    ForgetDetails(window);
-    EndDialog(window, 0);
-    break;
-  case WM_DESTROY:
-    ForgetDetails(window);
-    break;
+    case WM_INITDIALOG:
+      OpenDetails(window, uint32_t(lParam));
+      break;
+    case WM_CLOSE:
+      ForgetDetails(window);
+      EndDialog(window, 0);
+      break;
+    case WM_DESTROY:
+      ForgetDetails(window);
+      break;
   }
   return 0;
 }

@@ -22,4 +22,3 @@ size_t BuildEmailSearchFrame(uint8_t* out, size_t capacity, uint32_t ownUin, con
 // three are empty: there is nothing to search for.
 size_t BuildNameSearchFrame(uint8_t* out, size_t capacity, uint32_t ownUin, const char* nickname,
                             const char* first, const char* last);
-

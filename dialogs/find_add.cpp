@@ -133,29 +133,30 @@ void AddFocusedResult(HWND window) {
     TellNotSent(window);
 }
 
-} // namespace
+}  // namespace
 
 HWND OpenFindAddWindow() {
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_FIND_ADD), nullptr,
-                                   FindAddDialogProc, 0);
+  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_FIND_ADD), nullptr, FindAddDialogProc, 0);
   ShowWindow(window, SW_SHOW);
   return window;
 }
 
 INT_PTR CALLBACK FindAddDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-  case WM_INITDIALOG:
-    OpenWindow(window);
-    break;
-  case WM_CLOSE:
-    // Cleared first, so the session never writes rows into a list that is going away.
-    if (g_searchResultList == ResultList(window)) g_searchResultList = nullptr;
-    DestroyWindow(window);
-    break;
-  case WM_COMMAND:
-    if (wParam == IDC_FIND_SEARCH) Search(window);
-    else if (wParam == IDC_FIND_ADD) AddFocusedResult(window);
-    break;
+    case WM_INITDIALOG:
+      OpenWindow(window);
+      break;
+    case WM_CLOSE:
+      // Cleared first, so the session never writes rows into a list that is going away.
+      if (g_searchResultList == ResultList(window)) g_searchResultList = nullptr;
+      DestroyWindow(window);
+      break;
+    case WM_COMMAND:
+      if (wParam == IDC_FIND_SEARCH)
+        Search(window);
+      else if (wParam == IDC_FIND_ADD)
+        AddFocusedResult(window);
+      break;
   }
   return 0;
 }

@@ -21,8 +21,7 @@ const BuilderCase kSent[] = {
     {"reply granted, six digits: 28 bytes",
      [](uint8_t* b, size_t c) { return BuildAuthReplyFrame(b, c, 123456, true); },
      "2A 02 00 00 00 16  00 13 00 1A 00 00 00 01 00 1A  06 31 32 33 34 35 36  01 00 00 00 00"},
-    {"reply refused",
-     [](uint8_t* b, size_t c) { return BuildAuthReplyFrame(b, c, 123456, false); },
+    {"reply refused", [](uint8_t* b, size_t c) { return BuildAuthReplyFrame(b, c, 123456, false); },
      "2A 02 00 00 00 16  00 13 00 1A 00 00 00 01 00 1A  06 31 32 33 34 35 36  00 00 00 00 00"},
     {"reply to Uin 0 writes the digit 0",
      [](uint8_t* b, size_t c) { return BuildAuthReplyFrame(b, c, 0, true); },
@@ -53,45 +52,36 @@ struct ReadCase {
 
 const ReadCase kRead[] = {
     {"request, six digits, five-character reason", false,
-     "2A 02 00 01 00 18  00 13 00 19 00 00 00 00 00 00  06 31 32 33 34 35 36  00 05 68 65 6C 6C 6F",
-     "123456", "hello"},
+     "2A 02 00 01 00 18  00 13 00 19 00 00 00 00 00 00  06 31 32 33 34 35 36  00 05 68 65 6C 6C 6F", "123456",
+     "hello"},
     {"request with flags 0x8000 and a six-byte block: fields from offset 24", false,
      "2A 02 00 01 00 20  00 13 00 19 80 00 00 00 00 00  00 06 AA BB CC DD EE FF"
      "06 31 32 33 34 35 36  00 05 68 65 6C 6C 6F",
      "123456", "hello"},
     {"request with reason length 0", false,
-     "2A 02 00 01 00 13  00 13 00 19 00 00 00 00 00 00  06 31 32 33 34 35 36  00 00",
-     "123456", ""},
+     "2A 02 00 01 00 13  00 13 00 19 00 00 00 00 00 00  06 31 32 33 34 35 36  00 00", "123456", ""},
     {"made from a message: flags 0, reason counts its terminator", false,
-     "2A 02 00 00 00 16  00 13 00 18 00 00 00 01 00 18  06 31 32 33 34 35 36  00 03 68 69 00",
-     "123456", std::string("hi\0", 3)},
+     "2A 02 00 00 00 16  00 13 00 18 00 00 00 01 00 18  06 31 32 33 34 35 36  00 03 68 69 00", "123456",
+     std::string("hi\0", 3)},
     {"reply, six digits, granted, no reason", true,
-     "2A 02 00 01 00 14  00 13 00 1B 00 00 00 00 00 00  06 31 32 33 34 35 36  01  00 00",
-     "123456", ""},
+     "2A 02 00 01 00 14  00 13 00 1B 00 00 00 00 00 00  06 31 32 33 34 35 36  01  00 00", "123456", ""},
     {"reply with a reason: the grant byte is skipped", true,
-     "2A 02 00 01 00 16  00 13 00 1B 00 00 00 00 00 00  06 31 32 33 34 35 36  00  00 02 6E 6F",
-     "123456", "no"},
+     "2A 02 00 01 00 16  00 13 00 1B 00 00 00 00 00 00  06 31 32 33 34 35 36  00  00 02 6E 6F", "123456",
+     "no"},
     {"reply with flags 0x8000", true,
-     "2A 02 00 01 00 16  00 13 00 1B 80 00 00 00 00 00  00 02 AA BB  02 34 32  01  00 02 6F 6B",
-     "42", "ok"},
+     "2A 02 00 01 00 16  00 13 00 1B 80 00 00 00 00 00  00 02 AA BB  02 34 32  01  00 02 6F 6B", "42", "ok"},
     {"reason longer than the frame: cut at the end", false,
-     "2A 02 00 01 00 12  00 13 00 19 00 00 00 00 00 00  02 34 32  00 FF 61 62 63",
-     "42", "abc"},
+     "2A 02 00 01 00 12  00 13 00 19 00 00 00 00 00 00  02 34 32  00 FF 61 62 63", "42", "abc"},
     {"Uin longer than the frame: cut, no reason", false,
-     "2A 02 00 01 00 0D  00 13 00 19 00 00 00 00 00 00  09 31 32",
-     "12", ""},
+     "2A 02 00 01 00 0D  00 13 00 19 00 00 00 00 00 00  09 31 32", "12", ""},
     {"bytes beyond the FLAP length are never read", false,
-     "2A 02 00 01 00 11  00 13 00 19 00 00 00 00 00 00  02 34 32  00 05 61 62 63 64 65",
-     "42", "ab"},
+     "2A 02 00 01 00 11  00 13 00 19 00 00 00 00 00 00  02 34 32  00 05 61 62 63 64 65", "42", "ab"},
     {"optional block longer than the frame: nothing", false,
-     "2A 02 00 01 00 12  00 13 00 19 80 00 00 00 00 00  00 40 02 34 32 00 00",
-     "", ""},
+     "2A 02 00 01 00 12  00 13 00 19 80 00 00 00 00 00  00 40 02 34 32 00 00", "", ""},
     {"reason length cut in half: Uin only", false,
-     "2A 02 00 01 00 0E  00 13 00 19 00 00 00 00 00 00  02 34 32  00",
-     "42", ""},
+     "2A 02 00 01 00 0E  00 13 00 19 00 00 00 00 00 00  02 34 32  00", "42", ""},
     {"reply without its grant byte: Uin only", true,
-     "2A 02 00 01 00 0D  00 13 00 1B 00 00 00 00 00 00  02 34 32",
-     "42", ""},
+     "2A 02 00 01 00 0D  00 13 00 1B 00 00 00 00 00 00  02 34 32", "42", ""},
     {"SNAC head cut short: nothing", false, "2A 02 00 01 00 03  00 13 00", "", ""},
     {"FLAP header alone: nothing", false, "2A 02 00 01 00 00", "", ""},
 };
@@ -100,11 +90,11 @@ TEST(AuthFramesReceived, FieldsReadWithinTheFrame) {
   for (const auto& c : kRead) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> bytes = Hex(c.frame);
-    std::vector<uint8_t> held(bytes); // exactly sized heap copy
+    std::vector<uint8_t> held(bytes);  // exactly sized heap copy
     AuthNotice notice = c.reply ? ReadAuthReply(held.data()) : ReadAuthRequest(held.data());
     EXPECT_EQ(std::string(notice.uinText, notice.uinLength), c.uin);
     EXPECT_EQ(std::string(notice.reason, notice.reasonLength), c.reason);
   }
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,8 @@ struct BuilderCase {
   const char* expected;
 };
 
-template <size_t Capacity, size_t N> void ExpectBuilt(const BuilderCase (&cases)[N]) {
+template <size_t Capacity, size_t N>
+void ExpectBuilt(const BuilderCase (&cases)[N]) {
   for (const BuilderCase& c : cases) {
     SCOPED_TRACE(c.name);
     uint8_t buffer[Capacity];

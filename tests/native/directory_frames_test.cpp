@@ -12,15 +12,14 @@
 
 namespace {
 
-constexpr uint32_t kOwnUin = 123456789; // 0x075BCD15, little-endian 15 CD 5B 07
+constexpr uint32_t kOwnUin = 123456789;  // 0x075BCD15, little-endian 15 CD 5B 07
 
 const BuilderCase kSearches[] = {
     {"uin empty field asks for 0",
      [](uint8_t* b, size_t c) { return BuildSearchByUinFrame(b, c, kOwnUin, 0); },
      "2A 02 00 00 00 1E  00 15 00 02 00 00 00 07 00 02  00 01 00 10"
      "0E 00 15 CD 5B 07 D0 07 08 00 1F 05  00 00 00 00"},
-    {"uin 7654321",
-     [](uint8_t* b, size_t c) { return BuildSearchByUinFrame(b, c, kOwnUin, 7654321); },
+    {"uin 7654321", [](uint8_t* b, size_t c) { return BuildSearchByUinFrame(b, c, kOwnUin, 7654321); },
      "2A 02 00 00 00 1E  00 15 00 02 00 00 00 07 00 02  00 01 00 10"
      "0E 00 15 CD 5B 07 D0 07 08 00 1F 05  B1 CB 74 00"},
     {"email empty: 44 bytes, TLV length 3, string length 1, one NUL",
@@ -71,8 +70,7 @@ TEST(DirectorySearchFrames, OverlongInputIsCutAndLengthsAgree) {
   EXPECT_EQ(GetLe16(buf + 34), kMaxSearchEmail + 3);
   EXPECT_EQ(GetLe16(buf + 36), kMaxSearchEmail + 1);
 
-  n = BuildNameSearchFrame(buf, sizeof buf, kOwnUin, longText.c_str(), longText.c_str(),
-                           longText.c_str());
+  n = BuildNameSearchFrame(buf, sizeof buf, kOwnUin, longText.c_str(), longText.c_str(), longText.c_str());
   size_t t = 3 * (kMaxSearchName + 7);
   ASSERT_EQ(n, t + 37);
   EXPECT_EQ(GetBe16(buf + 4), t + 31);
@@ -89,4 +87,4 @@ TEST(DirectorySearchFrames, TooSmallABufferBuildsNothing) {
   EXPECT_EQ(BuildNameSearchFrame(buf, 20, kOwnUin, "", "Bob", ""), 0u);
 }
 
-} // namespace
+}  // namespace

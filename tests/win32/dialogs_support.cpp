@@ -36,7 +36,7 @@ struct DialogEnvironment : testing::Environment {
 };
 const auto* const g_environment = testing::AddGlobalTestEnvironment(new DialogEnvironment);
 
-} // namespace
+}  // namespace
 
 void DialogTest::SetUp() {
   g_sink.state = RecordingSink::kConnected;
@@ -49,9 +49,9 @@ void DialogTest::SetUp() {
   g_protocol.ShortInfoTarget = 0;
   parent_ = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr,
                             g_instance, nullptr);
-  g_contactList = CreateWindowExA(0, WC_LISTVIEWA, nullptr,
-                                  WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING, 0, 0,
-                                  290, 390, parent_, nullptr, g_instance, nullptr);
+  g_contactList =
+      CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING, 0,
+                      0, 290, 390, parent_, nullptr, g_instance, nullptr);
   ASSERT_TRUE(g_contactList);
 }
 
@@ -101,7 +101,7 @@ void CALLBACK LookForBoxes(HWND, UINT, UINT_PTR, DWORD) {
   EnumThreadWindows(GetCurrentThreadId(), AnswerBox, 0);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<Box> CatchBoxes(const std::function<void()>& action) {
   std::vector<Box> caught;
@@ -145,7 +145,7 @@ void CALLBACK RunStep(HWND, UINT, UINT_PTR, DWORD) {
   }
 }
 
-} // namespace
+}  // namespace
 
 INT_PTR RunModal(const char* title, const std::function<INT_PTR()>& open,
                  std::vector<std::function<void(HWND dialog)>> steps) {

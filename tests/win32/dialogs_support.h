@@ -27,13 +27,13 @@ extern RecordingSink g_sink;
 // Installs g_sink as the session's (emptied, connected), a fresh contact list as g_contactList,
 // the own Uin 123456789, RosterGroupId 12 34 and ShortInfoTarget 0; removes them afterwards.
 class DialogTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
   static void AddContact(const char* text, uint32_t uin, int image = 2);
   static std::vector<std::string> ContactTexts();
 
-private:
+ private:
   HWND parent_ = nullptr;
 };
 

@@ -37,7 +37,7 @@ LRESULT CALLBACK WatchNcActivate(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 class AuthWindowTest : public DialogTest {
-protected:
+ protected:
   void TearDown() override {
     for (HWND window : opened_)
       if (IsWindow(window)) DestroyWindow(window);
@@ -87,8 +87,7 @@ const RequestCase kRequests[] = {
     {"reason length 0: an empty box",
      "2A 02 00 01 00 13 00 13 00 19 00 00 00 00 00 00 06 31 32 33 34 35 36 00 00", "123456", ""},
     {"reason running past the frame: the part there",
-     "2A 02 00 01 00 15 00 13 00 19 00 00 00 00 00 00 06 31 32 33 34 35 36 00 40 68 69", "123456",
-     "hi"},
+     "2A 02 00 01 00 15 00 13 00 19 00 00 00 00 00 00 06 31 32 33 34 35 36 00 40 68 69", "123456", "hi"},
     {"Uin running past the frame: the part there, no reason",
      "2A 02 00 01 00 0D 00 13 00 19 00 00 00 00 00 00 09 37 37", "77", ""},
 };
@@ -109,10 +108,8 @@ TEST_F(AuthWindowTest, AuthorizeAndDenySendTheReplyAndDisableBoth) {
     int button;
     const char* frame;
   } cases[] = {
-      {IDC_AUTH_GRANT,
-       "2A 02 ss ss 00 16 00 13 00 1A 00 00 00 01 00 1A 06 31 32 33 34 35 36 01 00 00 00 00"},
-      {IDC_AUTH_DENY,
-       "2A 02 ss ss 00 16 00 13 00 1A 00 00 00 01 00 1A 06 31 32 33 34 35 36 00 00 00 00 00"},
+      {IDC_AUTH_GRANT, "2A 02 ss ss 00 16 00 13 00 1A 00 00 00 01 00 1A 06 31 32 33 34 35 36 01 00 00 00 00"},
+      {IDC_AUTH_DENY, "2A 02 ss ss 00 16 00 13 00 1A 00 00 00 01 00 1A 06 31 32 33 34 35 36 00 00 00 00 00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -147,10 +144,10 @@ TEST_F(AuthWindowTest, ARequesterWhoCannotBeAddedOpensWithAddDisabled) {
   AddContact("Listed", 123456);
   EXPECT_FALSE(Enabled(OpenRequest(kRequest), IDC_AUTH_ADD));
   // 0 and 1 mean the details window and the own nickname to the short-information reply.
-  EXPECT_FALSE(Enabled(OpenRequest("2A 02 00 01 00 0E 00 13 00 19 00 00 00 00 00 00 01 31 00 00"),
-                       IDC_AUTH_ADD));
-  EXPECT_FALSE(Enabled(OpenRequest("2A 02 00 01 00 0E 00 13 00 19 00 00 00 00 00 00 01 30 00 00"),
-                       IDC_AUTH_ADD));
+  EXPECT_FALSE(
+      Enabled(OpenRequest("2A 02 00 01 00 0E 00 13 00 19 00 00 00 00 00 00 01 31 00 00"), IDC_AUTH_ADD));
+  EXPECT_FALSE(
+      Enabled(OpenRequest("2A 02 00 01 00 0E 00 13 00 19 00 00 00 00 00 00 01 30 00 00"), IDC_AUTH_ADD));
 }
 
 TEST_F(AuthWindowTest, ButtonsThatCannotSendChangeNothingAndSaySo) {
@@ -189,25 +186,27 @@ TEST_F(AuthWindowTest, SyntheticRequestRunsModallyUntilClosed) {
   for (bool byButton : {true, false}) {
     g_sink.frames.clear();
     HWND seen = nullptr;
-    const INT_PTR result = RunModal(
-        "Authorization Request",
-        [&] {
-          return DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
-                                 AuthRequestDialogProc, LPARAM(frame.data()));
-        },
-        {
-            [&](HWND dialog) {
-              seen = dialog;
-              EXPECT_EQ(ItemText(dialog, IDC_AUTH_UIN), "654321");
-              EXPECT_EQ(ItemText(dialog, IDC_AUTH_REASON), "hey");
-              SendMessageA(dialog, WM_COMMAND, IDC_AUTH_GRANT, 0);
-              EXPECT_FALSE(Enabled(dialog, IDC_AUTH_GRANT));
-            },
-            [&](HWND dialog) {
-              if (byButton) SendMessageA(dialog, WM_COMMAND, IDC_AUTH_CLOSE, 0);
-              else SendMessageA(dialog, WM_CLOSE, 0, 0);
-            },
-        });
+    const INT_PTR result =
+        RunModal("Authorization Request",
+                 [&] {
+                   return DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
+                                          AuthRequestDialogProc, LPARAM(frame.data()));
+                 },
+                 {
+                     [&](HWND dialog) {
+                       seen = dialog;
+                       EXPECT_EQ(ItemText(dialog, IDC_AUTH_UIN), "654321");
+                       EXPECT_EQ(ItemText(dialog, IDC_AUTH_REASON), "hey");
+                       SendMessageA(dialog, WM_COMMAND, IDC_AUTH_GRANT, 0);
+                       EXPECT_FALSE(Enabled(dialog, IDC_AUTH_GRANT));
+                     },
+                     [&](HWND dialog) {
+                       if (byButton)
+                         SendMessageA(dialog, WM_COMMAND, IDC_AUTH_CLOSE, 0);
+                       else
+                         SendMessageA(dialog, WM_CLOSE, 0, 0);
+                     },
+                 });
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(IsWindow(seen));
     ASSERT_EQ(g_sink.frames.size(), 1u);
@@ -222,10 +221,8 @@ TEST_F(AuthWindowTest, ReplyShowsTheUinAndReasonAndOkayCloses) {
     const char* reason;
     UINT closeBy;
   } cases[] = {
-      {"2A 02 00 01 00 14 00 13 00 1B 00 00 00 00 00 00 06 31 32 33 34 35 36 01 00 00", "",
-       WM_COMMAND},
-      {"2A 02 00 01 00 16 00 13 00 1B 00 00 00 00 00 00 06 31 32 33 34 35 36 00 00 02 6E 6F", "no",
-       WM_CLOSE},
+      {"2A 02 00 01 00 14 00 13 00 1B 00 00 00 00 00 00 06 31 32 33 34 35 36 01 00 00", "", WM_COMMAND},
+      {"2A 02 00 01 00 16 00 13 00 1B 00 00 00 00 00 00 06 31 32 33 34 35 36 00 00 02 6E 6F", "no", WM_CLOSE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame);
@@ -295,11 +292,13 @@ TEST_F(AuthWindowTest, AboutEndsOnCloseAndTheCloseCommandOnly) {
                  [](HWND dialog) { Press(dialog, VK_ESCAPE); },
                  [byButton](HWND dialog) {
                    EXPECT_TRUE(IsWindowVisible(dialog)) << "ended by a key";
-                   if (byButton) SendMessageA(dialog, WM_COMMAND, IDC_ABOUT_CLOSE, 0);
-                   else SendMessageA(dialog, WM_CLOSE, 0, 0);
+                   if (byButton)
+                     SendMessageA(dialog, WM_COMMAND, IDC_ABOUT_CLOSE, 0);
+                   else
+                     SendMessageA(dialog, WM_CLOSE, 0, 0);
                  },
              });
   }
 }
 
-} // namespace
+}  // namespace

@@ -22,7 +22,7 @@ namespace {
 const Box kNotSent = {"Tovi - Error", "Not sent: you are not connected."};
 
 class FindAddTest : public DialogTest {
-protected:
+ protected:
   void SetUp() override {
     DialogTest::SetUp();
     window_ = OpenFindAddWindow();
@@ -95,7 +95,7 @@ struct SearchCase {
   const char* name;
   int radio;
   const char *uin, *email, *nickname, *first, *last;
-  const char* frame; // null: nothing is sent
+  const char* frame;  // null: nothing is sent
 };
 
 // Own Uin 123456789 is 15 CD 5B 07 little-endian. The fields of the kinds not chosen are
@@ -256,8 +256,8 @@ TEST_F(FindAddTest, AddThatCannotBeSentShowsNoRowTheServerWasNotToldOf) {
   } cases[] = {
       {RecordingSink::kNoSession, -1, 0, false},
       {RecordingSink::kSendFails, -1, 0, false},
-      {RecordingSink::kConnected, 1, 1, false}, // the edit began, the item never went
-      {RecordingSink::kConnected, 2, 2, true},  // the item went, the rest did not
+      {RecordingSink::kConnected, 1, 1, false},  // the edit began, the item never went
+      {RecordingSink::kConnected, 2, 2, true},   // the item went, the rest did not
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << ", accepted " << c.accepted);
@@ -300,4 +300,4 @@ TEST_F(FindAddTest, TheWindowOpenedLastOwnsTheResultList) {
   SendMessageA(third, WM_CLOSE, 0, 0);
 }
 
-} // namespace
+}  // namespace

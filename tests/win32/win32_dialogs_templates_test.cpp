@@ -22,28 +22,31 @@ struct ControlSpec {
   const char* kind;
   const char* text;
   int x, y, width, height;
-  DWORD style;   // bits that must be set (for buttons and statics the kind bits are compared whole)
-  DWORD exStyle; // extended bits that must be set
+  DWORD style;    // bits that must be set (for buttons and statics the kind bits are compared whole)
+  DWORD exStyle;  // extended bits that must be set
 };
 
 struct DialogSpec {
   int id;
   const char* title;
   int width, height;
-  DWORD style;   // the whole window style of the template, font bit included
+  DWORD style;  // the whole window style of the template, font bit included
   DWORD exStyle;
   std::vector<ControlSpec> controls;
 };
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kDialog = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kReasonBox =
-    kChild | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+constexpr DWORD kReasonBox = kChild | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
 constexpr DWORD kField = kChild | WS_TABSTOP;
 
 const DialogSpec kDialogs[] = {
-    {IDD_FIND_ADD, "Tovi - Find/Add Contacts", 360, 159,
-     kDialog | DS_CENTER | WS_VISIBLE | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0,
+    {IDD_FIND_ADD,
+     "Tovi - Find/Add Contacts",
+     360,
+     159,
+     kDialog | DS_CENTER | WS_VISIBLE | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+     0,
      {
          {-1, "Button", "", 7, 7, 130, 31, kChild | BS_GROUPBOX, 0},
          {IDC_FIND_BY_UIN, "Button", "ICQ #", 13, 7, 35, 10, kChild | BS_AUTORADIOBUTTON, 0},
@@ -64,7 +67,12 @@ const DialogSpec kDialogs[] = {
           kField | LVS_REPORT | LVS_SINGLESEL | LVS_SORTASCENDING, WS_EX_STATICEDGE},
          {IDC_FIND_ADD, "Button", "Add to list", 225, 138, 117, 14, kChild | BS_PUSHBUTTON, 0},
      }},
-    {IDD_AUTH_REQUEST, "Authorization Request", 259, 101, kDialog, 0,
+    {IDD_AUTH_REQUEST,
+     "Authorization Request",
+     259,
+     101,
+     kDialog,
+     0,
      {
          {IDC_AUTH_REASON, "Edit", "", 56, 26, 191, 46, kReasonBox, 0},
          {IDC_AUTH_GRANT, "Button", "&Authorize", 77, 79, 52, 15, kChild | BS_DEFPUSHBUTTON, 0},
@@ -75,7 +83,12 @@ const DialogSpec kDialogs[] = {
          {-1, "Static", "Uin:", 16, 10, 32, 12, kChild | SS_LEFT, 0},
          {IDC_AUTH_ADD, "Button", "Add &to contact", 9, 78, 58, 15, kChild | BS_PUSHBUTTON, 0},
      }},
-    {IDD_AUTH_REPLY, "Authorization Reply", 218, 94, kDialog | WS_VISIBLE, 0,
+    {IDD_AUTH_REPLY,
+     "Authorization Reply",
+     218,
+     94,
+     kDialog | WS_VISIBLE,
+     0,
      {
          {IDC_AUTH_REASON, "Edit", "", 53, 25, 147, 36, kReasonBox, 0},
          {IDC_AUTH_GRANT, "Button", "&Okay", 84, 71, 50, 13, kChild | BS_PUSHBUTTON, 0},
@@ -83,7 +96,12 @@ const DialogSpec kDialogs[] = {
          {-1, "Static", "Reason:", 13, 25, 32, 12, kChild | SS_LEFT, 0},
          {-1, "Static", "Uin:", 13, 10, 32, 12, kChild | SS_LEFT, 0},
      }},
-    {IDD_DETAILS, "User Details For :", 157, 73, kDialog | DS_CENTER | WS_VISIBLE, 0,
+    {IDD_DETAILS,
+     "User Details For :",
+     157,
+     73,
+     kDialog | DS_CENTER | WS_VISIBLE,
+     0,
      {
          {-1, "Static", "Uin:", 7, 7, 46, 8, kChild | SS_LEFT, 0},
          {IDC_DETAILS_UIN, "Static", "", 57, 6, 86, 8, kChild | SS_LEFT, 0},
@@ -97,7 +115,12 @@ const DialogSpec kDialogs[] = {
          {IDC_DETAILS_LAST, "Static", "", 57, 54, 86, 8, kChild | SS_LEFT, 0},
      }},
     // Only the version line's wording is fixed; the others are checked for place and kind.
-    {IDD_ABOUT, "About Tovi", 216, 137, kDialog | DS_CENTER, WS_EX_TOOLWINDOW,
+    {IDD_ABOUT,
+     "About Tovi",
+     216,
+     137,
+     kDialog | DS_CENTER,
+     WS_EX_TOOLWINDOW,
      {
          {IDC_ABOUT_CLOSE, "Button", "Close", 159, 116, 50, 14, kChild | BS_PUSHBUTTON, 0},
          {-1, "Static", nullptr, 42, 7, 127, 8, kChild | SS_CENTER, 0},
@@ -127,21 +150,21 @@ const WORD* SkipNameOrOrdinal(const WORD* p) {
 
 TemplateHead ReadTemplate(int id) {
   TemplateHead head;
-  HRSRC found = FindResourceA(g_instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)); // RT_DIALOG
+  HRSRC found = FindResourceA(g_instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));  // RT_DIALOG
   if (!found) return head;
   const auto* p = static_cast<const WORD*>(LockResource(LoadResource(g_instance, found)));
-  if (p[0] != 1 || p[1] != 0xFFFF) return head; // not an extended template
+  if (p[0] != 1 || p[1] != 0xFFFF) return head;  // not an extended template
   head.exStyle = *reinterpret_cast<const DWORD*>(p + 4);
   head.style = *reinterpret_cast<const DWORD*>(p + 6);
   head.items = p[8];
   head.width = short(p[11]);
   head.height = short(p[12]);
-  const WORD* q = SkipNameOrOrdinal(SkipNameOrOrdinal(p + 13)); // menu, class
+  const WORD* q = SkipNameOrOrdinal(SkipNameOrOrdinal(p + 13));  // menu, class
   head.title = reinterpret_cast<const wchar_t*>(q);
   q += head.title.size() + 1;
   if (head.style & DS_SETFONT) {
     head.points = q[0];
-    head.font = reinterpret_cast<const wchar_t*>(q + 3); // after weight, italic and charset
+    head.font = reinterpret_cast<const wchar_t*>(q + 3);  // after weight, italic and charset
   }
   return head;
 }
@@ -211,4 +234,4 @@ TEST(DialogTemplates, ControlsInTemplateOrder) {
   }
 }
 
-} // namespace
+}  // namespace
