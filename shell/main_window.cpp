@@ -176,6 +176,24 @@ void RunPendingRequest() {
 
 }  // namespace
 
+void RegisterToviWinClass() {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = MainWindowProc;
+  windowClass.hInstance = g_instance;
+  windowClass.hIcon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
+  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
+  windowClass.lpszClassName = kMainWindowClass;
+  RegisterClassA(&windowClass);
+}
+
+HWND CreateMainWindow(int x, int y, int width, int height) {
+  // A tool window has no task-bar button; the tray icon stands for the program instead.
+  return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, x, y,
+                         width, height, nullptr, nullptr, g_instance, nullptr);
+}
+
 void RefreshStatusLine() { PostMessageA(g_mainWindow, WM_SIZE, 0, 0); }
 
 void ToggleMainWindow(HWND window) {

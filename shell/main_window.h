@@ -24,6 +24,13 @@ extern HMENU g_historyCopyMenu;
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Registers "ToviWinClass": this procedure, icon 16, the arrow cursor, the button-face
+// background and menu 303. Needs g_instance.
+void RegisterToviWinClass();
+// Creates the main window, a top-most tool window titled "Tovi", at the given place and size
+// (CW_USEDEFAULT lets the system choose the place). The caller keeps the handle in g_mainWindow.
+HWND CreateMainWindow(int x, int y, int width, int height);
+
 // Re-lays out the main window and rewrites the status strip from StatusMode; from either
 // thread (it posts WM_SIZE 0, 0).
 void RefreshStatusLine();

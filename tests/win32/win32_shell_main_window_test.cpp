@@ -146,15 +146,7 @@ protected:
     g_instance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = MainWindowProc;
-    windowClass.hInstance = g_instance;
-    windowClass.hIcon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
-    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
-    windowClass.lpszClassName = kMainWindowClass;
-    RegisterClassA(&windowClass);
+    RegisterToviWinClass();
   }
 
   void SetUp() override { Create(300, 200, 125, 300); }
@@ -165,8 +157,7 @@ protected:
   }
 
   void Create(int x, int y, int width, int height) {
-    window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, x, y,
-                              width, height, nullptr, nullptr, g_instance, nullptr);
+    window_ = CreateMainWindow(x, y, width, height);
     ASSERT_TRUE(window_);
     g_mainWindow = window_;
     ShowWindow(window_, SW_SHOWNORMAL);
