@@ -25,9 +25,22 @@ from oscar import OscarServer  # noqa: E402
 MAIN_CLASS = "ToviWinClass"
 DIALOG_CLASS = "#32770"
 MENU_CLASS = "#32768"
+TRAY_CLASS = "__winex11_standalone_tray"
+BM_GETCHECK = 0x00F0
+# The conversation window's history, input box and Send button.
+HISTORY_ID, INPUT_ID, SEND_ID = 1011, 1012, 1013
+# Where the menu bar's two popups are (from the client area's left edge), and the item rows
+# of a popup (from its top edge), as Wine draws them with its default font.
+MENU_BAR_X = (18, 60)
+MENU_FIRST_ITEM_TOP = 3
+MENU_ITEM_HEIGHT = 16
 ANSWER_TIMEOUT = 30.0     # one driver command (the first ones in a new prefix are slow)
 WAIT = 15.0               # default time-out of a wait for something on screen or on the wire
 POLL = 0.05
+# The system's double-click time (500 ms) with a margin, and the distance within which two
+# clicks count as one place.
+DOUBLE_CLICK_TIME = 0.6
+DOUBLE_CLICK_SPAN = 4
 
 
 def wait_for(probe, timeout=WAIT, what="condition"):
@@ -42,6 +55,14 @@ def wait_for(probe, timeout=WAIT, what="condition"):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}; last seen: {last!r}")
         time.sleep(POLL)
+
+
+def waiting_for(piece):
+    """Marks a scenario whose program piece has not landed yet: skipped, with the reason, unless
+    TOVI_E2E_RUN_PENDING=1. Temporary: remove the mark as soon as the piece is in."""
+    if os.environ.get("TOVI_E2E_RUN_PENDING") == "1":
+        return lambda test: test
+    return unittest.skip(f"waiting for {piece}")
 
 
 class Display:
@@ -129,6 +150,10 @@ class Prefix:
 
     def __init__(self, rig, name):
         self.rig = rig
+        # Prefix a keeps its windows on the left of the screen, b on the right.
+        self.index = ord(name) - ord("a")
+        self.main_position = (40 + 720 * self.index, 100, 160, 320)
+        self.tray_position = (0 + 400 * self.index, 0)
         self.path = os.path.join(rig.work_dir, f"wine-{name}")
         self.env = dict(os.environ, WINEPREFIX=self.path, WINEARCH="win32", WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=rig.display.name)
@@ -170,11 +195,23 @@ class Rig:
         os.makedirs(self.work_dir, exist_ok=True)
         self.display = Display()
         self.prefixes = {}
+        self._last_click = None
 
     def prefix(self, name):
         if name not in self.prefixes:
             self.prefixes[name] = Prefix(self, name)
         return self.prefixes[name]
+
+    def pace_click(self, x, y):
+        """Two single clicks on one spot within the double-click time are a double click to the
+        window system; a person is slower than that, so wait out the rest of it."""
+        last = self._last_click
+        self._last_click = (x, y, time.monotonic())
+        if last and abs(last[0] - x) <= DOUBLE_CLICK_SPAN and abs(last[1] - y) <= DOUBLE_CLICK_SPAN:
+            left = DOUBLE_CLICK_TIME - (time.monotonic() - last[2])
+            if left > 0:
+                time.sleep(left)
+                self._last_click = (x, y, time.monotonic())
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=self.display.name), check=True,
@@ -185,6 +222,10 @@ class Rig:
             p.stop()
         self.prefixes.clear()
         self.display.stop()
+
+
+def lines(text):
+    return text.replace("\r\n", "\n").replace("\r", "\n")
 
 
 def centre(rect):
@@ -204,14 +245,19 @@ class Tovi:
 
     # -- life --
 
-    def start(self, uin, password, port, host="127.0.0.1", position=(20, 20, 160, 320), **settings):
+    def start(self, uin, password, port, host="127.0.0.1", **settings):
+        """Presets the settings (login enciphered, the server, the window's place) and starts
+        the program, until its main window and tray icon are up."""
+        settings.setdefault("position", ",".join(str(v) for v in self.prefix.main_position))
         fields = [f"uin={uin}", f"password={password}", f"host={host}", f"port={port}"]
-        if position is not None:
-            fields.append("position=" + ",".join(str(v) for v in position))
         fields += [f"{k}={v}" for k, v in settings.items()]
         self.driver.call("preset", *fields)
         self.pid = self.driver.call("start", "Z:" + self.rig.tovi_exe.replace("/", "\\"))["pid"]
         self.main = self.wait_window(cls=MAIN_CLASS, visible=True, what="the main window")
+        tray = wait_for(self.tray, WAIT, "the notification area")
+        x, y = self.prefix.tray_position
+        if tray["rect"][:2] != [x, y]:
+            self.driver.call("move", tray["hwnd"], x, y)
         return self
 
     def running(self):
@@ -315,8 +361,10 @@ class Tovi:
     def click(self, target, button=1, double=False):
         """A real click at the centre of a window or control (or at a point)."""
         x, y = centre(target["rect"]) if isinstance(target, dict) else target
-        self.rig.xdotool("mousemove", "--sync", x, y)
-        self.rig.xdotool("click", "--repeat", 2 if double else 1, "--delay", 80, button)
+        self.rig.pace_click(x, y)
+        # One xdotool run: the move and the click reach the X server in this order. (Its
+        # --sync would wait for ever when the pointer is already there.)
+        self.rig.xdotool("mousemove", x, y, "click", "--repeat", 2 if double else 1, "--delay", 80, button)
 
     def type(self, text):
         self.rig.xdotool("type", "--delay", 15, text)
@@ -331,15 +379,116 @@ class Tovi:
                 return
         raise AssertionError(f"no button {label!r} in window {hwnd}")
 
-    def menu(self, top_index, mnemonic):
-        """Opens menu-bar popup top_index (0 "&Menu", 1 "&Status") with the mouse, then picks the
-        item by its underlined letter, as a user does."""
+    def open_menu(self, top_index):
+        """Opens menu-bar popup top_index (0 "&Menu", 1 "&Status") with a click; returns the popup."""
         main = self.info(self.main["hwnd"])
         left, client_top = main["client"][0], main["client"][1]
-        x = left + (15 if top_index == 0 else 55)
-        self.click((x, client_top - 9))
-        wait_for(lambda: self.driver.call("focus", self.main["hwnd"])["in_menu"], 5, "the menu to open")
+        self.click((left + MENU_BAR_X[top_index], client_top - 9))
+        return self.wait_window(cls=MENU_CLASS, visible=True, timeout=5, what="the menu to open")
+
+    def close_menu(self):
+        """Escape twice: once for the popup, once for the menu bar."""
+        self.key("Escape", "Escape")
+        wait_for(lambda: not self.focus()["in_menu"], 5, "the menu to close")
+
+    def menu(self, top_index, mnemonic):
+        """Picks an item of a menu-bar popup by its underlined letter, as a user does."""
+        self.open_menu(top_index)
         self.key(mnemonic)
+
+    def status(self, mnemonic):
+        """Status menu: o Online, a Away, n NA, i Invisible, f Offline."""
+        self.menu(1, mnemonic)
+
+    def menu_item_enabled(self, top_index, item_index):
+        """Whether an item of a menu-bar popup is drawn enabled (black text) or grayed; the popup
+        is closed again afterwards."""
+        popup = self.open_menu(top_index)
+        left, top, right, _ = popup["rect"]
+        band_top = top + MENU_FIRST_ITEM_TOP + item_index * MENU_ITEM_HEIGHT
+        image = screen.grab(self.rig.display.name, (left + 4, band_top, right - 4, band_top + MENU_ITEM_HEIGHT))
+        colours = image.colours()
+        self.close_menu()
+        black = colours.get((0, 0, 0), 0)
+        gray = sum(n for c, n in colours.items() if c[0] == c[1] == c[2] and 96 <= c[0] <= 160)
+        if black < 10 and gray < 10:
+            raise AssertionError(f"no menu item text found in the band: {colours}")
+        return black > gray
+
+    def click_menu_item(self, popup, index):
+        """Clicks item `index` of an open popup menu without separators."""
+        left, top, right, _ = popup["rect"]
+        self.click(((left + right) // 2, top + MENU_FIRST_ITEM_TOP + index * MENU_ITEM_HEIGHT + MENU_ITEM_HEIGHT // 2))
+
+    def checked(self, control):
+        return self.driver.call("send", control["hwnd"], BM_GETCHECK, 0, 0)["result"] == 1
+
+    # -- conversations --
+
+    def message_windows(self):
+        return [w for w in self.windows(cls=DIALOG_CLASS, visible=True) if w.get("dialog_user")]
+
+    def wait_message_window(self, uin, timeout=WAIT):
+        """The conversation window bound to uin (it keeps the Uin as its dialog value)."""
+        return wait_for(lambda: next((w for w in self.message_windows() if w["dialog_user"] == uin), None), timeout,
+                        f"a conversation window for {uin}")
+
+    def history(self, window):
+        """The conversation so far, line breaks as \n."""
+        return lines(self.text(self.control(window["hwnd"], HISTORY_ID)["hwnd"]))
+
+    def wait_history(self, window, expected, timeout=WAIT):
+        try:
+            return wait_for(lambda: self.history(window) == expected, timeout, "the conversation text")
+        except AssertionError:
+            raise AssertionError(f"conversation reads {self.history(window)!r}, expected {expected!r}") from None
+
+    def say(self, window, text):
+        """Types text into the conversation's input box and presses Send, as a user does."""
+        self.click(self.control(window["hwnd"], INPUT_ID))
+        self.type(text)
+        self.click(self.control(window["hwnd"], SEND_ID))
+
+    def move(self, window, x, y):
+        """Puts a window somewhere else on the screen, as a user dragging it would."""
+        self.driver.call("move", window["hwnd"], x, y)
+        return self.info(window["hwnd"])
+
+    def sign_on(self, server, uin):
+        """Status -> Online, until the program shows it and the server has it ready."""
+        self.status("o")
+        self.wait_status_line("ONLINE")
+        server.wait_online(uin, timeout=WAIT)
+
+    def tray(self):
+        """The notification-area window of this prefix (Wine draws one of its own without a desktop)."""
+        trays = [w for w in self.driver.call("windows", 0)["windows"] if w["class"] == TRAY_CLASS and w["visible"]]
+        return trays[0] if trays else None
+
+    def tray_icons(self):
+        """Resource ids of the icons drawn in this prefix's notification area."""
+        tray = wait_for(self.tray, 5, "the notification area")
+        return [rid for rid, _, _ in screen.find_icons(screen.grab(self.rig.display.name, tray["client"]))]
+
+    def wait_tray_icon(self, rid):
+        wait_for(lambda: self.tray_icons() == [rid], WAIT, f"icon {rid} alone in the notification area")
+
+    def wait_status_line(self, text, timeout=WAIT):
+        try:
+            wait_for(lambda: self.status_line() == text, timeout, f"the status line to read {text}")
+        except AssertionError:
+            raise AssertionError(f"the status line reads {self.status_line()!r}, expected {text!r}") from None
+
+    def wait_contacts(self, expected, timeout=WAIT):
+        """Until the rows are exactly expected: [(text, image)] in display order."""
+        def rows():
+            got = self.contacts()
+            return got if [(r["text"], r["image"]) for r in got] == expected else None
+        try:
+            return wait_for(rows, timeout, f"the contact rows {expected}")
+        except AssertionError:
+            raise AssertionError(f"contact rows {[(r['text'], r['image']) for r in self.contacts()]}, "
+                                 f"expected {expected}") from None
 
 
 class TestCase(unittest.TestCase):
@@ -363,6 +512,12 @@ class TestCase(unittest.TestCase):
 
     def start_tovi(self, uin, password, prefix_name="a", **kw):
         return self.tovi(prefix_name).start(uin, password, self.server.auth_port, **kw)
+
+    def wait_frames(self, uin, since, count):
+        """The frames uin's session sent after the mark, once there are at least count."""
+        return wait_for(lambda: (lambda f: f if len(f) >= count else None)(
+            self.server.frames(uin=uin, direction="in", kind="session", since=since)),
+            what=f"{count} frames from {uin}")
 
     def _finish(self):
         name = self.id().split(".", 1)[-1]

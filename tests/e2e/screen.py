@@ -53,7 +53,7 @@ def grab(display, rect):
     left, top, right, bottom = rect
     width, height = right - left, bottom - top
     raw = subprocess.run(["import", "-display", display, "-window", "root", "-crop",
-                          f"{width}x{height}+{left}+{top}", "+repage", "ppm:-"],
+                          f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", "ppm:-"],
                          check=True, capture_output=True, timeout=30).stdout
     w, h, data = _parse_ppm(raw)
     return Image(left, top, w, h, data)

@@ -196,6 +196,12 @@ std::string Run(const Arguments& a) {
   if (command == "columns") return Columns(a);
   if (command == "focus") return Focus(a);
   if (command == "move") return Move(a);
+  if (command == "send") {  // questions to a control that need no memory: BM_GETCHECK and the like
+    LRESULT result = 0;
+    if (!SendWithin(Window(a, 1), UINT(Number(a, 2)), WPARAM(Number(a, 3)), LPARAM(Number(a, 4)), &result))
+      return Failure("no answer");
+    return Success(Reply().Number("result", result));
+  }
   if (command == "post")  // only for ending a test: the tests give their commands with real input
     return PostMessageA(Window(a, 1), UINT(Number(a, 2)), WPARAM(Number(a, 3)), LPARAM(Number(a, 4))) ? Success()
                                                                                                     : Failure("PostMessage failed");

@@ -1,0 +1,128 @@
+"""Conversations as users have them: a contact writes and gets an answer, two Tovi programs
+chat through the server (with UTF-8 and UCS-2 texts among them), messages left while the user
+was offline, and keep-alive frames mixed in among messages."""
+import unittest
+
+import harness
+import wire
+from oscar import Flap
+from people import CARL, ME, ME_NICK, ME_PASSWORD, OTHER, OTHER_NICK, OTHER_PASSWORD, account
+
+STRANGER = 2010020      # writes without being on the list
+
+
+def message_tlv(frame):
+    """TLV 0x0002 of a MessageFrame as it went out: the part the server relays unchanged."""
+    at = 27 + frame[26]
+    return frame[at:at + 4 + int.from_bytes(frame[at + 2:at + 4], "big")]
+
+
+@harness.waiting_for("the session (transport) and the conversation window (dialogs-msg)")
+class ConversationTest(harness.TestCase):
+    ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(CARL, 0x0101, "Carl")]),
+                account(CARL, nickname="Carl", status="online")]
+
+    def signed_on(self):
+        t = self.start_tovi(ME, ME_PASSWORD)
+        t.sign_on(self.server, ME)
+        t.wait_contacts([("Carl", 1)])
+        return t
+
+    def test_contact_writes_and_the_typed_answer_reaches_them(self):
+        t = self.signed_on()
+        mark = self.server.mark()
+        self.server.send_text(ME, CARL, "Hello, Tess!")
+        window = t.wait_message_window(CARL)
+        self.assertEqual(window["text"], "Carl")
+        t.wait_history(window, "Carl:\nHello, Tess!\n")
+
+        t.say(window, "Fine, thanks")
+        sent = self.server.wait_frame(ME, "in", 0x04, 0x06, since=mark)
+        self.assertTrue(wire.same_frame(sent, wire.message_frame(CARL, "Fine, thanks")), sent.hex())
+        relayed = self.server.wait_frame(CARL, "out", 0x04, 0x07, since=mark, kind="virtual")
+        self.assertTrue(relayed.endswith(message_tlv(sent)), relayed.hex())
+        t.wait_history(window, f"Carl:\nHello, Tess!\n{ME_NICK}:\nFine, thanks\n")
+        self.assertEqual(t.text(t.control(window["hwnd"], harness.INPUT_ID)["hwnd"]), "")
+        self.assertEqual(t.focus()["focus"], t.control(window["hwnd"], harness.INPUT_ID)["hwnd"])
+
+    def test_keep_alive_frames_among_messages_lose_none(self):
+        t = self.signed_on()
+        self.server.set_keepalive(0.05)
+        self.server.send_text(ME, CARL, "one")
+        window = t.wait_message_window(CARL)
+        t.wait_history(window, "Carl:\none\n")
+        keepalive = Flap(5)
+        # Keep-alive frames between messages in one write, then the same cut inside the
+        # keep-alive frame and inside the second message.
+        self.server.send(ME, self.server.text_message(CARL, "two"), keepalive, self.server.text_message(CARL, "three"))
+        first = self.server.text_message(CARL, "four")
+        cut = len(first.payload) + 6 + 3
+        self.server.send(ME, first, keepalive, self.server.text_message(CARL, "five"), pieces=[cut, 20])
+        t.wait_history(window, "".join(f"Carl:\n{n}\n" for n in ("one", "two", "three", "four", "five")))
+        sent = self.server.records(uin=ME, direction="out", kind="session", channel=5)
+        self.assertGreaterEqual(len(sent), 2)
+
+
+@harness.waiting_for("the session (transport) and the conversation window (dialogs-msg)")
+class OfflineMessagesTest(harness.TestCase):
+    ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(CARL, 0x0101, "Carl")],
+                        offline=[(CARL, "Left while you were out"), (STRANGER, "Who am I?")]),
+                account(CARL, nickname="Carl"), account(STRANGER, nickname="Stranger")]
+
+    def test_waiting_messages_are_shown_then_deleted_on_the_server(self):
+        t = self.start_tovi(ME, ME_PASSWORD)
+        t.sign_on(self.server, ME)
+        carl = t.wait_message_window(CARL)
+        self.assertEqual(carl["text"], "Carl")
+        t.wait_history(carl, "Carl:\nLeft while you were out\n")
+        stranger = t.wait_message_window(STRANGER)
+        self.assertEqual(stranger["text"], str(STRANGER))
+        t.wait_history(stranger, f"{STRANGER}:\nWho am I?\n")
+        def meta_requests():
+            return self.server.frames(uin=ME, direction="in", kind="session", family=0x15, subtype=0x02)
+        harness.wait_for(lambda: any(wire.same_frame(f, wire.offline_delete(ME)) for f in meta_requests()),
+                         what="the request to delete the offline messages")
+        kinds = [("request" if wire.same_frame(f, wire.offline_request(ME)) else
+                  "delete" if wire.same_frame(f, wire.offline_delete(ME)) else "other") for f in meta_requests()]
+        self.assertEqual([k for k in kinds if k != "other"], ["request", "delete"])
+        self.server.wait_until(lambda: not self.server.offline_messages(ME), what="the stored messages to go")
+
+
+@harness.waiting_for("the session (transport) and the conversation window (dialogs-msg)")
+class ChatTest(harness.TestCase):
+    ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(OTHER, 0x0201, "Otto")]),
+                account(OTHER, OTHER_PASSWORD, OTHER_NICK, buddies=[(ME, 0x0301, "Tess")])]
+
+    def test_two_programs_chat_both_ways(self):
+        a = self.start_tovi(ME, ME_PASSWORD, "a")
+        b = self.start_tovi(OTHER, OTHER_PASSWORD, "b")
+        a.sign_on(self.server, ME)
+        b.sign_on(self.server, OTHER)
+        row = a.wait_contacts([("Otto", 1)])[0]
+        b.wait_contacts([("Tess", 1)])
+
+        # Tess opens the conversation from her list with a double click.
+        a.click(row, double=True)
+        at_a = a.move(a.wait_message_window(OTHER), 210, 40)
+        self.assertEqual(at_a["text"], "Otto")
+        mark = self.server.mark()
+        a.say(at_a, "Hi Otto")
+        at_b = b.move(b.wait_message_window(ME), 420, 400)
+        self.assertEqual(at_b["text"], "Tess")
+        b.wait_history(at_b, "Tess:\nHi Otto\n")
+        sent = self.server.wait_frame(ME, "in", 0x04, 0x06, since=mark)
+        self.assertTrue(wire.same_frame(sent, wire.message_frame(OTHER, "Hi Otto")), sent.hex())
+        self.assertTrue(self.server.wait_frame(OTHER, "out", 0x04, 0x07, since=mark).endswith(message_tlv(sent)))
+
+        b.say(at_b, "Hello Tess")
+        a.wait_history(at_a, f"{ME_NICK}:\nHi Otto\nOtto:\nHello Tess\n")
+        b.wait_history(at_b, f"Tess:\nHi Otto\n{OTHER_NICK}:\nHello Tess\n")
+
+        # Texts in UTF-8 and in UCS-2 show their letters.
+        self.server.send_text(ME, OTHER, "Grüße aus Köln", charset=0)
+        self.server.send_text(ME, OTHER, "Zürich – naïve café", charset=2)
+        a.wait_history(at_a, f"{ME_NICK}:\nHi Otto\nOtto:\nHello Tess\nOtto:\nGrüße aus Köln\nOtto:\nZürich – naïve café\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
