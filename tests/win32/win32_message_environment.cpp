@@ -11,16 +11,8 @@ class ProgramWindows : public testing::Environment {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
     ASSERT_TRUE(LoadLibraryA("RichEd20.dll"));
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = MainWindowProc;
-    windowClass.hInstance = g_instance;
-    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
-    windowClass.lpszClassName = kMainWindowClass;
-    RegisterClassA(&windowClass);
-    g_mainWindow =
-        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, 700,
-                        20, 125, 300, nullptr, nullptr, g_instance, nullptr);
+    RegisterToviWinClass();
+    g_mainWindow = CreateMainWindow(700, 20, 125, 300);
     ASSERT_TRUE(g_mainWindow);
     ShowWindow(g_mainWindow, SW_SHOWNORMAL);
     message_test::Pump();
