@@ -81,19 +81,32 @@ void PrintTo(const Box& box, std::ostream* out) { *out << box.caption << ": " <<
 
 namespace {
 
-// The boxes of this thread are found by their captions; the program's windows have others.
+// The boxes of this thread are known by their captions; the program's windows have others.
+// A box is read as soon as it has its text, since a test program running beside this one may
+// press its button first; it is answered from a timer tick.
 std::vector<Box>* g_caught;
 
-BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
+bool IsBox(HWND window) {
   char caption[64] = {}, kind[16] = {};
   GetClassNameA(window, kind, sizeof kind);
   GetWindowTextA(window, caption, sizeof caption);
-  if (!IsWindowVisible(window) || std::string(kind) != "#32770") return TRUE;
-  if (std::string(caption) != "Tovi - Error" && std::string(caption) != "Tovi") return TRUE;
-  char text[256] = {};
-  GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-  g_caught->push_back({caption, text, GetWindow(window, GW_OWNER)});
-  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  return std::string(kind) == "#32770" &&
+         (std::string(caption) == "Tovi - Error" || std::string(caption) == "Tovi");
+}
+
+LRESULT CALLBACK ReadBox(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && message->message == WM_INITDIALOG && IsBox(message->hwnd)) {
+    char caption[64] = {}, text[256] = {};
+    GetWindowTextA(message->hwnd, caption, sizeof caption);
+    GetDlgItemTextA(message->hwnd, 0xFFFF, text, sizeof text);
+    g_caught->push_back({caption, text, GetWindow(message->hwnd, GW_OWNER)});
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
+  if (IsWindowVisible(window) && IsBox(window)) PostMessageA(window, WM_COMMAND, IDOK, 0);
   return TRUE;
 }
 
@@ -106,9 +119,11 @@ void CALLBACK LookForBoxes(HWND, UINT, UINT_PTR, DWORD) {
 std::vector<Box> CatchBoxes(const std::function<void()>& action) {
   std::vector<Box> caught;
   g_caught = &caught;
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, ReadBox, nullptr, GetCurrentThreadId());
   const UINT_PTR timer = SetTimer(nullptr, 0, 30, LookForBoxes);
   action();
   KillTimer(nullptr, timer);
+  UnhookWindowsHookEx(hook);
   g_caught = nullptr;
   return caught;
 }
