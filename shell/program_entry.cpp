@@ -4,7 +4,6 @@
 #include <commctrl.h>
 #include <winsock2.h>
 
-#include "resources/resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/settings_store.h"
 #include "shell/ui_state.h"
@@ -13,18 +12,6 @@ namespace {
 
 constexpr int kDefaultWidth = 125;
 constexpr int kDefaultHeight = 300;
-
-void RegisterMainWindowClass() {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = g_instance;
-  windowClass.hIcon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
-  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
-  windowClass.lpszClassName = kMainWindowClass;
-  RegisterClassA(&windowClass);
-}
 
 void RunMessageLoop() {
   MSG message;
@@ -54,12 +41,11 @@ void RunMessageLoop() {
   HKEY key = OpenSettingsKey(KEY_READ | KEY_WRITE, &disposition);
   LoadSettings(key, disposition, g_settings);
 
-  RegisterMainWindowClass();
+  RegisterToviWinClass();
 
   int32_t place[4] = {int32_t(CW_USEDEFAULT), int32_t(CW_USEDEFAULT), kDefaultWidth, kDefaultHeight};
   ReadWindowPosition(key, place);
-  g_mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW,
-                                 place[0], place[1], place[2], place[3], nullptr, nullptr, g_instance, nullptr);
+  g_mainWindow = CreateMainWindow(place[0], place[1], place[2], place[3]);
   if (key) RegCloseKey(key);
 
   ShowWindow(g_mainWindow, SW_SHOWNORMAL);
