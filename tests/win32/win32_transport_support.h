@@ -5,12 +5,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "shell/settings.h"
 #include "transport/connect.h"
 #include "transport/frame_stream.h"
 #include "transport/session.h"
@@ -134,7 +136,8 @@ private:
   HWND window_;
 };
 
-// Finds message boxes with the caption, records their text and owner, and presses OK.
+// Finds this process's message boxes with the caption, records their text and owner, and
+// presses OK.
 class BoxWatcher {
 public:
   explicit BoxWatcher(const char* caption) : caption_(caption), thread_([this] { Watch(); }) {}
@@ -154,8 +157,8 @@ public:
 private:
   void Watch() {
     while (!stop_) {
-      HWND box = FindWindowA("#32770", caption_);
-      if (box && IsWindowVisible(box)) {
+      HWND box = FindOwnBox();
+      if (box) {
         char text[256] = {};
         GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
         {
@@ -169,6 +172,29 @@ private:
       Sleep(10);
     }
   }
+  // Only this process's boxes: test programs run side by side on one display.
+  struct Search {
+    const char* caption;
+    HWND found;
+  };
+  static BOOL CALLBACK Visit(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<Search*>(p);
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    char caption[64] = {}, cls[16] = {};
+    GetWindowTextA(w, caption, sizeof caption);
+    GetClassNameA(w, cls, sizeof cls);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(w) || strcmp(cls, "#32770") ||
+        strcmp(caption, s->caption))
+      return TRUE;
+    s->found = w;
+    return FALSE;
+  }
+  HWND FindOwnBox() {
+    Search search = {caption_, nullptr};
+    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
   const char* caption_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -176,3 +202,44 @@ private:
   std::vector<HWND> owners_;
   std::thread thread_;
 };
+
+// The fake servers of a login and a session.
+inline const Bytes kCookie = [] {
+  Bytes c(256);
+  for (size_t i = 0; i < c.size(); ++i) c[i] = uint8_t(i * 7);
+  return c;
+}();
+
+inline Bytes LoginReply(uint16_t sessionPort) {
+  return Flap(4, Cat({Tlv(1, Text("12345")), Tlv(5, Text("127.0.0.1:" + std::to_string(sessionPort))),
+                      Tlv(6, kCookie)}));
+}
+
+inline void UseSettings(uint16_t loginPort, const char* host = "127.0.0.1") {
+  g_settings = {};
+  strcpy(g_settings.OwnUinText, "12345");
+  strcpy(g_settings.PasswordText, "abc");
+  strcpy(g_settings.LoginHost, host);
+  g_settings.LoginPort = loginPort;
+}
+
+// What the fake servers saw.
+struct Seen {
+  Bytes login, close, signOn;
+};
+
+// The authorization server's side of one login connection.
+inline void ServeLogin(SOCKET c, const Bytes& reply, Seen& seen, bool helloSent = false) {
+  if (!helloSent) SendBytes(c, ServerHello());
+  seen.login = ReadFrameBytes(c);
+  SendBytes(c, reply);
+  seen.close = ReadFrameBytes(c);
+  PeerClosed(c);
+  closesocket(c);
+}
+
+// The session server's side up to the sign-on frame.
+inline void GreetSession(SOCKET c, Seen& seen, bool helloSent = false) {
+  if (!helloSent) SendBytes(c, ServerHello());
+  seen.signOn = ReadFrameBytes(c);
+}

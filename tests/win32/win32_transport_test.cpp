@@ -22,46 +22,6 @@ std::vector<Bytes> Frames() {
   return g_frames;
 }
 
-const Bytes kCookie = [] {
-  Bytes c(256);
-  for (size_t i = 0; i < c.size(); ++i) c[i] = uint8_t(i * 7);
-  return c;
-}();
-
-Bytes LoginReply(uint16_t sessionPort) {
-  return Flap(4, Cat({Tlv(1, Text("12345")), Tlv(5, Text("127.0.0.1:" + std::to_string(sessionPort))),
-                      Tlv(6, kCookie)}));
-}
-
-void UseSettings(uint16_t loginPort, const char* host = "127.0.0.1") {
-  g_settings = {};
-  strcpy(g_settings.OwnUinText, "12345");
-  strcpy(g_settings.PasswordText, "abc");
-  strcpy(g_settings.LoginHost, host);
-  g_settings.LoginPort = loginPort;
-}
-
-// What the fake servers saw.
-struct Seen {
-  Bytes login, close, signOn;
-};
-
-// The authorization server's side of one login connection.
-void ServeLogin(SOCKET c, const Bytes& reply, Seen& seen, bool helloSent = false) {
-  if (!helloSent) SendBytes(c, ServerHello());
-  seen.login = ReadFrameBytes(c);
-  SendBytes(c, reply);
-  seen.close = ReadFrameBytes(c);
-  PeerClosed(c);
-  closesocket(c);
-}
-
-// The session server's side up to the sign-on frame.
-void GreetSession(SOCKET c, Seen& seen, bool helloSent = false) {
-  if (!helloSent) SendBytes(c, ServerHello());
-  seen.signOn = ReadFrameBytes(c);
-}
-
 struct Fresh {
   Fresh() {
     std::lock_guard<std::mutex> l(g_framesMutex);
