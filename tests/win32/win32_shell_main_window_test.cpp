@@ -20,30 +20,12 @@
 #include "shell/main_window.h"
 #include "shell/settings_store.h"
 #include "shell/ui_state.h"
+#include "tests/win32/redirected_registry.h"
 
 namespace {
 
-constexpr char kTestRoot[] = "Software\\ToviTests\\shell_main_window";
-
-class RedirectedRegistry : public testing::Environment {
-public:
-  void SetUp() override {
-    RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(kTestRoot) + "\\Software\\Tovi").c_str());
-    RegCreateKeyExA(HKEY_CURRENT_USER, kTestRoot, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
-    ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, root_), ERROR_SUCCESS);
-  }
-  void TearDown() override {
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegCloseKey(root_);
-    for (const char* sub : {"\\Software\\Tovi", "\\Software", ""})
-      RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(kTestRoot) + sub).c_str());
-  }
-
-private:
-  HKEY root_ = nullptr;
-};
-
-const testing::Environment* const kRegistry = testing::AddGlobalTestEnvironment(new RedirectedRegistry);
+const testing::Environment* const kRegistry =
+    testing::AddGlobalTestEnvironment(new RedirectedRegistry("shell_main_window"));
 
 // Dispatches what is waiting, for about `ms` milliseconds; true when WM_QUIT came by (its
 // exit code in *quitCode).
