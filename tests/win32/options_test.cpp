@@ -27,18 +27,15 @@ public:
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
     g_instance = GetModuleHandleA(nullptr);
-    RegCreateKeyExA(HKEY_CURRENT_USER, kTestRoot, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
-    ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, root_), ERROR_SUCCESS);
+    registry_ = new RedirectedRegistry(kTestRoot);
+    ASSERT_TRUE(registry_->Ok());
   }
   void TearDown() override {
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegCloseKey(root_);
-    for (const char* sub : {"\\Software\\Tovi", "\\Software", ""})
-      RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(kTestRoot) + sub).c_str());
+    delete registry_;
   }
 
 private:
-  HKEY root_ = nullptr;
+  RedirectedRegistry* registry_ = nullptr;
 };
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
 

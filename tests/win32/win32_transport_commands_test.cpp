@@ -27,8 +27,8 @@ public:
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
     g_instance = GetModuleHandleA(nullptr);
-    RegCreateKeyExA(HKEY_CURRENT_USER, kTestRoot, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
-    ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, root_), ERROR_SUCCESS);
+    registry_ = new RedirectedRegistry(kTestRoot);
+    ASSERT_TRUE(registry_->Ok());
     WNDCLASSA c = {};
     c.lpfnWndProc = MainWindowProc;
     c.hInstance = g_instance;
@@ -43,14 +43,11 @@ public:
   }
   void TearDown() override {
     DestroyWindow(g_mainWindow);
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegCloseKey(root_);
-    for (const char* sub : {"\\Software\\Tovi", "\\Software", ""})
-      RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(kTestRoot) + sub).c_str());
+    delete registry_;
   }
 
 private:
-  HKEY root_ = nullptr;
+  RedirectedRegistry* registry_ = nullptr;
 };
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
 
@@ -174,41 +171,33 @@ TEST(StatusCommands, EachStatusSendsItsFrameAndShowsItself) {
   EXPECT_EQ(SessionThreadsAlive(), 1) << "Online while signed on does not reconnect";
 }
 
-TEST(StatusCommands, OfflineEndsTheSessionAndEmptiesTheWindow) {
-  Offline first;
-  LiveSession live;
-  Command(IDM_ONLINE);
-  ASSERT_TRUE(live.WaitUp());
-  g_protocol.StatusMode = kAway;
-  EnableMenuItem(GetMenu(g_mainWindow), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
-  AddRow(5);
-  Command(IDM_OFFLINE);
-  EXPECT_TRUE(AddUserGrayed());
-  EXPECT_EQ(Rows(), 0);
-  EXPECT_EQ(g_protocol.StatusMode, kOffline);
-  EXPECT_EQ(StatusLine(), "OFFLINE");
-  EXPECT_EQ(SessionSocket(), 0u);
-  EXPECT_TRUE(PeerClosed(live.socket));
-  EXPECT_TRUE(PumpUntil([] { return SessionThreadsAlive() == 0; }));
-
+// Whoever ends the session, the window ends in the Offline state.
+TEST(StatusCommands, OfflineOrTheServerEndingTheSessionEmptiesTheWindow) {
+  for (bool byServer : {false, true}) {
+    Offline first;
+    LiveSession live;
+    Command(IDM_ONLINE);
+    ASSERT_TRUE(live.WaitUp());
+    g_protocol.StatusMode = byServer ? kNotAvailable : kAway;
+    EnableMenuItem(GetMenu(g_mainWindow), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
+    AddRow(5);
+    if (byServer) {
+      closesocket(live.socket);
+      live.socket = INVALID_SOCKET;
+      EXPECT_TRUE(PumpUntil([] { return g_protocol.StatusMode == kOffline; }));
+    } else {
+      Command(IDM_OFFLINE);
+      EXPECT_EQ(SessionSocket(), 0u);
+      EXPECT_TRUE(PeerClosed(live.socket));
+    }
+    EXPECT_TRUE(AddUserGrayed()) << byServer;
+    EXPECT_EQ(Rows(), 0) << byServer;
+    EXPECT_EQ(g_protocol.StatusMode, kOffline) << byServer;
+    EXPECT_EQ(StatusLine(), "OFFLINE") << byServer;
+    EXPECT_FALSE(SessionCurrent()) << byServer;
+    EXPECT_TRUE(PumpUntil([] { return SessionThreadsAlive() == 0; })) << byServer;
+  }
   Command(IDM_OFFLINE); // again, already offline: the same state
   EXPECT_TRUE(AddUserGrayed());
   EXPECT_EQ(StatusLine(), "OFFLINE");
-}
-
-TEST(StatusCommands, TheServerEndingTheSessionReturnsTheWindowToOffline) {
-  Offline first;
-  LiveSession live;
-  Command(IDM_ONLINE);
-  ASSERT_TRUE(live.WaitUp());
-  g_protocol.StatusMode = kNotAvailable;
-  EnableMenuItem(GetMenu(g_mainWindow), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
-  AddRow(5);
-  closesocket(live.socket);
-  live.socket = INVALID_SOCKET;
-  EXPECT_TRUE(PumpUntil([] { return g_protocol.StatusMode == kOffline; }));
-  EXPECT_EQ(Rows(), 0);
-  EXPECT_TRUE(AddUserGrayed());
-  EXPECT_EQ(StatusLine(), "OFFLINE");
-  EXPECT_FALSE(SessionCurrent());
 }

@@ -243,3 +243,25 @@ inline void GreetSession(SOCKET c, Seen& seen, bool helloSent = false) {
   if (!helloSent) SendBytes(c, ServerHello());
   seen.signOn = ReadFrameBytes(c);
 }
+
+// Points all of HKEY_CURRENT_USER at a key of the test program's own, so the program's
+// settings are never touched; removes it again.
+class RedirectedRegistry {
+public:
+  explicit RedirectedRegistry(const char* root) : root_(root) {
+    RegCreateKeyExA(HKEY_CURRENT_USER, root, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    ok_ = RegOverridePredefKey(HKEY_CURRENT_USER, key_) == ERROR_SUCCESS;
+  }
+  bool Ok() const { return ok_; }
+  ~RedirectedRegistry() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(key_);
+    for (const char* sub : {"\\Software\\Tovi", "\\Software", ""})
+      RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(root_) + sub).c_str());
+  }
+
+private:
+  const char* root_;
+  HKEY key_ = nullptr;
+  bool ok_ = false;
+};
