@@ -136,6 +136,10 @@ void Initialize(HWND window) {
       SetWindowLongPtrA(GetDlgItem(window, IDC_MESSAGE_INPUT), GWLP_WNDPROC, LONG_PTR(EnterFilter)));
   HICON icon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
   PostMessageA(window, WM_SETICON, ICON_SMALL, LPARAM(icon));
+  // A rich edit stops taking text at 32K characters unless told otherwise: a long
+  // conversation would silently stop growing, and a long paste would be cut.
+  SendDlgItemMessageA(window, IDC_MESSAGE_HISTORY, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendDlgItemMessageA(window, IDC_MESSAGE_INPUT, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
 }
 
 // The history takes what the fixed-height label, input box and button row leave.

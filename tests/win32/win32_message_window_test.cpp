@@ -225,6 +225,18 @@ TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAndConvertedFromUtf8)
   }
 }
 
+TEST_F(MessageWindowTest, HistoryKeepsGrowingPastTheRichEditDefaultLimit) {
+  HWND window = NewMessageWindow(777);
+  const std::string line(1000, 'y');
+  for (int i = 0; i < 40; ++i) Receive(window, line.c_str());
+  // 40 texts of 1000 characters with their headings: beyond the 32K default, which Wine does
+  // not enforce but Windows does, so the limit itself is checked too.
+  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY).size(), 40 * (6 + 1000 + 2u));
+  for (int id : {IDC_MESSAGE_HISTORY, IDC_MESSAGE_INPUT})
+    EXPECT_GT(SendDlgItemMessageA(window, id, EM_GETLIMITTEXT, 0, 0), 1 << 24) << id;
+  DestroyWindow(window);
+}
+
 TEST_F(MessageWindowTest, EnterAddsOneLineBreakAtTheEndAndNeverSends) {
   struct Case {
     const char* what;
