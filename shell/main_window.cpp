@@ -137,7 +137,7 @@ void SavePosition(const WINDOWPOS& position) {
   HKEY key = OpenSettingsKey(KEY_WRITE, nullptr);
   if (!key) return;
   const int32_t place[4] = {position.x, position.y, position.cx, position.cy};
-  RegSetValueExA(key, "position", 0, REG_BINARY, reinterpret_cast<const BYTE*>(place), sizeof place);
+  WriteWindowPosition(key, place);
   RegCloseKey(key);
 }
 

@@ -91,6 +91,11 @@ bool ReadWindowPosition(HKEY key, int32_t position[4]) {
   return true;
 }
 
+void WriteWindowPosition(HKEY key, const int32_t position[4]) {
+  // Four 32-bit little-endian integers, as the x86 stores them.
+  RegSetValueExA(key, "position", 0, REG_BINARY, reinterpret_cast<const BYTE*>(position), 16);
+}
+
 void SaveOptions(HKEY key, const Settings& settings) {
   if (!key) return;
   WriteLogin(key, settings);

@@ -19,6 +19,8 @@ bool LoadSettings(HKEY key, DWORD disposition, Settings& settings);
 // The saved main-window geometry: left, top, width, height. false when absent or not 16 bytes.
 bool ReadWindowPosition(HKEY key, int32_t position[4]);
 
+void WriteWindowPosition(HKEY key, const int32_t position[4]);
+
 // Writes what the Options dialog saves, in this order: login, hostname, port, socks4,
 // socks4port, socks4ip.
 void SaveOptions(HKEY key, const Settings& settings);
