@@ -34,6 +34,8 @@ HISTORY_ID, INPUT_ID, SEND_ID = 1011, 1012, 1013
 MENU_BAR_X = (18, 60)
 MENU_FIRST_ITEM_TOP = 3
 MENU_ITEM_HEIGHT = 16
+# The items of the "&Status" menu, in order (the three in the middle are always grayed).
+STATUS_ITEMS = ("online", "away", "na", "occupied", "dnd", "free for chat", "invisible", "offline")
 ANSWER_TIMEOUT = 30.0     # one driver command (the first ones in a new prefix are slow)
 WAIT = 15.0               # default time-out of a wait for something on screen or on the wire
 POLL = 0.05
@@ -55,14 +57,6 @@ def wait_for(probe, timeout=WAIT, what="condition"):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}; last seen: {last!r}")
         time.sleep(POLL)
-
-
-def waiting_for(piece):
-    """Marks a scenario whose program piece has not landed yet: skipped, with the reason, unless
-    TOVI_E2E_RUN_PENDING=1. Temporary: remove the mark as soon as the piece is in."""
-    if os.environ.get("TOVI_E2E_RUN_PENDING") == "1":
-        return lambda test: test
-    return unittest.skip(f"waiting for {piece}")
 
 
 class Display:
@@ -359,8 +353,8 @@ class Tovi:
     # -- input --
 
     def click(self, target, button=1, double=False):
-        """A real click at the centre of a window or control (or at a point)."""
-        x, y = centre(target["rect"]) if isinstance(target, dict) else target
+        """A real click at the centre of a window or control, on a list row's text, or at a point."""
+        x, y = centre(target.get("rect") or target["label"]) if isinstance(target, dict) else target
         self.rig.pace_click(x, y)
         # One xdotool run: the move and the click reach the X server in this order. (Its
         # --sync would wait for ever when the pointer is already there.)
@@ -396,9 +390,11 @@ class Tovi:
         self.open_menu(top_index)
         self.key(mnemonic)
 
-    def status(self, mnemonic):
-        """Status menu: o Online, a Away, n NA, i Invisible, f Offline."""
-        self.menu(1, mnemonic)
+    def status(self, name):
+        """Clicks an item of the "&Status" menu: online, away, na, invisible or offline. (A click,
+        not the underlined letter: "Of&fline" shares its letter with "&Free For Chat".)"""
+        popup = self.open_menu(1)
+        self.click_menu_item(popup, STATUS_ITEMS.index(name))
 
     def menu_item_enabled(self, top_index, item_index):
         """Whether an item of a menu-bar popup is drawn enabled (black text) or grayed; the popup
@@ -456,7 +452,7 @@ class Tovi:
 
     def sign_on(self, server, uin):
         """Status -> Online, until the program shows it and the server has it ready."""
-        self.status("o")
+        self.status("online")
         self.wait_status_line("ONLINE")
         server.wait_online(uin, timeout=WAIT)
 
@@ -512,6 +508,21 @@ class TestCase(unittest.TestCase):
 
     def start_tovi(self, uin, password, prefix_name="a", **kw):
         return self.tovi(prefix_name).start(uin, password, self.server.auth_port, **kw)
+
+    def assert_rows_drawn(self, t, rows, packed=True):
+        """The contact rows stand on screen in their order, each with its picture drawn in its
+        place; packed: one under the other from the top of the list, without gaps."""
+        by_place = sorted(rows, key=lambda r: (r["bounds"][1], r["bounds"][0]))
+        self.assertEqual([r["index"] for r in by_place], [r["index"] for r in rows], "rows drawn out of order")
+        listing = t.contact_list()
+        tops = [listing["client"][1]] + [r["bounds"][3] for r in rows[:-1]]
+        for r, top in zip(rows, tops if packed else []):
+            self.assertLessEqual(r["bounds"][1] - top, 2, f"a gap above row {r['text']!r} at {r['bounds']} "
+                                                          f"(the list starts at {listing['client']})")
+        drawn = screen.find_icons(screen.grab(self.rig.display.name, listing["client"]))
+        for r in rows:
+            here = [rid for rid, x, y in drawn if [x, y] == r["icon"][:2]]
+            self.assertEqual(here, [16 + r["image"]], f"picture drawn for row {r['text']!r}")
 
     def wait_frames(self, uin, since, count):
         """The frames uin's session sent after the mark, once there are at least count."""

@@ -96,12 +96,21 @@ def _read_icon(path):
 ICONS = {rid: _read_icon(os.path.join(ICON_DIR, name)) for rid, name in ICON_FILES.items()}
 
 
+# A list view draws the icons through its 256-colour image list, which moves each colour to
+# the nearest of a fixed palette; the icons' colours lie much further apart than that.
+TOLERANCE = 48
+
+
+def near(a, b):
+    return all(abs(p - q) <= TOLERANCE for p, q in zip(a, b))
+
+
 def icon_at(image, x, y, rid):
     picture = ICONS[rid]
     for j in range(16):
         for i in range(16):
             want = picture[j][i]
-            if want is not None and image.pixel(x + i, y + j) != want:
+            if want is not None and not near(image.pixel(x + i, y + j), want):
                 return False
     return True
 
@@ -122,6 +131,6 @@ def find_icons(image):
     for y in range(image.height - 15):
         for x in range(image.width - 15):
             for rid, (i, j, colour) in firsts.items():
-                if image.pixel(x + i, y + j) == colour and icon_at(image, x, y, rid):
+                if near(image.pixel(x + i, y + j), colour) and icon_at(image, x, y, rid):
                     found.append((rid, image.left + x, image.top + y))
     return found

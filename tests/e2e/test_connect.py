@@ -3,7 +3,6 @@ host, a SOCKS4 proxy that relays or refuses, and a connection the server drops."
 import unittest
 
 import harness
-import screen
 import wire
 from people import AARON, BOB, CARL, ME, ME_NICK, ME_PASSWORD, account, item_ids
 from socks4_proxy import Socks4Proxy  # tools/, on the path through harness
@@ -36,8 +35,7 @@ def socks4_request(port):
     return bytes([4, 1]) + port.to_bytes(2, "big") + bytes([127, 0, 0, 1, 0])
 
 
-@harness.waiting_for("the Online command and the session (transport)")
-class ConnectTest(harness.TestCase):
+class Base(harness.TestCase):
     ACCOUNTS = ACCOUNTS
 
     def assert_offline_state(self, t):
@@ -46,17 +44,6 @@ class ConnectTest(harness.TestCase):
         self.assertEqual(t.contacts(), [])
         t.wait_tray_icon(ICON_OFFLINE)
         self.assertFalse(t.menu_item_enabled(0, ADD_USER), '"&Add User" is enabled while offline')
-
-    def assert_rows_drawn(self, t, rows):
-        """The rows stand on screen in their order, each with its picture drawn beside it."""
-        by_place = sorted(rows, key=lambda r: (r["bounds"][1], r["bounds"][0]))
-        self.assertEqual([r["index"] for r in by_place], [r["index"] for r in rows], "rows drawn out of order")
-        listing = t.contact_list()
-        drawn = screen.find_icons(screen.grab(self.rig.display.name, listing["client"]))
-        for r in rows:
-            left, top, right, bottom = r["bounds"]
-            here = [rid for rid, x, y in drawn if left <= x < right and top <= y < bottom]
-            self.assertEqual(here, [16 + r["image"]], f"picture drawn for row {r['text']!r}")
 
     def assert_box(self, t, title, text, owner):
         box = t.wait_message_box(title)
@@ -82,6 +69,12 @@ class ConnectTest(harness.TestCase):
         numbers = [wire.seq(f) for f in auth_in + session_in[:len(expected)]]
         self.assertEqual(numbers, list(range(1, len(numbers) + 1)))
 
+    def server_connections(self):
+        """Connections of clients (the contacts the server plays are not)."""
+        return [c for c in self.server.connection_list() if c["kind"] != "virtual"]
+
+
+class ConnectTest(Base):
     def test_sign_on_shows_the_list_by_presence_then_name(self):
         t = self.start_tovi(ME, ME_PASSWORD)
         self.assert_offline_state(t)
@@ -98,7 +91,7 @@ class ConnectTest(harness.TestCase):
 
     def test_wrong_password_is_refused_with_the_login_error(self):
         t = self.start_tovi(ME, "wrong")
-        t.status("o")
+        t.status("online")
         self.assert_box(t, ERROR_TITLE, "Login error encountered. Check that both your uin and password are correct.",
                         t.main["hwnd"])
         auth_in = self.server.frames(uin=ME, direction="in", kind="auth")
@@ -109,9 +102,9 @@ class ConnectTest(harness.TestCase):
 
     def test_unknown_host_is_named_and_nothing_is_sent(self):
         t = self.start_tovi(ME, ME_PASSWORD, host="no-such-host.invalid")
-        t.status("o")
+        t.status("online")
         self.assert_box(t, ERROR_TITLE, "Bad host name!", t.main["hwnd"])
-        self.assertEqual(self.server.connection_list(), [])
+        self.assertEqual(self.server_connections(), [])
         self.assert_offline_state(t)
 
     def test_dropped_connection_shows_offline_and_online_signs_on_again(self):
@@ -123,16 +116,13 @@ class ConnectTest(harness.TestCase):
         self.assert_offline_state(t)
         mark = self.server.mark()
         t.sign_on(self.server, ME)
-        t.wait_contacts(SIGNED_ON_ROWS)
+        self.assert_rows_drawn(t, t.wait_contacts(SIGNED_ON_ROWS), packed=False)
         t.wait_tray_icon(ICON_ONLINE)
         again = self.server.frames(uin=ME, direction="in", kind="session", since=mark)
         self.assertEqual([wire.key(f) for f in again[1:9]], [wire.key(f) for f in wire.sign_on_answers(ME)])
 
 
-@harness.waiting_for("the Online command and the session (transport)")
-class ProxyTest(harness.TestCase):
-    ACCOUNTS = ACCOUNTS
-
+class ProxyTest(Base):
     def proxy(self, **options):
         p = Socks4Proxy(**options).start()
         self.addCleanup(p.stop)
@@ -152,10 +142,10 @@ class ProxyTest(harness.TestCase):
     def test_refusing_proxy_is_reported_and_nothing_reaches_the_server(self):
         proxy = self.proxy(refuse=True)
         t = self.start_tovi(ME, ME_PASSWORD, socks4=1, socks4ip="127.0.0.1", socks4port=proxy.port)
-        t.status("o")
+        t.status("online")
         self.assert_box(t, ERROR_TITLE, "Cannot connect to Socks4 proxy!", 0)
         self.assertEqual([r.raw for r in proxy.requests], [socks4_request(self.server.auth_port)])
-        self.assertEqual(self.server.connection_list(), [])
+        self.assertEqual(self.server_connections(), [])
         self.assert_offline_state(t)
 
     def test_proxy_setting_other_than_one_connects_directly(self):

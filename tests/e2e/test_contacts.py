@@ -24,7 +24,6 @@ def item_name(uin):
     return str(uin)
 
 
-@harness.waiting_for("the session (transport), Find/Add and authorization windows (dialogs-auth)")
 class FindAddTest(harness.TestCase):
     ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(CARL, 0x0101, "Carl")]),
                 account(CARL, nickname="Carl", status="online"),
@@ -121,7 +120,6 @@ class FindAddTest(harness.TestCase):
         self.assertEqual(stored[0][4], [(0x0131, OTHER_NICK.encode())])
 
 
-@harness.waiting_for("the session (transport), Find/Add and authorization windows (dialogs-auth)")
 class DeleteTest(harness.TestCase):
     ACCOUNTS = [
         account(ME, ME_PASSWORD, ME_NICK, buddies=[(CARL, 0x0101, "Carl"), (BOB, 0x0102, "Bob"), (AARON, 0x0103, "Aaron")]),
@@ -152,7 +150,7 @@ class DeleteTest(harness.TestCase):
         self.assertEqual(self.server.frames(uin=ME, direction="in", kind="session", since=mark), [])
 
         self.delete_user(t, rows[1], "OK")
-        t.wait_contacts([("Bob", 3), ("Aaron", 2)])
+        self.assert_rows_drawn(t, t.wait_contacts([("Bob", 3), ("Aaron", 2)]), packed=False)
         sent = self.wait_frames(ME, mark, 3)
         expected = [wire.edit_begin(), wire.delete_item(CARL, item_ids(0x0101)), wire.edit_end()]
         self.assertEqual(len(sent), 3)
@@ -163,11 +161,26 @@ class DeleteTest(harness.TestCase):
         self.server.wait_until(lambda: all(i[0] != item_name(CARL) for i in self.server.list_items(ME)),
                                what="Carl to leave the stored list")
 
-        t.status("f")
-        harness.wait_for(lambda: t.status_line() == "OFFLINE" and not t.contacts(), what="the list to empty")
+        t.status("offline")
+        t.wait_status_line("OFFLINE")
+        self.assertEqual(t.contacts(), [])
         self.server.wait_offline(ME)
         t.sign_on(self.server, ME)
-        t.wait_contacts([("Bob", 3), ("Aaron", 2)])
+        self.assert_rows_drawn(t, t.wait_contacts([("Bob", 3), ("Aaron", 2)]), packed=False)
+
+    def test_rows_close_up_after_a_delete_and_after_signing_on_again(self):
+        t = self.start_tovi(ME, ME_PASSWORD)
+        t.sign_on(self.server, ME)
+        rows = t.wait_contacts([("Bob", 3), ("Carl", 1), ("Aaron", 2)])
+        self.delete_user(t, rows[1], "OK")
+        with self.subTest(after="a delete"):
+            self.assert_rows_drawn(t, t.wait_contacts([("Bob", 3), ("Aaron", 2)]))
+        t.status("offline")
+        t.wait_status_line("OFFLINE")
+        self.server.wait_offline(ME)
+        t.sign_on(self.server, ME)
+        with self.subTest(after="Offline and Online"):
+            self.assert_rows_drawn(t, t.wait_contacts([("Bob", 3), ("Aaron", 2)]))
 
 
 if __name__ == "__main__":

@@ -17,7 +17,6 @@ def message_tlv(frame):
     return frame[at:at + 4 + int.from_bytes(frame[at + 2:at + 4], "big")]
 
 
-@harness.waiting_for("the session (transport) and the conversation window (dialogs-msg)")
 class ConversationTest(harness.TestCase):
     ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(CARL, 0x0101, "Carl")]),
                 account(CARL, nickname="Carl", status="online")]
@@ -63,7 +62,6 @@ class ConversationTest(harness.TestCase):
         self.assertGreaterEqual(len(sent), 2)
 
 
-@harness.waiting_for("the session (transport) and the conversation window (dialogs-msg)")
 class OfflineMessagesTest(harness.TestCase):
     ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(CARL, 0x0101, "Carl")],
                         offline=[(CARL, "Left while you were out"), (STRANGER, "Who am I?")]),
@@ -88,7 +86,6 @@ class OfflineMessagesTest(harness.TestCase):
         self.server.wait_until(lambda: not self.server.offline_messages(ME), what="the stored messages to go")
 
 
-@harness.waiting_for("the session (transport) and the conversation window (dialogs-msg)")
 class ChatTest(harness.TestCase):
     ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(OTHER, 0x0201, "Otto")]),
                 account(OTHER, OTHER_PASSWORD, OTHER_NICK, buddies=[(ME, 0x0301, "Tess")])]

@@ -6,13 +6,13 @@ import harness
 import wire
 from people import ME, ME_NICK, ME_PASSWORD, OTHER, OTHER_NICK, OTHER_PASSWORD, account
 
-# Menu letter, status code on the wire, status line, tray icon, and the picture the watching
+# Status menu item, status code on the wire, status line, tray icon, and the picture the watching
 # program gives the user's row (invisible looks offline to others).
 STEPS = [
-    ("a", wire.STATUS_AWAY, "AWAY", 19, 3),
-    ("n", wire.STATUS_NA, "NA", 20, 4),
-    ("i", wire.STATUS_INVISIBLE, "INVISIBLE", 16, 2),
-    ("o", wire.STATUS_ONLINE, "ONLINE", 17, 1),
+    ("away", wire.STATUS_AWAY, "AWAY", 19, 3),
+    ("na", wire.STATUS_NA, "NA", 20, 4),
+    ("invisible", wire.STATUS_INVISIBLE, "INVISIBLE", 16, 2),
+    ("online", wire.STATUS_ONLINE, "ONLINE", 17, 1),
 ]
 
 
@@ -29,7 +29,6 @@ def seen_status(frame):
     raise AssertionError(f"presence without a status: {frame.hex()}")
 
 
-@harness.waiting_for("the status commands and the session (transport)")
 class PresenceTest(harness.TestCase):
     ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(OTHER, 0x0201, "Otto")]),
                 account(OTHER, OTHER_PASSWORD, OTHER_NICK, buddies=[(ME, 0x0301, "Tess")])]
@@ -37,7 +36,7 @@ class PresenceTest(harness.TestCase):
     def test_status_commands_are_sent_shown_and_seen_by_a_watcher(self):
         me = self.start_tovi(ME, ME_PASSWORD, "a")
         # Before sign-on a status change is refused and changes nothing.
-        me.status("a")
+        me.status("away")
         box = me.wait_message_box("Tovi - Error")
         self.assertEqual(box["message"], "Please login before changing status.")
         me.click_button(box["hwnd"], "OK")
@@ -49,10 +48,10 @@ class PresenceTest(harness.TestCase):
         watcher.sign_on(self.server, OTHER)
         me.sign_on(self.server, ME)
         watcher.wait_contacts([("Tess", 1)])
-        for letter, code, line, icon, picture in STEPS:
+        for name, code, line, icon, picture in STEPS:
             with self.subTest(status=line):
                 mark = self.server.mark()
-                me.status(letter)
+                me.status(name)
                 sent = self.server.wait_frame(ME, "in", 0x01, 0x1E, since=mark)
                 self.assertTrue(wire.same_frame(sent, wire.status_frame(code)), sent.hex())
                 me.wait_status_line(line)

@@ -129,7 +129,9 @@ std::string Rows(const Arguments& a) {
         .Number("param", row.param)
         .Bool("focused", row.state & LVIS_FOCUSED)
         .Bool("selected", row.state & LVIS_SELECTED)
-        .Rect("bounds", row.bounds);
+        .Rect("bounds", row.bounds)
+        .Rect("icon", row.icon)
+        .Rect("label", row.label);
     if (row.hasEntry) {
       std::string entry;
       for (unsigned char b : row.entry) {

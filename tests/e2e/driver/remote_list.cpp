@@ -74,6 +74,18 @@ bool ReadItem(const RemoteBlock& block, HWND list, int index, int subItem, UINT 
   return true;
 }
 
+// One of the row's rectangles (LVIR_BOUNDS, LVIR_ICON, LVIR_LABEL), in screen coordinates.
+void ReadItemRect(const RemoteBlock& block, HWND list, int index, int part, RECT& out) {
+  RECT rect = {part, 0, 0, 0};
+  LRESULT ok = 0;
+  if (block.Write(0, &rect, sizeof rect) &&
+      SendWithin(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(block.at(0)), &ok) && ok &&
+      block.Read(block.at(0), &rect, sizeof rect)) {
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    out = rect;
+  }
+}
+
 }  // namespace
 
 bool SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -103,15 +115,9 @@ bool ReadRemoteRows(HWND list, int columns, bool readEntries, std::vector<Remote
       if (!ReadItem(block, list, i, c, 0, item, &text)) text.clear();
       row.columns.push_back(text);
     }
-    RECT bounds = {LVIR_BOUNDS, 0, 0, 0};
-    if (block.Write(0, &bounds, sizeof bounds)) {
-      LRESULT ok = 0;
-      if (SendWithin(list, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(block.at(0)), &ok) && ok &&
-          block.Read(block.at(0), &bounds, sizeof bounds)) {
-        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&bounds), 2);
-        row.bounds = bounds;
-      }
-    }
+    ReadItemRect(block, list, i, LVIR_BOUNDS, row.bounds);
+    ReadItemRect(block, list, i, LVIR_ICON, row.icon);
+    ReadItemRect(block, list, i, LVIR_LABEL, row.label);
     if (readEntries && row.param)
       row.hasEntry = block.Read(reinterpret_cast<const void*>(row.param), row.entry, sizeof row.entry);
     rows.push_back(row);

@@ -12,7 +12,9 @@ struct RemoteRow {
   int image = -1;
   LPARAM param = 0;
   UINT state = 0;          // LVIS_FOCUSED, LVIS_SELECTED
-  RECT bounds = {};        // screen coordinates
+  RECT bounds = {};        // screen coordinates: the whole row, its picture, its text
+  RECT icon = {};
+  RECT label = {};
   bool hasEntry = false;   // the 8 bytes at `param` could be read from the owner
   unsigned char entry[8] = {};
 };
