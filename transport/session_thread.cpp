@@ -49,6 +49,7 @@ bool LogIn(SessionRun& run, LoginResult& result) {
       SendAll(socket, frame, size);
       size_t got = ReceiveFrame(socket, reply, sizeof reply);
       ok = got && ParseLoginReply(reply, got, result);
+      WipeBytes(reply, sizeof reply); // the cookie is the session's key
       uint8_t close[kCloseFrameSize];
       BuildCloseFrame(close);
       SendAll(socket, close, sizeof close);

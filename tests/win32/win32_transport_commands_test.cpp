@@ -19,6 +19,7 @@
 namespace {
 
 constexpr char kTestRoot[] = "Software\\ToviTests\\transport_commands";
+constexpr char kWindowClass[] = "ToviCommandsTestWindow";
 WinsockUp g_winsock;
 
 class Environment : public testing::Environment {
@@ -35,9 +36,9 @@ public:
     c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     c.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
-    c.lpszClassName = kMainWindowClass;
+    c.lpszClassName = kWindowClass; // not the program's: other test programs look for that one
     RegisterClassA(&c);
-    g_mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, 10, 10, 125,
+    g_mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, kWindowClass, "Tovi commands", WS_OVERLAPPEDWINDOW, 10, 10, 125,
                                    300, nullptr, nullptr, g_instance, nullptr);
     ShowWindow(g_mainWindow, SW_SHOWNORMAL);
   }
