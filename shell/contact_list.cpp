@@ -158,6 +158,9 @@ void SortContactList() {
             [](const SortRow& a, const SortRow& b) { return std::less<const ContactEntry*>()(a.entry, b.entry); });
   SendMessageA(g_contactList, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&table), reinterpret_cast<LPARAM>(CompareRecords));
   HeapFree(GetProcessHeap(), 0, table.rows);
+  // In small-icon view a sort reorders the rows but leaves them where they stood on screen;
+  // arranging puts them where their new order says, which is what the user reads.
+  SendMessageA(g_contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
 }
 
 void RemoveContactRow(int row) {

@@ -83,6 +83,22 @@ protected:
     return texts;
   }
 
+  // The rows as the user reads them: by their place on screen, top to bottom, then left to right.
+  static std::vector<std::string> ScreenTexts() {
+    std::vector<std::pair<POINT, std::string>> placed;
+    for (int row = 0; row < Count(); ++row) {
+      POINT at = {};
+      SendMessageA(g_contactList, LVM_GETITEMPOSITION, WPARAM(row), LPARAM(&at));
+      placed.push_back({at, Text(row)});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+      return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+    });
+    std::vector<std::string> texts;
+    for (auto& p : placed) texts.push_back(p.second);
+    return texts;
+  }
+
   HWND parent_ = nullptr;
 };
 
@@ -114,9 +130,11 @@ TEST_F(ContactListTest, RosterSortsAndAContactComingOnlineMoves) {
     for (int i : order) Add(kRosterBefore[i].text, kRosterBefore[i].image, uint32_t(100 + i));
     SortContactList();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Al", "Bob", "Carl", "Aaron"}));
+    EXPECT_EQ(ScreenTexts(), Texts());  // the rows stand on screen in their sorted order
     ASSERT_TRUE(SetContactImage(FindRowByUin(103), kImageOnline));
     SortContactList();
     EXPECT_EQ(Texts(), (std::vector<std::string>(std::begin(kRosterAfterAaronOnline), std::end(kRosterAfterAaronOnline))));
+    EXPECT_EQ(ScreenTexts(), Texts());
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
