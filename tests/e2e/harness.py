@@ -151,6 +151,9 @@ class Prefix:
         self.path = os.path.join(rig.work_dir, f"wine-{name}")
         self.env = dict(os.environ, WINEPREFIX=self.path, WINEARCH="win32", WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=rig.display.name)
+        # Programs left in the prefix by an interrupted run belong to a display that may be gone.
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
         if not os.path.exists(os.path.join(self.path, "system.reg")):
             os.makedirs(self.path, exist_ok=True)
             subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,

@@ -77,6 +77,13 @@ class Base(harness.TestCase):
 class ConnectTest(Base):
     def test_sign_on_shows_the_list_by_presence_then_name(self):
         t = self.start_tovi(ME, ME_PASSWORD)
+        # A top-most tool window titled Tovi, where the stored position puts it.
+        main = t.main
+        self.assertEqual(main["text"], "Tovi")
+        self.assertEqual(main["style"] & 0x00CF0000, 0x00CF0000)
+        self.assertEqual(main["exstyle"] & 0x88, 0x88)
+        x, y, width, height = t.prefix.main_position
+        self.assertEqual(main["rect"], [x, y, x + width, y + height])
         self.assert_offline_state(t)
         t.sign_on(self.server, ME)
         rows = t.wait_contacts(SIGNED_ON_ROWS)
