@@ -18,9 +18,9 @@ stop_own_display() {
   XVFB_PID=
 }
 
-# The Wine prefix of a win32 build tree, created once (the first boot takes ~20 s).
+# A Wine prefix of the build's own, created once (the first boot takes ~20 s).
 prepare_wine_prefix() {
-  export WINEPREFIX=$1/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=$1 WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "creating the Wine prefix in $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
