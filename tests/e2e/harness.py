@@ -512,14 +512,14 @@ class TestCase(unittest.TestCase):
     def start_tovi(self, uin, password, prefix_name="a", **kw):
         return self.tovi(prefix_name).start(uin, password, self.server.auth_port, **kw)
 
-    def assert_rows_drawn(self, t, rows, packed=True):
-        """The contact rows stand on screen in their order, each with its picture drawn in its
-        place; packed: one under the other from the top of the list, without gaps."""
+    def assert_rows_drawn(self, t, rows):
+        """The contact rows stand on screen in their order, one under the other from the top of
+        the list without gaps, each with its picture drawn in its place."""
         by_place = sorted(rows, key=lambda r: (r["bounds"][1], r["bounds"][0]))
         self.assertEqual([r["index"] for r in by_place], [r["index"] for r in rows], "rows drawn out of order")
         listing = t.contact_list()
         tops = [listing["client"][1]] + [r["bounds"][3] for r in rows[:-1]]
-        for r, top in zip(rows, tops if packed else []):
+        for r, top in zip(rows, tops):
             self.assertLessEqual(r["bounds"][1] - top, 2, f"a gap above row {r['text']!r} at {r['bounds']} "
                                                           f"(the list starts at {listing['client']})")
         drawn = screen.find_icons(screen.grab(self.rig.display.name, listing["client"]))

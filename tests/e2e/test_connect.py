@@ -123,7 +123,7 @@ class ConnectTest(Base):
         self.assert_offline_state(t)
         mark = self.server.mark()
         t.sign_on(self.server, ME)
-        self.assert_rows_drawn(t, t.wait_contacts(SIGNED_ON_ROWS), packed=False)
+        self.assert_rows_drawn(t, t.wait_contacts(SIGNED_ON_ROWS))
         t.wait_tray_icon(ICON_ONLINE)
         again = self.server.frames(uin=ME, direction="in", kind="session", since=mark)
         self.assertEqual([wire.key(f) for f in again[1:9]], [wire.key(f) for f in wire.sign_on_answers(ME)])

@@ -150,7 +150,7 @@ class DeleteTest(harness.TestCase):
         self.assertEqual(self.server.frames(uin=ME, direction="in", kind="session", since=mark), [])
 
         self.delete_user(t, rows[1], "OK")
-        self.assert_rows_drawn(t, t.wait_contacts([("Bob", 3), ("Aaron", 2)]), packed=False)
+        self.assert_rows_drawn(t, t.wait_contacts([("Bob", 3), ("Aaron", 2)]))
         sent = self.wait_frames(ME, mark, 3)
         expected = [wire.edit_begin(), wire.delete_item(CARL, item_ids(0x0101)), wire.edit_end()]
         self.assertEqual(len(sent), 3)
@@ -166,21 +166,7 @@ class DeleteTest(harness.TestCase):
         self.assertEqual(t.contacts(), [])
         self.server.wait_offline(ME)
         t.sign_on(self.server, ME)
-        self.assert_rows_drawn(t, t.wait_contacts([("Bob", 3), ("Aaron", 2)]), packed=False)
-
-    def test_rows_close_up_after_a_delete_and_after_signing_on_again(self):
-        t = self.start_tovi(ME, ME_PASSWORD)
-        t.sign_on(self.server, ME)
-        rows = t.wait_contacts([("Bob", 3), ("Carl", 1), ("Aaron", 2)])
-        self.delete_user(t, rows[1], "OK")
-        with self.subTest(after="a delete"):
-            self.assert_rows_drawn(t, t.wait_contacts([("Bob", 3), ("Aaron", 2)]))
-        t.status("offline")
-        t.wait_status_line("OFFLINE")
-        self.server.wait_offline(ME)
-        t.sign_on(self.server, ME)
-        with self.subTest(after="Offline and Online"):
-            self.assert_rows_drawn(t, t.wait_contacts([("Bob", 3), ("Aaron", 2)]))
+        self.assert_rows_drawn(t, t.wait_contacts([("Bob", 3), ("Aaron", 2)]))
 
 
 if __name__ == "__main__":
