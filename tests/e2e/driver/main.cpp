@@ -150,14 +150,16 @@ std::string Columns(const Arguments& a) {
   std::vector<RemoteColumn> columns;
   if (!ReadRemoteColumns(Window(a, 1), columns)) return Failure("cannot read the columns");
   std::vector<std::string> items;
-  for (const RemoteColumn& c : columns) items.push_back(Reply().Text("title", c.title).Number("width", c.width).Json());
+  for (const RemoteColumn& c : columns)
+    items.push_back(Reply().Text("title", c.title).Number("width", c.width).Json());
   return Success(Reply().Raw("columns", JsonArray(items.data(), items.size())));
 }
 
 std::string Focus(const Arguments& a) {
   GUITHREADINFO info = {};
   info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(GetWindowThreadProcessId(Window(a, 1), nullptr), &info)) return Failure("no thread info");
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(Window(a, 1), nullptr), &info))
+    return Failure("no thread info");
   return Success(Reply()
                      .Number("active", reinterpret_cast<LONG_PTR>(info.hwndActive))
                      .Number("focus", reinterpret_cast<LONG_PTR>(info.hwndFocus))
@@ -171,7 +173,8 @@ std::string Move(const Arguments& a) {
   HWND window = Window(a, 1);
   RECT rect = {};
   GetWindowRect(window, &rect);
-  const int width = int(Number(a, 4, rect.right - rect.left)), height = int(Number(a, 5, rect.bottom - rect.top));
+  const int width = int(Number(a, 4, rect.right - rect.left)),
+            height = int(Number(a, 5, rect.bottom - rect.top));
   const bool ok = SetWindowPos(window, nullptr, int(Number(a, 2)), int(Number(a, 3)), width, height,
                                SWP_NOZORDER | SWP_NOACTIVATE);
   return ok ? Success() : Failure("SetWindowPos failed");
@@ -186,7 +189,6 @@ std::string Run(const Arguments& a) {
     std::string error;
     return PresetSettings(Arguments(a.begin() + 1, a.end()), error) ? Success() : Failure(error);
   }
-  if (command == "settings") return Success(Reply().Raw("values", DumpSettings().Json()));
   if (command == "start") return Start(a);
   if (command == "alive") return Alive(a);
   if (command == "kill") return Kill(a);
@@ -205,13 +207,9 @@ std::string Run(const Arguments& a) {
     return Success(Reply().Number("result", result));
   }
   if (command == "post")  // only for ending a test: the tests give their commands with real input
-    return PostMessageA(Window(a, 1), UINT(Number(a, 2)), WPARAM(Number(a, 3)), LPARAM(Number(a, 4))) ? Success()
-                                                                                                    : Failure("PostMessage failed");
-  if (command == "cursor") {
-    POINT p = {};
-    GetCursorPos(&p);
-    return Success(Reply().Number("x", p.x).Number("y", p.y));
-  }
+    return PostMessageA(Window(a, 1), UINT(Number(a, 2)), WPARAM(Number(a, 3)), LPARAM(Number(a, 4)))
+               ? Success()
+               : Failure("PostMessage failed");
   return Failure("unknown command " + command);
 }
 

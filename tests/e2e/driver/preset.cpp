@@ -22,8 +22,8 @@ void PutNumber(HKEY key, const char* name, uint32_t value) {
 bool ParseDotted(const std::string& text, uint32_t& value) {
   unsigned a, b, c, d;
   char tail;
-  if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 ||
-      d > 255)
+  if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 ||
+      c > 255 || d > 255)
     return false;
   value = a << 24 | b << 16 | c << 8 | d;
   return true;
@@ -73,10 +73,12 @@ bool PresetSettings(const std::vector<std::string>& arguments, std::string& erro
   bool ok = true;
   for (const std::string& a : arguments) {
     const size_t equals = a.find('=');
-    const std::string name = a.substr(0, equals), value = equals == std::string::npos ? "" : a.substr(equals + 1);
+    const std::string name = a.substr(0, equals),
+                      value = equals == std::string::npos ? "" : a.substr(equals + 1);
     if (name == "uin" || name == "password") continue;
     if (name == "host") {
-      RegSetValueExA(key, "hostname", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), value.size() + 1);
+      RegSetValueExA(key, "hostname", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     value.size() + 1);
     } else if (name == "port" || name == "socks4" || name == "socks4port") {
       PutNumber(key, name.c_str(), uint32_t(std::strtoul(value.c_str(), nullptr, 10)));
     } else if (name == "socks4ip") {
@@ -103,28 +105,4 @@ bool PresetSettings(const std::vector<std::string>& arguments, std::string& erro
   }
   RegCloseKey(key);
   return ok;
-}
-
-Reply DumpSettings() {
-  Reply values;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
-  for (DWORD i = 0;; ++i) {
-    char name[256];
-    DWORD nameSize = sizeof name, type = 0;
-    BYTE data[1024];
-    DWORD dataSize = sizeof data;
-    if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
-    std::string hex;
-    for (DWORD b = 0; b < dataSize; ++b) {
-      char two[3];
-      std::snprintf(two, sizeof two, "%02x", data[b]);
-      hex += two;
-    }
-    Reply value;
-    value.Number("type", type).Text("hex", hex);
-    values.Raw(name, value.Json());
-  }
-  RegCloseKey(key);
-  return values;
 }

@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/driver/reply.h"
-
 // Removes the key and everything in it.
 bool ResetSettings();
 // Replaces the key with the given values. Each argument is name=value: uin, password (the
 // login, enciphered as the program stores it; always written, empty when not given), host,
 // port, socks4, socks4ip (dotted), socks4port, position (x,y,width,height). Others are refused.
 bool PresetSettings(const std::vector<std::string>& arguments, std::string& error);
-// Every value of the key: name, type and the bytes in hexadecimal.
-Reply DumpSettings();

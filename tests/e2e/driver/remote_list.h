@@ -11,11 +11,11 @@ struct RemoteRow {
   std::vector<std::string> columns;  // text of column 0, then the sub-items
   int image = -1;
   LPARAM param = 0;
-  UINT state = 0;          // LVIS_FOCUSED, LVIS_SELECTED
-  RECT bounds = {};        // screen coordinates: the whole row, its picture, its text
+  UINT state = 0;    // LVIS_FOCUSED, LVIS_SELECTED
+  RECT bounds = {};  // screen coordinates: the whole row, its picture, its text
   RECT icon = {};
   RECT label = {};
-  bool hasEntry = false;   // the 8 bytes at `param` could be read from the owner
+  bool hasEntry = false;  // the 8 bytes at `param` could be read from the owner
   unsigned char entry[8] = {};
 };
 

@@ -10,7 +10,8 @@ std::string WindowText(HWND window) {
   if (!SendWithin(window, WM_GETTEXTLENGTH, 0, 0, &length) || length < 0) return {};
   std::vector<char> buffer(size_t(length) + 2, 0);
   LRESULT got = 0;
-  if (!SendWithin(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), &got)) return {};
+  if (!SendWithin(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), &got))
+    return {};
   return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
