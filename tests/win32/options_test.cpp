@@ -14,12 +14,14 @@
 #include "resources/resource_ids.h"
 #include "shell/settings.h"
 #include "shell/ui_state.h"
+#include "tests/win32/redirected_registry.h"
 #include "tests/win32/win32_transport_support.h"
 #include "util/cipher.h"
 
 namespace {
 
-constexpr char kTestRoot[] = "Software\\ToviTests\\options";
+// First, so the windows below never see the program's settings.
+const testing::Environment* const kRegistry = testing::AddGlobalTestEnvironment(new RedirectedRegistry("options"));
 
 class Environment : public testing::Environment {
 public:
@@ -27,15 +29,7 @@ public:
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
     g_instance = GetModuleHandleA(nullptr);
-    registry_ = new RedirectedRegistry(kTestRoot);
-    ASSERT_TRUE(registry_->Ok());
   }
-  void TearDown() override {
-    delete registry_;
-  }
-
-private:
-  RedirectedRegistry* registry_ = nullptr;
 };
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
 

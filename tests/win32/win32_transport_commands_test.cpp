@@ -14,13 +14,16 @@
 #include "shell/contact_list.h"
 #include "shell/main_window.h"
 #include "shell/ui_state.h"
+#include "tests/win32/redirected_registry.h"
 #include "tests/win32/win32_transport_support.h"
 
 namespace {
 
-constexpr char kTestRoot[] = "Software\\ToviTests\\transport_commands";
 constexpr char kWindowClass[] = "ToviCommandsTestWindow";
 WinsockUp g_winsock;
+
+// First, so the windows below never see the program's settings.
+const testing::Environment* const kRegistry = testing::AddGlobalTestEnvironment(new RedirectedRegistry("transport_commands"));
 
 class Environment : public testing::Environment {
 public:
@@ -28,8 +31,6 @@ public:
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
     g_instance = GetModuleHandleA(nullptr);
-    registry_ = new RedirectedRegistry(kTestRoot);
-    ASSERT_TRUE(registry_->Ok());
     WNDCLASSA c = {};
     c.lpfnWndProc = MainWindowProc;
     c.hInstance = g_instance;
@@ -44,11 +45,7 @@ public:
   }
   void TearDown() override {
     DestroyWindow(g_mainWindow);
-    delete registry_;
   }
-
-private:
-  RedirectedRegistry* registry_ = nullptr;
 };
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
 

@@ -160,17 +160,24 @@ private:
       HWND box = FindOwnBox();
       if (box) {
         char text[256] = {};
-        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        TextOf(GetDlgItem(box, 0xFFFF), text, sizeof text);
         {
           std::lock_guard<std::mutex> l(mutex_);
           texts_.push_back(text);
           owners_.push_back(GetWindow(box, GW_OWNER));
         }
-        SendMessageA(box, WM_COMMAND, IDOK, 0);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
         for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(10);
       }
       Sleep(10);
     }
+  }
+  // A window's text, asked with a time limit: the window may belong to the test's thread
+  // while that thread waits for this one.
+  static void TextOf(HWND w, char* text, int size) {
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(w, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 200, &ignored);
+    text[size - 1] = 0;
   }
   // Only this process's boxes: test programs run side by side on one display.
   struct Search {
@@ -181,12 +188,12 @@ private:
     auto* s = reinterpret_cast<Search*>(p);
     DWORD process = 0;
     GetWindowThreadProcessId(w, &process);
-    char caption[64] = {}, cls[16] = {};
-    GetWindowTextA(w, caption, sizeof caption);
+    char cls[16] = {};
     GetClassNameA(w, cls, sizeof cls);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(w) || strcmp(cls, "#32770") ||
-        strcmp(caption, s->caption))
-      return TRUE;
+    if (process != GetCurrentProcessId() || !IsWindowVisible(w) || strcmp(cls, "#32770")) return TRUE;
+    char caption[64] = {};
+    TextOf(w, caption, sizeof caption);
+    if (strcmp(caption, s->caption)) return TRUE;
     s->found = w;
     return FALSE;
   }
@@ -243,25 +250,3 @@ inline void GreetSession(SOCKET c, Seen& seen, bool helloSent = false) {
   if (!helloSent) SendBytes(c, ServerHello());
   seen.signOn = ReadFrameBytes(c);
 }
-
-// Points all of HKEY_CURRENT_USER at a key of the test program's own, so the program's
-// settings are never touched; removes it again.
-class RedirectedRegistry {
-public:
-  explicit RedirectedRegistry(const char* root) : root_(root) {
-    RegCreateKeyExA(HKEY_CURRENT_USER, root, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
-    ok_ = RegOverridePredefKey(HKEY_CURRENT_USER, key_) == ERROR_SUCCESS;
-  }
-  bool Ok() const { return ok_; }
-  ~RedirectedRegistry() {
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegCloseKey(key_);
-    for (const char* sub : {"\\Software\\Tovi", "\\Software", ""})
-      RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(root_) + sub).c_str());
-  }
-
-private:
-  const char* root_;
-  HKEY key_ = nullptr;
-  bool ok_ = false;
-};
