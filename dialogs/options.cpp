@@ -15,7 +15,43 @@ namespace {
 constexpr int kMaxLoginText = int(sizeof g_settings.OwnUinText) - 1; // 15
 constexpr unsigned kKeptPasswordLength = kLoginPasswordField;        // what survives a restart
 
+// The edit class's own procedure, saved when the password box is taken over.
+WNDPROC g_savedPasswordProc;
+
+// A password box hides its text from the screen only: any program on the desktop could still
+// read it with WM_GETTEXT or EM_GETLINE, copy it to the clipboard, or turn its mask off (Wine
+// lets all of that through from other processes). Only this dialog's own thread may read the
+// text, and the box never copies it or changes its mask.
+LRESULT CALLBACK GuardPassword(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_GETTEXT:
+    case EM_GETLINE:
+      if (InSendMessage()) {
+        if (message == WM_GETTEXT && wParam > 0 && lParam) reinterpret_cast<char*>(lParam)[0] = 0;
+        return 0;
+      }
+      break;
+    case WM_GETTEXTLENGTH:
+      if (InSendMessage()) return 0;
+      break;
+    case WM_COPY:
+    case WM_CUT:
+    case EM_SETPASSWORDCHAR:
+      return 0;
+    default:
+      break;
+  }
+  return CallWindowProcA(g_savedPasswordProc, box, message, wParam, lParam);
+}
+
+void GuardPasswordBox(HWND dialog) {
+  HWND box = GetDlgItem(dialog, IDC_OPTIONS_PASSWORD);
+  g_savedPasswordProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GuardPassword)));
+}
+
 void Fill(HWND dialog) {
+  GuardPasswordBox(dialog);
   SetDlgItemTextA(dialog, IDC_OPTIONS_UIN, g_settings.OwnUinText);
   SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText);
   SetDlgItemTextA(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost);

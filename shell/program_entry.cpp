@@ -7,11 +7,24 @@
 #include "shell/main_window.h"
 #include "shell/settings_store.h"
 #include "shell/ui_state.h"
+#include "util/text.h"
 
 namespace {
 
 constexpr int kDefaultWidth = 125;
 constexpr int kDefaultHeight = 300;
+
+// The rich edit library from the system folder by its full path: by a bare name the loader
+// would look in the program's own folder first, and a RichEd20.dll left beside a downloaded
+// Tovi.exe would run inside it.
+HMODULE LoadRichEdit() {
+  constexpr char kName[] = "\\RichEd20.dll";
+  char path[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+  if (length == 0 || length + sizeof kName > MAX_PATH) return nullptr;
+  CopyBytes(path + length, kName, sizeof kName - 1);
+  return LoadLibraryA(path);
+}
 
 void RunMessageLoop() {
   MSG message;
@@ -29,7 +42,7 @@ void RunMessageLoop() {
 
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
   InitCommonControlsEx(&controls);
-  HMODULE richEdit = LoadLibraryA("RichEd20.dll");
+  HMODULE richEdit = LoadRichEdit();
 
   WSADATA winsock;
   if (WSAStartup(0x0202, &winsock) != 0) {
