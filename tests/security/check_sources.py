@@ -1,0 +1,366 @@
+#!/usr/bin/env python3
+"""Reads the program's sources for the security promises the README makes, rule by rule:
+no unbounded copy or formatting call, no format string at all but literal ones, nothing
+logged; only build-time constants as commands, library paths and registry keys; texts read
+from windows into fixed buffers bounded by those buffers; the password and the login cookie
+handed to no window, box or store but the guarded password box and the cipher; the stored
+login written only enciphered, with the key only from the build's setting.
+
+    check_sources.py SOURCE_ROOT      checks the program's sources
+    check_sources.py --self-test      checks that every rule catches what it is meant to
+
+A call site a rule cannot judge from its text alone is listed in ALLOWED with the reason it
+is sound; a new one fails until someone has looked at it and added it there.
+"""
+import os
+import re
+import sys
+
+PRODUCT_FOLDERS = ("util", "transport", "handlers", "shell", "dialogs")
+
+# Copies that stop only at the source's end, formatting without a bound, calls that do not
+# always terminate their output, and output nobody would see but a debugger or a log.
+UNBOUNDED = {
+    "strcpy", "strcat", "wcscpy", "wcscat", "lstrcpy", "lstrcpyA", "lstrcpyW", "lstrcat", "lstrcatA",
+    "lstrcatW", "StrCpyA", "StrCpyW", "StrCatA", "StrCatW", "sprintf", "vsprintf", "swprintf", "wsprintf",
+    "wsprintfA", "wsprintfW", "wvsprintf", "wvsprintfA", "wvsprintfW", "gets", "strncpy", "strncat",
+    "_snprintf", "_vsnprintf", "printf", "fprintf", "vprintf", "vfprintf", "puts", "fputs",
+    "OutputDebugStringA", "OutputDebugStringW", "CopyCountedText",
+}
+# Bounded formatting: allowed with a literal format only.
+FORMATTING = {"snprintf": 2, "vsnprintf": 2}
+# Calls that run something: every argument that names what runs must be a constant.
+COMMANDS = {
+    "ShellExecuteA": (1, 2, 3, 4), "ShellExecuteW": (1, 2, 3, 4), "ShellExecute": (1, 2, 3, 4),
+    "CreateProcessA": (0, 1), "CreateProcessW": (0, 1), "WinExec": (0,), "system": (0,), "_popen": (0,),
+    "popen": (0,), "_spawnl": (1,), "_spawnv": (1,), "_execl": (0,), "_execv": (0,),
+}
+# Calls that name a file, a library or a registry key.
+PATHS = {
+    "LoadLibraryA": 0, "LoadLibraryW": 0, "LoadLibraryExA": 0, "LoadLibraryExW": 0, "CreateFileA": 0,
+    "CreateFileW": 0, "fopen": 0, "_wfopen": 0, "DeleteFileA": 0, "MoveFileA": 0, "CopyFileA": 0,
+    "CreateDirectoryA": 0, "SetCurrentDirectoryA": 0, "RegCreateKeyExA": 1, "RegOpenKeyExA": 1,
+    "RegDeleteKeyA": 1, "RegCreateKeyExW": 1, "RegOpenKeyExW": 1,
+}
+# Registry value names: literals, or the `name` parameter of the store's own helpers (whose
+# callers this same rule checks).
+VALUE_NAMES = {"RegSetValueExA": 1, "RegQueryValueExA": 1, "RegDeleteValueA": 1, "ReadValue": 1,
+               "ReadNumber": 1, "WriteNumber": 1}
+# Reads of a text into caller storage: (destination argument, size argument).
+TEXT_READS = {"GetDlgItemTextA": (2, 3), "GetWindowTextA": (1, 2), "GetClassNameA": (1, 2),
+              "lstrcpynA": (0, 2), "GetDlgItemTextW": (2, 3), "GetWindowTextW": (1, 2)}
+# Calls that put a text where someone could read it: windows, boxes, lists, the registry.
+SHOWN = re.compile(r"\b(SetWindowText[AW]?|SetDlgItemText[AW]?|MessageBox[AW]?|WM_SETTEXT|LVM_SETITEMTEXT[AW]?|"
+                   r"LVM_INSERTITEM[AW]?|Shell_NotifyIcon[AW]?|RegSetValueEx[AW]?|AppendMenu[AW]?|"
+                   r"CreateWindowEx[AW]?|snprintf)\b")
+# Where the password and the login cookie may be named at all, and why.
+SECRET_HOMES = {
+    "PasswordText": {
+        "shell/settings.h": "the in-memory settings",
+        "shell/settings_store.cpp": "enciphered into the stored login and deciphered from it",
+        "dialogs/options.cpp": "the Options dialog's guarded password box",
+        "transport/session_thread.cpp": "roasted into the login frame",
+    },
+    "LoginCookie": {
+        "transport/login.h": "the login result",
+        "transport/login.cpp": "read from the login reply",
+        "transport/session_thread.cpp": "sent in the sign-on frame, then wiped",
+    },
+}
+# The one place each secret may meet a window call: the password into its own guarded box.
+SECRET_SHOWN_ALLOWED = {
+    ("dialogs/options.cpp", "SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText)"),
+}
+ALLOWED = {
+    ("dialogs/message_window.cpp", "GetWindowTextA(input, text, int(capacity))"):
+        "text is a heap block of capacity bytes, allocated just before",
+    ("shell/contact_list.cpp", "lstrcpynA(text, item.pszText, capacity)"):
+        "the caller's buffer of capacity bytes, the function's own parameters",
+    ("shell/program_entry.cpp", "LoadLibraryA(path)"):
+        "the system folder from GetSystemDirectoryA and a constant file name",
+}
+
+CALL = re.compile(r"(?<![\w.>:])(?:std::|::)?([A-Za-z_]\w*)\s*\(")
+CONSTANT_NAME = re.compile(r"^k[A-Z]\w*$")
+LITERAL = re.compile(r'^(?:u8|L)?"(?:[^"\\]|\\.)*"$')
+
+
+def strip_comments(text):
+    """Comments out, strings and line breaks kept, so line numbers stay right."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            i = n if j < 0 else j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append("\n" * text.count("\n", i, j))
+            i = j
+        elif text[i] in "\"'":
+            quote, j = text[i], i + 1
+            while j < n and text[j] != quote:
+                j += 2 if text[j] == "\\" else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def split_arguments(text, start):
+    """The arguments of the call whose '(' is at text[start], and the index after its ')'."""
+    depth, i, args, current = 0, start, [], []
+    while i < len(text):
+        c = text[i]
+        if c in "\"'":
+            j = i + 1
+            while j < len(text) and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            current.append(text[i:j + 1])
+            i = j + 1
+            continue
+        if c in "([{":
+            depth += 1
+            if depth > 1:
+                current.append(c)
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                args.append("".join(current).strip())
+                return [a for a in args if a] if args != [""] else [], i + 1
+            current.append(c)
+        elif c == "," and depth == 1:
+            args.append("".join(current).strip())
+            current = []
+        else:
+            current.append(c)
+        i += 1
+    return args, i
+
+
+def calls(text):
+    """(name, arguments, call text, line) of every call in the text."""
+    for m in CALL.finditer(text):
+        name = m.group(1)
+        if is_declaration(text, m.start()):
+            continue
+        args, end = split_arguments(text, m.end() - 1)
+        call = re.sub(r"\s+", " ", name + text[m.end() - 1:end])
+        yield name, args, call, text.count("\n", 0, m.start()) + 1
+
+
+NOT_TYPES = {"return", "else", "do", "case", "new", "delete", "throw", "sizeof", "co_return"}
+
+
+def is_declaration(text, match_start):
+    """The function's own declaration or definition: a type name stands right before it."""
+    m = re.search(r"([A-Za-z_]\w*)\s*[*&]*\s*$", text[:match_start])
+    return bool(m) and m.group(1) not in NOT_TYPES
+
+
+def constant_definitions(text):
+    """Names defined in the file as a character constant from a literal or a build-time macro."""
+    found = set()
+    for m in re.finditer(r"constexpr\s+char\s+(k\w+)\s*\[\s*\]\s*=\s*([^;]+);", text):
+        value = m.group(2).strip()
+        if LITERAL.match(value) or re.match(r"^TOVI_[A-Z_]+$", value):
+            found.add(m.group(1))
+    return found
+
+
+def is_constant(arg, constants):
+    arg = arg.strip()
+    return arg in ("nullptr", "NULL", "0") or bool(LITERAL.match(arg)) or arg in constants or \
+        bool(re.match(r"^MAKEINTRESOURCEA?\(\w+\)$", arg))
+
+
+def same_buffer(destination, size):
+    size = re.sub(r"^(int|DWORD|UINT|unsigned)\((.*)\)$", r"\2", size.strip())
+    m = re.match(r"^sizeof\s*\(?\s*(.*?)\s*\)?$", size)
+    return bool(m) and m.group(1) == destination.strip()
+
+
+def check_file(path, text, problems, constants=frozenset()):
+    """Every rule on one source file; `path` is relative to the source root, `constants` the
+    character constants the other files define."""
+    code = strip_comments(text)
+    constants = constant_definitions(code) | constants
+
+    def fail(line, call, why):
+        if (path, call) not in ALLOWED:
+            problems.append(f"{path}:{line}: {call}: {why}")
+
+    for name, args, call, line in calls(code):
+        if name in UNBOUNDED:
+            if not (path == "util/text.cpp" and name == "CopyCountedText"):
+                fail(line, call, "unbounded copy, formatting or logging")
+        elif name in FORMATTING:
+            at = FORMATTING[name]
+            if len(args) <= at or not LITERAL.match(args[at]):
+                fail(line, call, "format string that is not a literal")
+        elif name in COMMANDS:
+            for at in COMMANDS[name]:
+                if at < len(args) and not is_constant(args[at], constants):
+                    fail(line, call, f"argument {at + 1} of a command is not a build-time constant")
+        elif name in PATHS:
+            at = PATHS[name]
+            if at < len(args) and not is_constant(args[at], constants):
+                fail(line, call, f"path argument {at + 1} is not a build-time constant")
+        elif name in VALUE_NAMES:
+            at = VALUE_NAMES[name]
+            if at < len(args) and not (is_constant(args[at], constants) or args[at] == "name"):
+                fail(line, call, "registry value name that is not a literal")
+        elif name in TEXT_READS:
+            dest, size = TEXT_READS[name]
+            if max(dest, size) < len(args):
+                source_is_literal = name == "lstrcpynA" and LITERAL.match(args[1])
+                if not source_is_literal and not same_buffer(args[dest], args[size]):
+                    fail(line, call, "read into a buffer not bounded by that buffer's own size")
+        if name.startswith("RegSetValueEx") and path != "shell/settings_store.cpp":
+            fail(line, call, "settings written outside the settings store")
+
+    lines = code.split("\n")
+    for secret, homes in SECRET_HOMES.items():
+        for number, line in enumerate(lines, 1):
+            if not re.search(rf"\b{secret}\b", line):
+                continue
+            if path not in homes:
+                problems.append(f"{path}:{number}: {secret} used outside the places that may hold it")
+            if SHOWN.search(line) and not any(p == path and c in re.sub(r"\s+", " ", line)
+                                               for p, c in SECRET_SHOWN_ALLOWED):
+                problems.append(f"{path}:{number}: {secret} handed to a window, box, list or the registry")
+
+    # The stored login: written by one function, from the cipher's output.
+    for m in re.finditer(r'RegSetValueExA\s*\(\s*\w+\s*,\s*"login"\s*,[^;]*?\b(\w+)\s*,\s*sizeof', code):
+        body = code[:m.start()]
+        function = body[body.rfind("\n}") + 1:]
+        if not re.search(rf"EncodeStoredLogin\s*\([^;]*\b{m.group(1)}\s*\)", function):
+            problems.append(f"{path}: the stored login is written from something the cipher did not produce")
+
+    if "TOVI_STORED_LOGIN_KEY_WORDS" in code and path not in ("util/cipher.cpp", "util/stored_login_key.h.in"):
+        problems.append(f"{path}: the stored-login key used outside the cipher")
+    if re.search(r'#include\s+"stored_login_key\.h"', code) and path != "util/cipher.cpp":
+        problems.append(f"{path}: the stored-login key's header included outside the cipher")
+
+
+def check_key_setting(root, sources, problems):
+    """The key comes from the build's setting: its default words appear in no source file."""
+    with open(os.path.join(root, "CMakeLists.txt")) as f:
+        m = re.search(r'set\(TOVI_STORED_LOGIN_KEY\s+"([0-9A-Fa-f]{32})"\s+CACHE', f.read())
+    if not m:
+        problems.append("CMakeLists.txt: no TOVI_STORED_LOGIN_KEY cache setting")
+        return
+    words = [m.group(1)[i:i + 8].lower() for i in range(0, 32, 8)]
+    for path, text in sources.items():
+        for word in words:
+            if word in text.lower():
+                problems.append(f"{path}: holds the stored-login key's word {word}: the key belongs to the build setting")
+
+
+def check_password_box(root, sources, problems):
+    with open(os.path.join(root, "resources", "options.rc")) as f:
+        rc = f.read()
+    control = re.search(r"CONTROL\s+\"[^\"]*\"\s*,\s*IDC_OPTIONS_PASSWORD\s*,[^\n]*\n?[^\n]*", rc)
+    if not control or "ES_PASSWORD" not in control.group(0):
+        problems.append("resources/options.rc: the password box is not an ES_PASSWORD edit")
+    options = strip_comments(sources.get("dialogs/options.cpp", ""))
+    if not re.search(r"GetDlgItem\s*\(\s*\w+\s*,\s*IDC_OPTIONS_PASSWORD\s*\)", options) or \
+            not re.search(r"SetWindowLongPtrA\s*\([^;]*GWLP_WNDPROC", options):
+        problems.append("dialogs/options.cpp: the password box is not guarded against reads from other programs")
+
+
+def read_sources(root):
+    sources = {}
+    for folder in PRODUCT_FOLDERS:
+        for base, _, files in os.walk(os.path.join(root, folder)):
+            for name in sorted(files):
+                if name.endswith((".cpp", ".h", ".in")):
+                    full = os.path.join(base, name)
+                    with open(full, encoding="utf-8") as f:
+                        sources[os.path.relpath(full, root)] = f.read()
+    return sources
+
+
+def check_tree(root):
+    sources = read_sources(root)
+    problems = []
+    constants = set()
+    for text in sources.values():
+        constants |= constant_definitions(strip_comments(text))
+    for path, text in sorted(sources.items()):
+        check_file(path, text, problems, frozenset(constants))
+    check_key_setting(root, sources, problems)
+    check_password_box(root, sources, problems)
+    return problems
+
+
+# Each rule against code it must refuse and code it must let through.
+SELF_TEST = [
+    # (file, code, should fail)
+    ("shell/x.cpp", "void F(char* d, const char* s) { strcpy(d, s); }", True),
+    ("shell/x.cpp", "void F(char* d, const char* s) { std::strcat(d, s); }", True),
+    ("shell/x.cpp", 'void F(char* d, int n) { wsprintfA(d, "%d", n); }', True),
+    ("shell/x.cpp", "void F(char* d, const char* s) { lstrcpyA(d, s); }", True),
+    ("shell/x.cpp", 'void F(const char* s) { OutputDebugStringA(s); }', True),
+    ("handlers/x.cpp", "void F(char* d, const uint8_t* s) { CopyCountedText(d, s); }", True),
+    ("shell/x.cpp", "void F(char* d, const char* fmt) { snprintf(d, 8, fmt, 1); }", True),
+    ("shell/x.cpp", 'void F(char* d) { snprintf(d, 8, "%d", 1); }', False),
+    ("shell/x.cpp", "void F(const char* url) { ShellExecuteA(nullptr, nullptr, url, nullptr, nullptr, 1); }", True),
+    ("shell/x.cpp", 'constexpr char kPage[] = TOVI_HOME_PAGE;\n'
+                    'void F() { ShellExecuteA(nullptr, nullptr, kPage, nullptr, nullptr, 1); }', False),
+    ("shell/x.cpp", 'constexpr char kPage[] = "https://a/";\n'
+                    'void F(char* p) { ShellExecuteA(nullptr, nullptr, kPage, p, nullptr, 1); }', True),
+    ("shell/x.cpp", "void F(char* c) { CreateProcessA(nullptr, c, 0, 0, 0, 0, 0, 0, 0, 0); }", True),
+    ("shell/x.cpp", "void F(const char* n) { LoadLibraryA(n); }", True),
+    ("shell/x.cpp", 'void F() { LoadLibraryA("x.dll"); }', False),
+    ("shell/x.cpp", "void F(const char* n, HKEY* k) { RegOpenKeyExA(HKEY_CURRENT_USER, n, 0, 1, k); }", True),
+    ("shell/settings_store.cpp", "void F(HKEY k, const char* v) { RegQueryValueExA(k, v, 0, 0, 0, 0); }", True),
+    ("shell/settings_store.cpp", 'void F(HKEY k) { ReadNumber(k, "port", g); }', False),
+    ("dialogs/x.cpp", "void F(HWND w) { char t[8]; GetDlgItemTextA(w, 1, t, 64); }", True),
+    ("dialogs/x.cpp", "void F(HWND w) { char t[8]; GetDlgItemTextA(w, 1, t, sizeof t); }", False),
+    ("dialogs/x.cpp", "void F(HWND w, char* t, int n) { GetWindowTextA(w, t, n); }", True),
+    ("dialogs/x.cpp", "void F(HWND w) { SetWindowTextA(w, g_settings.PasswordText); }", True),
+    ("dialogs/options.cpp", "void F(HWND w) { MessageBoxA(w, g_settings.PasswordText, \"Tovi\", 0); }", True),
+    ("dialogs/options.cpp", "void F(HWND dialog) { SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, "
+                            "g_settings.PasswordText); }", False),
+    ("transport/x.cpp", "void F(LoginResult& r) { Show(r.LoginCookie.bytes); }", True),
+    ("shell/x.cpp", 'void F(HKEY k, const BYTE* b) { RegSetValueExA(k, "login", 0, 3, b, sizeof b); }', True),
+    ("shell/settings_store.cpp", "void W(HKEY key, const Settings& s) {\n  uint8_t stored[24];\n"
+                                 '  RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);\n}', True),
+    ("shell/settings_store.cpp", "void W(HKEY key, const Settings& s) {\n  uint8_t stored[24];\n"
+                                 "  EncodeStoredLogin(s.OwnUinText, s.PasswordText, stored);\n"
+                                 '  RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);\n}', False),
+    ("shell/x.cpp", "const uint32_t k[4] = {TOVI_STORED_LOGIN_KEY_WORDS};", True),
+    ("shell/x.cpp", "// strcpy(d, s) in a comment is no call\nvoid F() {}", False),
+    ("util/x.h", "void CopyCountedText(char* destination, const uint8_t* counted);", False),
+    ("shell/x.cpp", "int F(char* d, const char* s) { return strcpy(d, s) != 0; }", True),
+]
+
+
+def self_test():
+    wrong = []
+    for path, code, should_fail in SELF_TEST:
+        problems = []
+        check_file(path, code, problems)
+        if bool(problems) != should_fail:
+            wrong.append(f"{'missed' if should_fail else 'refused'}: {path}: {code!r} {problems}")
+    return wrong
+
+
+def main(argv):
+    if argv[1:] == ["--self-test"]:
+        wrong = self_test()
+        print("\n".join(wrong) or "every rule catches its cases")
+        return 1 if wrong else 0
+    if len(argv) != 2:
+        print(__doc__)
+        return 2
+    problems = check_tree(argv[1])
+    print("\n".join(problems) or "no problems found")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
