@@ -19,11 +19,13 @@ enum ContactImage : int {
 
 class Frontend {
  public:
-  // Contact list. Each call runs on the user-interface thread as one unit.
-  // Adds a row with image 2; false when the row could not be added.
-  virtual bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) = 0;
-  // Finds the row of uin and gives it the image; false when no row carries uin.
-  virtual bool SetContactImageByUin(uint32_t uin, int image) = 0;
+  // Contact list. The changes may be held and carried out together with the others of the
+  // same received block (one unit on the user-interface thread, one sort), but always in the
+  // order given, and before any later call below reaches the windows; so nothing reports back.
+  // Adds a row with image 2.
+  virtual void AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) = 0;
+  // Finds the row of uin and gives it the image; nothing when no row carries uin.
+  virtual void SetContactImageByUin(uint32_t uin, int image) = 0;
   virtual bool HasRowWithItemIds(const uint8_t itemIds[4]) = 0;
   virtual void SortContactList() = 0;
 

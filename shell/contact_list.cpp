@@ -3,83 +3,88 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <functional>
-
-#include "shell/contact_order.h"
-
 HWND g_contactList;
 
 namespace {
+
+// What is kept beside the control: its records in display order, and the state of a group of
+// changes (BeginContactChanges).
+struct ListState {
+  HWND list = nullptr;  // the control `rows` mirrors
+  ContactRows rows;
+  bool grouping = false;
+  bool sortAsked = false;   // a sort was asked for within the group
+  bool quiet = false;       // the control neither draws nor places new rows until the group ends
+  LONG style = 0;           // the control's style before it went quiet
+  bool arrangeDue = false;  // rows added, removed or moved since the control last laid them out
+} g_state;
+
+// The kept rows of the control in g_contactList. A different control (a test's) starts with
+// none: the rows of the old one are left with it.
+ContactRows& Rows() {
+  if (g_state.list != g_contactList) {
+    g_state.rows.Forget();
+    g_state.list = g_contactList;
+    g_state.arrangeDue = false;
+  }
+  return g_state.rows;
+}
 
 ContactEntry* EntryOf(int row) {
   ContactEntry* entry = nullptr;
   return ReadContactRow(row, nullptr, 0, nullptr, &entry) ? entry : nullptr;
 }
 
-int NextRow(int after) {
-  return int(SendMessageA(g_contactList, LVM_GETNEXTITEM, WPARAM(after), MAKELPARAM(LVNI_ALL, 0)));
+// The control is told the kept order: each comparison looks at two numbers.
+int CALLBACK CompareKeptPlaces(LPARAM a, LPARAM b, LPARAM) {
+  return reinterpret_cast<const ContactRow*>(a)->index - reinterpret_cast<const ContactRow*>(b)->index;
 }
 
-template <class Match>
-int FindRow(Match match) {
-  for (int row = NextRow(-1); row != -1; row = NextRow(row)) {
-    const ContactEntry* entry = EntryOf(row);
-    if (entry && match(*entry)) return row;
+void SortNow() {
+  if (Rows().Settle()) {
+    SendMessageA(g_contactList, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareKeptPlaces));
+    g_state.arrangeDue = true;
   }
-  return -1;
+  // In small-icon view a sort reorders the rows but leaves them where they stood on screen;
+  // arranging puts them where their order says, which is what the user reads.
+  if (g_state.arrangeDue) SendMessageA(g_contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
+  g_state.arrangeDue = false;
 }
 
-// What a sort compares, read from every row once before the sort starts: the control is not
-// asked anything while it sorts, and the order is the one reading both rows at each
-// comparison would give, since nothing changes the rows in between (only this thread does).
-struct SortRow {
-  const ContactEntry* entry;
-  ContactSortKey key;
-};
-struct SortTable {
-  SortRow* rows;  // ordered by record address, so a comparison finds its rows by halving
-  int count;
-};
-
-const ContactSortKey* KeyOf(const SortTable& table, LPARAM record) {
-  const auto* entry = reinterpret_cast<const ContactEntry*>(record);
-  int low = 0, high = table.count;
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (std::less<const ContactEntry*>()(table.rows[middle].entry, entry))
-      low = middle + 1;
-    else
-      high = middle;
-  }
-  return low < table.count && table.rows[low].entry == entry ? &table.rows[low].key : nullptr;
-}
-
-// The plain sort hands over the two rows' records (their item data).
-int CALLBACK CompareRecords(LPARAM recordA, LPARAM recordB, LPARAM context) {
-  const auto& table = *reinterpret_cast<const SortTable*>(context);
-  static constexpr ContactSortKey kUnknown = {{}, -1};
-  const ContactSortKey* a = KeyOf(table, recordA);
-  const ContactSortKey* b = KeyOf(table, recordB);
-  return CompareContactRows(a ? *a : kUnknown, b ? *b : kUnknown);
+// For a group that adds rows: each row drawn as it comes, or placed by the control by its
+// text, costs a great deal in a long list, and the sort at the end places them all anyway.
+void GoQuiet() {
+  if (g_state.quiet) return;
+  SendMessageA(g_contactList, WM_SETREDRAW, FALSE, 0);
+  g_state.style = GetWindowLongA(g_contactList, GWL_STYLE);
+  SetWindowLongA(g_contactList, GWL_STYLE, g_state.style & ~(LVS_SORTASCENDING | LVS_SORTDESCENDING));
+  g_state.quiet = true;
 }
 
 }  // namespace
 
 bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
-  ContactEntry* entry = NewContactEntry();
-  if (!entry) return false;
-  entry->uin = uin;
-  for (int i = 0; i < 4; ++i) entry->itemIds[i] = itemIds[i];
+  ContactRows& rows = Rows();
+  if (!rows.Reserve(rows.Count() + 1)) return false;
+  ContactRow* record = NewContactRecord();
+  if (!record) return false;
+  record->entry.uin = uin;
+  for (int i = 0; i < 4; ++i) record->entry.itemIds[i] = itemIds[i];
+  MakeContactSortKey(text, kImageOffline, &record->key);
+  if (g_state.grouping) GoQuiet();
   LVITEMA item = {};
   item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+  item.iItem = rows.Count();  // where it lands while the control does not place rows itself
   item.pszText = const_cast<char*>(text);
   item.iImage = kImageOffline;
-  item.lParam = reinterpret_cast<LPARAM>(entry);
-  if (SendMessageA(g_contactList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)) == -1) {
-    ReleaseContactEntry(entry);
+  item.lParam = reinterpret_cast<LPARAM>(record);
+  const int row = int(SendMessageA(g_contactList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  if (row < 0) {
+    ReleaseContactRecord(record);
     return false;
   }
+  rows.Insert(record, row);
+  g_state.arrangeDue = true;
   return true;
 }
 
@@ -88,7 +93,20 @@ bool SetContactImage(int row, int image) {
   item.mask = LVIF_IMAGE;
   item.iItem = row;
   item.iImage = image;
-  return row >= 0 && SendMessageA(g_contactList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  if (row < 0 || !SendMessageA(g_contactList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return false;
+  Rows().SetImage(row, image);
+  return true;
+}
+
+bool SetContactImageByUin(uint32_t uin, int image) {
+  int matches = 0;
+  int row = Rows().FindUin(uin, &matches);
+  // Which of several rows of one Uin comes first depends on their order: settle it first.
+  if (matches > 1 && !Rows().Settled()) {
+    SortNow();
+    row = Rows().FindUin(uin, nullptr);
+  }
+  return SetContactImage(row, image);
 }
 
 bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry** entry) {
@@ -129,46 +147,46 @@ int FocusedContact() {
   return int(SendMessageA(g_contactList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
 }
 
-int FindRowByUin(uint32_t uin) {
-  return FindRow([uin](const ContactEntry& e) { return e.uin == uin; });
-}
+int FindRowByUin(uint32_t uin) { return Rows().FindUin(uin, nullptr); }
 
-int FindRowByItemIds(const uint8_t itemIds[4]) {
-  return FindRow([itemIds](const ContactEntry& e) {
-    return e.itemIds[0] == itemIds[0] && e.itemIds[1] == itemIds[1] && e.itemIds[2] == itemIds[2] &&
-           e.itemIds[3] == itemIds[3];
-  });
-}
+int FindRowByItemIds(const uint8_t itemIds[4]) { return Rows().FindItemIds(itemIds); }
 
 void SortContactList() {
-  const int count = int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0));
-  if (count < 2) return;
-  SortTable table = {static_cast<SortRow*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(SortRow))), count};
-  // Without room for the table the rows keep their present order until the next sort.
-  if (!table.rows) return;
-  for (int row = 0; row < count; ++row) {
-    SortRow& r = table.rows[row];
-    ContactEntry* entry = nullptr;
-    r.key.text[0] = 0;
-    r.key.image = -1;
-    ReadContactRow(row, r.key.text, sizeof r.key.text, &r.key.image, &entry);
-    r.entry = entry;
-  }
-  std::sort(table.rows, table.rows + count,
-            [](const SortRow& a, const SortRow& b) { return std::less<const ContactEntry*>()(a.entry, b.entry); });
-  SendMessageA(g_contactList, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&table), reinterpret_cast<LPARAM>(CompareRecords));
-  HeapFree(GetProcessHeap(), 0, table.rows);
-  // In small-icon view a sort reorders the rows but leaves them where they stood on screen;
-  // arranging puts them where their new order says, which is what the user reads.
-  SendMessageA(g_contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
+  if (g_state.grouping)
+    g_state.sortAsked = true;
+  else
+    SortNow();
 }
 
 void RemoveContactRow(int row) {
   ContactEntry* entry = EntryOf(row);
-  if (entry && SendMessageA(g_contactList, LVM_DELETEITEM, WPARAM(row), 0)) ReleaseContactEntry(entry);
+  if (!entry || !SendMessageA(g_contactList, LVM_DELETEITEM, WPARAM(row), 0)) return;
+  Rows().Remove(row);
+  ReleaseContactRecord(reinterpret_cast<ContactRow*>(entry));
+  g_state.arrangeDue = true;
 }
 
 void ClearContactList() {
-  // From the last row back, so no row moves while the others are deleted.
-  for (int row = int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0)) - 1; row >= 0; --row) RemoveContactRow(row);
+  ContactRows& rows = Rows();
+  if (!SendMessageA(g_contactList, LVM_DELETEALLITEMS, 0, 0)) return;
+  for (int row = 0; row < rows.Count(); ++row) ReleaseContactRecord(rows.At(row));
+  rows.Forget();
+  g_state.arrangeDue = false;
+}
+
+void BeginContactChanges() {
+  g_state.grouping = true;
+  g_state.sortAsked = false;
+}
+
+void EndContactChanges() {
+  g_state.grouping = false;
+  if (g_state.sortAsked) SortNow();
+  g_state.sortAsked = false;
+  if (g_state.quiet) {
+    SetWindowLongA(g_contactList, GWL_STYLE, g_state.style);
+    SendMessageA(g_contactList, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(g_contactList, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    g_state.quiet = false;
+  }
 }

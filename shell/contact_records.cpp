@@ -2,8 +2,8 @@
 // supply its own pair and count what the list releases.
 #include "shell/contact_list.h"
 
-ContactEntry* NewContactEntry() {
-  return static_cast<ContactEntry*>(HeapAlloc(GetProcessHeap(), 0, sizeof(ContactEntry)));
+ContactRow* NewContactRecord() {
+  return static_cast<ContactRow*>(HeapAlloc(GetProcessHeap(), 0, sizeof(ContactRow)));
 }
 
-void ReleaseContactEntry(ContactEntry* entry) { HeapFree(GetProcessHeap(), 0, entry); }
+void ReleaseContactRecord(ContactRow* record) { HeapFree(GetProcessHeap(), 0, record); }

@@ -5,6 +5,9 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+#include <new>
+
 #include "dialogs/authorization.h"
 #include "handlers/dispatch.h"
 #include "resources/resource_ids.h"
@@ -17,47 +20,155 @@
 #include "transport/session.h"
 #include "util/text.h"
 
-bool SessionFrontend::AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
-  bool added = false;
-  RunOnUiThread([&] { added = ::AddContactRow(text, uin, itemIds); });
-  return added;
+namespace {
+
+// One list change a frame asked for.
+struct ListChange {
+  enum Kind : uint8_t { kAdd, kPicture, kSort } kind;
+  uint8_t itemIds[4];
+  int image;
+  uint32_t uin;
+  size_t text;  // where the row's text starts in the held texts
+};
+
+// Past this many held changes they are carried out at once, so no one unit keeps the
+// user-interface thread from its window for long.
+constexpr int kMostHeld = 2048;
+
+// The list changes held for the end of the received block. Each session thread has its own:
+// one that was stopped may still be finishing a frame while the next session's thread runs.
+struct HeldChanges {
+  bool holding;  // a block is being dispatched on this thread
+  ListChange* changes;
+  int count, capacity;
+  char* texts;
+  size_t used, room;
+};
+thread_local HeldChanges t_held;
+
+void Drop() {
+  HeldChanges& held = t_held;
+  delete[] held.changes;
+  delete[] held.texts;
+  held.changes = nullptr;
+  held.texts = nullptr;
+  held.count = held.capacity = 0;
+  held.used = held.room = 0;
 }
 
-bool SessionFrontend::SetContactImageByUin(uint32_t uin, int image) {
-  // Find and change in one unit, so no removal lands between them.
-  bool changed = false;
-  RunOnUiThread([&] { changed = SetContactImage(FindRowByUin(uin), image); });
-  return changed;
+// Carries the held changes out; on the user-interface thread.
+void Apply(const HeldChanges& held) {
+  BeginContactChanges();
+  for (int i = 0; i < held.count; ++i) {
+    const ListChange& c = held.changes[i];
+    switch (c.kind) {
+      case ListChange::kAdd:
+        ::AddContactRow(held.texts + c.text, c.uin, c.itemIds);
+        break;
+      case ListChange::kPicture:
+        ::SetContactImageByUin(c.uin, c.image);
+        break;
+      case ListChange::kSort:
+        ::SortContactList();
+        break;
+    }
+  }
+  EndContactChanges();
+}
+
+void Flush() {
+  const HeldChanges& held = t_held;
+  if (held.count > 0) RunOnUiThread([&] { Apply(held); });
+  Drop();
+}
+
+template <class T>
+bool Grow(T*& items, size_t used, size_t& room, size_t need) {
+  if (need <= room) return true;
+  size_t bigger = room ? room * 2 : 64;
+  while (bigger < need) bigger *= 2;
+  T* grown = new (std::nothrow) T[bigger];
+  if (!grown) return false;
+  if (used) std::memcpy(grown, items, used * sizeof(T));
+  delete[] items;
+  items = grown;
+  room = bigger;
+  return true;
+}
+
+// Holds the change for the end of the block. false when it is to be carried out now: no block
+// is being dispatched, or there is no room to hold it (what was held has gone out then).
+bool Hold(ListChange change, const char* text = nullptr) {
+  HeldChanges& held = t_held;
+  if (!held.holding) return false;
+  if (held.count >= kMostHeld) Flush();
+  const size_t length = text ? std::strlen(text) + 1 : 0;
+  size_t capacity = size_t(held.capacity);
+  const bool room = Grow(held.changes, size_t(held.count), capacity, size_t(held.count) + 1) &&
+                    Grow(held.texts, held.used, held.room, held.used + length);
+  held.capacity = int(capacity);
+  if (!room) {
+    Flush();
+    return false;
+  }
+  change.text = held.used;
+  if (length) std::memcpy(held.texts + held.used, text, length);
+  held.used += length;
+  held.changes[held.count++] = change;
+  return true;
+}
+
+}  // namespace
+
+void SessionFrontend::AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
+  ListChange change = {ListChange::kAdd, {itemIds[0], itemIds[1], itemIds[2], itemIds[3]}, 0, uin, 0};
+  if (!Hold(change, text)) RunOnUiThread([&] { ::AddContactRow(text, uin, itemIds); });
+}
+
+void SessionFrontend::SetContactImageByUin(uint32_t uin, int image) {
+  // Found and changed in one unit, so no removal lands between them.
+  if (!Hold({ListChange::kPicture, {}, image, uin, 0}))
+    RunOnUiThread([&] { ::SetContactImageByUin(uin, image); });
 }
 
 bool SessionFrontend::HasRowWithItemIds(const uint8_t itemIds[4]) {
   bool found = false;
-  RunOnUiThread([&] { found = FindRowByItemIds(itemIds) >= 0; });
+  const HeldChanges& held = t_held;
+  RunOnUiThread([&] {
+    if (held.count > 0) Apply(held);
+    found = FindRowByItemIds(itemIds) >= 0;
+  });
+  Drop();
   return found;
 }
 
 void SessionFrontend::SortContactList() {
-  RunOnUiThread([] { ::SortContactList(); });
+  if (!Hold({ListChange::kSort, {}, 0, 0, 0})) RunOnUiThread([] { ::SortContactList(); });
 }
 
 void SessionFrontend::IncomingText(uint32_t uin, const char* text) {
+  Flush();
   SendMessageA(mainWindow_, UM_INCOMINGTEXT, WPARAM(uin), reinterpret_cast<LPARAM>(text));
 }
 
 void SessionFrontend::AuthRequest(const uint8_t* frame) {
+  Flush();
   SendMessageA(mainWindow_, UM_AUTHREQUEST, 0, reinterpret_cast<LPARAM>(frame));
 }
 
 void SessionFrontend::AuthReply(const uint8_t* frame) {
+  Flush();
   SendMessageA(mainWindow_, UM_AUTHREPLY, 0, reinterpret_cast<LPARAM>(frame));
 }
 
 void SessionFrontend::ShowAuthRequestDialog(const uint8_t* frame) {
+  Flush();
   DialogBoxParamA(g_instance, MAKEINTRESOURCEA(107), mainWindow_, AuthRequestDialogProc,
                   reinterpret_cast<LPARAM>(frame));
 }
 
 void SessionFrontend::SignOnComplete() {
+  Flush();
   // WM_SIZE (0, 0) re-lays the window out and writes the status word of StatusMode.
   PostMessageA(mainWindow_, WM_SIZE, 0, 0);
   SetTrayIcon(IDI_TOVI_ONLINE);
@@ -65,12 +176,14 @@ void SessionFrontend::SignOnComplete() {
 }
 
 void SessionFrontend::SetDetailsField(int controlId, const char* text) {
+  Flush();
   // With no details window open the handle is 0 and nothing happens.
   SendDlgItemMessageA(g_currentDetailsWindow, controlId, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
 void SessionFrontend::AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
                                       const char* email) {
+  Flush();
   char uinText[11];
   FormatDecimal(uin, uinText);
   // One unit on the user-interface thread: the window that owns the list cannot close
@@ -96,13 +209,26 @@ void SessionFrontend::AddSearchResult(uint32_t uin, const char* nickname, const 
 }
 
 void SessionFrontend::ShowNoUsersFound() {
+  Flush();
   MessageBoxA(g_searchResultList, "No User(s) Were Found.", "Tovi - Error", MB_OK);
 }
 
-void SessionFrontend::ShowNotice(const char* text) { MessageBoxA(mainWindow_, text, "Tovi", MB_OK); }
+void SessionFrontend::ShowNotice(const char* text) {
+  Flush();
+  MessageBoxA(mainWindow_, text, "Tovi", MB_OK);
+}
 
 void DispatchSessionFrame(HWND mainWindow, const uint8_t* frame, size_t size) {
+  t_held.holding = true;  // until EndSessionBlock
   SessionFrontend frontend(mainWindow);
   ProtocolContext context{SessionSink(), frontend, g_settings, g_protocol};
   DispatchSnac(context, frame, size);
+}
+
+void EndSessionBlock(HWND, bool stopped) {
+  if (stopped)
+    Drop();
+  else
+    Flush();
+  t_held.holding = false;
 }

@@ -1,5 +1,5 @@
-// The session thread's hand-offs to the windows: the Win32 side of Frontend, and the entry
-// the session's receive loop hands every frame to.
+// The session thread's hand-offs to the windows: the Win32 side of Frontend, and the entries
+// the session's receive loop hands every frame and the end of every received block to.
 #pragma once
 #include <windows.h>
 
@@ -8,15 +8,17 @@
 
 #include "handlers/frontend.h"
 
-// Carries each hand-off to the user-interface thread: contact-list work as one synchronous
-// unit there, notices as sent (not posted) messages to `mainWindow`, boxes and the modal
-// Authorization Request dialog on the calling thread.
+// Carries each hand-off to the user-interface thread: contact-list work as synchronous units
+// there, notices as sent (not posted) messages to `mainWindow`, boxes and the modal
+// Authorization Request dialog on the calling thread. While the thread dispatches a received
+// block (DispatchSessionFrame) the list changes are held and carried out as one unit at its
+// end (EndSessionBlock), or before any other hand-off, whichever comes first.
 class SessionFrontend : public Frontend {
  public:
   explicit SessionFrontend(HWND mainWindow) : mainWindow_(mainWindow) {}
 
-  bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) override;
-  bool SetContactImageByUin(uint32_t uin, int image) override;
+  void AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) override;
+  void SetContactImageByUin(uint32_t uin, int image) override;
   bool HasRowWithItemIds(const uint8_t itemIds[4]) override;
   void SortContactList() override;
   void IncomingText(uint32_t uin, const char* text) override;
@@ -37,3 +39,7 @@ class SessionFrontend : public Frontend {
 // Matches the session's frame hand-off: dispatches one channel-2 frame with the session's
 // sink, the settings, the shared protocol state and the windows of `mainWindow`.
 void DispatchSessionFrame(HWND mainWindow, const uint8_t* frame, size_t size);
+// Matches the session's end-of-block hand-off: carries out the list changes the block's
+// frames asked for, in one unit on the user-interface thread with at most one sort; with
+// `stopped` (the session was ended meanwhile, and the list is being emptied) drops them.
+void EndSessionBlock(HWND mainWindow, bool stopped);

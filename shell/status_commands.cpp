@@ -48,7 +48,7 @@ void GoOnline(HWND mainWindow) {
   // A session still signing on keeps going; a second would share its state.
   if (SessionCurrent()) return;
   ClearContactList();
-  StartSession(mainWindow, DispatchSessionFrame);
+  StartSession(mainWindow, DispatchSessionFrame, EndSessionBlock);
 }
 
 void ShowOffline(HWND mainWindow) {

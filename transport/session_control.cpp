@@ -1,6 +1,4 @@
 // Starting and stopping the SessionThread, SessionSocket, and the sink that serializes sends.
-#include <new>
-
 #include "transport/connect.h"
 #include "transport/session_run.h"
 
@@ -33,7 +31,7 @@ volatile LONG g_threadsAlive;
 void Release(SessionRun* run) {
   if (InterlockedDecrement(&run->references) != 0) return;
   CloseHandle(run->stopEvent);
-  delete run;
+  HeapFree(GetProcessHeap(), 0, run);
 }
 
 DWORD WINAPI SessionThread(void* parameter) {
@@ -83,18 +81,19 @@ bool SessionCurrent() {
 
 long SessionThreadsAlive() { return InterlockedCompareExchange(&g_threadsAlive, 0, 0); }
 
-bool StartSession(HWND mainWindow, SessionDispatch dispatch) {
+bool StartSession(HWND mainWindow, SessionDispatch dispatch, SessionBlockDone blockDone) {
   Hold hold(g_locks.state);
   if (g_current) return false; // one signing on already: a second would share its state
-  SessionRun* run = new (std::nothrow) SessionRun{mainWindow, dispatch, CreateEventA(nullptr, TRUE, FALSE, nullptr),
-                                                  INVALID_SOCKET, false, 2, 0};
+  // From the process heap: the C++ allocator would bring the runtime's error reporting along.
+  auto* run = static_cast<SessionRun*>(HeapAlloc(GetProcessHeap(), 0, sizeof(SessionRun)));
   if (!run) return false;
+  *run = {mainWindow, dispatch, blockDone, CreateEventA(nullptr, TRUE, FALSE, nullptr), INVALID_SOCKET, false, 2, 0};
   InterlockedIncrement(&g_threadsAlive);
   HANDLE thread = CreateThread(nullptr, 0, SessionThread, run, 0, nullptr);
   if (!thread) {
     InterlockedDecrement(&g_threadsAlive);
     CloseHandle(run->stopEvent);
-    delete run;
+    HeapFree(GetProcessHeap(), 0, run);
     return false;
   }
   CloseHandle(thread);

@@ -9,6 +9,7 @@
 struct SessionRun {
   HWND mainWindow;
   SessionDispatch dispatch;
+  SessionBlockDone blockDone;
   HANDLE stopEvent; // set by StopSession
   // Guarded by the control's lock: the connection in use (login or session), and whether
   // StopSession has ended this run.

@@ -73,6 +73,14 @@ public:
     InterlockedExchange(&run_.dispatching, 0);
     return !stopped;
   }
+  // After each block fed to the stream, marked like a frame: the work it finishes is the
+  // block's frames' own.
+  void OnBlockDone() {
+    if (!run_.blockDone) return;
+    InterlockedExchange(&run_.dispatching, 1);
+    run_.blockDone(run_.mainWindow, RunStopped(run_));
+    InterlockedExchange(&run_.dispatching, 0);
+  }
 
 private:
   SessionRun& run_;
@@ -89,6 +97,7 @@ bool ReadWaiting(SOCKET socket, FrameStream& stream, Dispatcher& dispatcher, boo
     if (!block) return false;
     int got = recv(socket, static_cast<char*>(block), int(waiting), 0);
     bool inStep = got <= 0 || stream.Feed(static_cast<uint8_t*>(block), size_t(got), dispatcher);
+    if (got > 0) dispatcher.OnBlockDone();
     HeapFree(heap, 0, block);
     if (!inStep) return false;
     if (got <= 0) return true;

@@ -50,21 +50,19 @@ class FakeFrontend : public Frontend {
     int image;
   };
 
-  bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) override {
+  void AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) override {
     Row row{text, uin, {}, kImageOffline};
     std::memcpy(row.itemIds, itemIds, 4);
     rows.push_back(row);
     Log("add " + std::to_string(uin) + " " + text);
-    return true;
   }
-  bool SetContactImageByUin(uint32_t uin, int image) override {
+  void SetContactImageByUin(uint32_t uin, int image) override {
     Log("image " + std::to_string(uin) + " " + std::to_string(image));
     for (auto& row : rows)
       if (row.uin == uin) {
         row.image = image;
-        return true;
+        return;
       }
-    return false;
   }
   bool HasRowWithItemIds(const uint8_t itemIds[4]) override {
     for (auto& row : rows)

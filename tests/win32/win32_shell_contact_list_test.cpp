@@ -27,20 +27,21 @@ struct RecordLedger {
 
 }  // namespace
 
-ContactEntry* NewContactEntry() {
+// The ledger holds the records by the ContactEntry each begins with, as the rows hand them out.
+ContactRow* NewContactRecord() {
   if (g_ledger.failNext) {
     g_ledger.failNext = false;
     return nullptr;
   }
-  auto* entry = static_cast<ContactEntry*>(HeapAlloc(GetProcessHeap(), 0, sizeof(ContactEntry)));
-  g_ledger.live.insert(entry);
-  return entry;
+  auto* record = static_cast<ContactRow*>(HeapAlloc(GetProcessHeap(), 0, sizeof(ContactRow)));
+  g_ledger.live.insert(&record->entry);
+  return record;
 }
 
-void ReleaseContactEntry(ContactEntry* entry) {
-  g_ledger.released.push_back(entry);
-  g_ledger.live.erase(entry);
-  HeapFree(GetProcessHeap(), 0, entry);
+void ReleaseContactRecord(ContactRow* record) {
+  g_ledger.released.push_back(&record->entry);
+  g_ledger.live.erase(&record->entry);
+  HeapFree(GetProcessHeap(), 0, record);
 }
 
 namespace {

@@ -1,17 +1,50 @@
-// Benchmark of the contact list's sort on the real list view (run by hand under Wine, never by
-// CTest): a 1000-row sort, the same sort done by finding and reading both rows at every
-// comparison, and the 500 presence changes that follow a sign-on, each found, pictured and sorted.
+// Benchmark of a 1000-contact sign-on on the real main window (run by hand under Wine, never by
+// CTest): the server-stored list of 1000 contacts and the presence notices of the 500 who are
+// online, fed through the receive loop's stream reassembly on a second thread and dispatched
+// into the real list view. It reports the time from the first byte of the list to the last
+// picture applied, and the longest stretch the user-interface thread does not answer (a probe
+// thread asks it every millisecond).
+//
+//   win32_shell_sort_bench.exe [notices the literal form goes through, default 2 | program]
+//
+// ("program" runs the program's own form only.)
+//
+// Three forms run in one process, on the same window:
+//   program     the program's own hand-offs (shell/session_frontend.cpp);
+//   row-by-row  one call to the window per row, picture and sort, each sort reading every row
+//               once (how the program worked before it batched);
+//   literal     the same, but each comparison finds its two rows by walking the list from the
+//               first row; too slow to run through 500 notices, so it stops after a few and the
+//               whole is extrapolated from them.
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "handlers/dispatch.h"
+#include "handlers/protocol_state.h"
 #include "shell/contact_list.h"
 #include "shell/contact_order.h"
+#include "shell/main_window.h"
+#include "shell/session_frontend.h"
+#include "shell/settings.h"
+#include "shell/ui_state.h"
+#include "tests/native/protocol_fakes.h"
+#include "transport/frame_stream.h"
+#include "transport/session.h"
 
 namespace {
+
+constexpr int kContacts = 1000;
+constexpr int kPresent = 500;
+constexpr size_t kSegment = 1460;  // one Ethernet-sized TCP segment per read
 
 double Now() {
   LARGE_INTEGER counter, frequency;
@@ -20,74 +53,345 @@ double Now() {
   return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
-void ReadByRecord(LPARAM record, ContactSortKey* key) {
-  LVFINDINFOA find = {};
-  find.flags = LVFI_PARAM;
-  find.lParam = record;
-  const int row = int(SendMessageA(g_contactList, LVM_FINDITEMA, WPARAM(-1), reinterpret_cast<LPARAM>(&find)));
+// ---- What the server sends: the list, then the presence notices, as one byte stream.
+
+struct SignOnStream {
+  ByteVector bytes;
+  std::vector<size_t> frameEnds;  // offset just past each frame
+  void Append(const ByteVector& frame) {
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    frameEnds.push_back(bytes.size());
+  }
+};
+
+std::string Nickname(std::mt19937& random) {
+  static const char* const kFirst[] = {"anna", "Bob",  "carl", "Dora", "Émile", "frank",
+                                       "Gül",  "hana", "Ivo",  "jan",  "Kim",   "Lea",
+                                       "mo",   "Nils", "Ola",  "Pia",  "quinn", "Rúni"};
+  std::string name = kFirst[random() % std::size(kFirst)];
+  name += ' ';
+  name += char('A' + random() % 26);
+  name += std::to_string(random() % 1000);
+  return name;
+}
+
+SignOnStream MakeSignOnStream(int contacts, int online) {
+  std::mt19937 random(1000);
+  Bytes records;
+  records.Be16(7).Text("Friends").Be16(5).Be16(0).Be16(1).Be16(0);  // the group
+  std::vector<std::string> uins;
+  for (int i = 0; i < contacts; ++i) {
+    uins.push_back(std::to_string(100000 + random() % 900000000));
+    Bytes tlvs;
+    if (random() % 8 != 0) {  // most have a nickname, the rest show their number
+      const std::string nick = Nickname(random);
+      tlvs.Tlv(0x0131, ByteVector(nick.begin(), nick.end()));
+    }
+    records.Be16(uint16_t(uins.back().size()))
+        .Text(uins.back())
+        .Be16(5)
+        .Be16(uint16_t(i + 1))
+        .Be16(0)
+        .Counted(tlvs);
+  }
+  SignOnStream stream;
+  stream.Append(Snac(0x0013, 0x0006, Bytes().U8(0).Be16(uint16_t(contacts + 1)).Raw(records).Be32(0)));
+  std::shuffle(uins.begin(), uins.end(), random);
+  static constexpr uint16_t kStatuses[] = {0x0000, 0x0000, 0x0000, 0x0001, 0x0005};
+  for (int i = 0; i < online; ++i) {
+    const uint16_t status = kStatuses[random() % std::size(kStatuses)];
+    stream.Append(Snac(0x0003, 0x000B,
+                       Bytes()
+                           .ByteCounted(uins[i])
+                           .Be16(0)
+                           .Be16(2)
+                           .Tlv(0x0001, Bytes().Be16(0x0050))
+                           .Tlv(0x0006, Bytes().Be16(0x1000).Be16(status))));
+  }
+  return stream;
+}
+
+// ---- The forms compared. Each keeps the program's hand-offs for everything but the list.
+
+// One call to the window per row, per picture and per sort, as the rules read literally.
+class RowByRowFrontend : public SessionFrontend {
+ public:
+  using Sort = void (*)();
+  RowByRowFrontend(HWND mainWindow, Sort sort) : SessionFrontend(mainWindow), sort_(sort) {}
+  void AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) override {
+    RunOnUiThread([&] { ::AddContactRow(text, uin, itemIds); });
+  }
+  void SetContactImageByUin(uint32_t uin, int image) override {
+    RunOnUiThread([&] { SetContactImage(FindRowByUin(uin), image); });
+  }
+  bool HasRowWithItemIds(const uint8_t itemIds[4]) override {
+    bool found = false;
+    RunOnUiThread([&] { found = FindRowByItemIds(itemIds) >= 0; });
+    return found;
+  }
+  void SortContactList() override { RunOnUiThread(sort_); }
+
+ private:
+  Sort sort_;
+};
+
+void ReadKey(int row, ContactSortKey* key, ContactEntry** entry) {
   key->text[0] = 0;
   key->image = -1;
-  ReadContactRow(row, key->text, sizeof key->text, &key->image, nullptr);
+  ReadContactRow(row, key->text, sizeof key->text, &key->image, entry);
 }
 
-// The sort as first described: each comparison looks both rows up from the start of the list.
-int CALLBACK CompareByWalking(LPARAM a, LPARAM b, LPARAM) {
+void SortAndArrange(PFNLVCOMPARE compare, LPARAM context) {
+  SendMessageA(g_contactList, LVM_SORTITEMS, WPARAM(context), reinterpret_cast<LPARAM>(compare));
+  SendMessageA(g_contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
+}
+
+// Every row read once before the sort, its key found by halving over the record addresses.
+struct ReadOnceRow {
+  const ContactEntry* entry;
+  ContactSortKey key;
+  bool operator<(const ReadOnceRow& other) const {
+    return std::less<const ContactEntry*>()(entry, other.entry);
+  }
+};
+const ContactSortKey& ReadOnceKey(const std::vector<ReadOnceRow>& rows, LPARAM record) {
+  static constexpr ContactSortKey kUnknown = {{}, -1};
+  const ReadOnceRow probe = {reinterpret_cast<const ContactEntry*>(record), {}};
+  auto at = std::lower_bound(rows.begin(), rows.end(), probe);
+  return at != rows.end() && at->entry == probe.entry ? at->key : kUnknown;
+}
+int CALLBACK CompareReadOnce(LPARAM a, LPARAM b, LPARAM context) {
+  const auto& rows = *reinterpret_cast<const std::vector<ReadOnceRow>*>(context);
+  return CompareContactRows(ReadOnceKey(rows, a), ReadOnceKey(rows, b));
+}
+void SortReadingOnce() {
+  std::vector<ReadOnceRow> rows(size_t(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0)));
+  for (size_t row = 0; row < rows.size(); ++row) {
+    ContactEntry* entry = nullptr;
+    ReadKey(int(row), &rows[row].key, &entry);
+    rows[row].entry = entry;
+  }
+  std::sort(rows.begin(), rows.end());
+  SortAndArrange(CompareReadOnce, reinterpret_cast<LPARAM>(&rows));
+}
+
+// Each comparison walks the rows from the first for each of its two records.
+void FindAndRead(LPARAM record, ContactSortKey* key) {
+  int row = -1;
+  for (int next = ListView_GetNextItem(g_contactList, -1, LVNI_ALL); next != -1;
+       next = ListView_GetNextItem(g_contactList, next, LVNI_ALL)) {
+    ContactEntry* entry = nullptr;
+    ReadContactRow(next, nullptr, 0, nullptr, &entry);
+    if (LPARAM(entry) == record) {
+      row = next;
+      break;
+    }
+  }
+  ReadKey(row, key, nullptr);
+}
+int CALLBACK CompareWalking(LPARAM a, LPARAM b, LPARAM) {
   ContactSortKey keyA, keyB;
-  ReadByRecord(a, &keyA);
-  ReadByRecord(b, &keyB);
+  FindAndRead(a, &keyA);
+  FindAndRead(b, &keyB);
   return CompareContactRows(keyA, keyB);
 }
+void SortWalking() { SortAndArrange(CompareWalking, 0); }
 
-void Fill(int rows, std::mt19937& random) {
-  ClearContactList();
-  const uint8_t ids[4] = {};
-  for (int i = 0; i < rows; ++i) {
-    std::string name = "contact" + std::to_string(random() % 100000);
-    AddContactRow(name.c_str(), uint32_t(10000 + i), ids);
-    constexpr int kPresent[] = {1, 3, 4};  // online, away, not available
-    if (i % 2 == 0) SetContactImage(FindRowByUin(uint32_t(10000 + i)), kPresent[random() % 3]);
+enum class Form { kProgram, kRowByRow, kLiteral };
+const char* FormName(Form form) {
+  return form == Form::kProgram ? "program" : form == Form::kRowByRow ? "row-by-row" : "literal";
+}
+
+// ---- The session thread: the stream cut into reads, each read fed to the reassembly as the
+// receive loop does, each complete frame dispatched.
+
+class Dispatching final : public FrameConsumer {
+ public:
+  explicit Dispatching(Frontend* frontend) : frontend_(frontend) {}
+  bool OnFrame(const uint8_t* frame, size_t size) override {
+    if (!frontend_) {
+      DispatchSessionFrame(g_mainWindow, frame, size);
+      return true;
+    }
+    ProtocolContext context{SessionSink(), *frontend_, g_settings, g_protocol};
+    DispatchSnac(context, frame, size);
+    return true;
   }
+
+ private:
+  Frontend* frontend_;
+};
+
+struct SessionWork {
+  const SignOnStream* stream;
+  std::vector<size_t> reads;  // offset just past each read
+  size_t stopAfter;           // bytes of the stream fed (the literal form stops early)
+  Form form;
+  double start = 0, end = 0;
+  double listDone = 0;  // when the read that completed the list had been handled
+};
+
+DWORD WINAPI RunSession(void* parameter) {
+  auto& work = *static_cast<SessionWork*>(parameter);
+  static FrameStream stream;  // 64 KiB: not on this thread's stack
+  stream = FrameStream();
+  RowByRowFrontend rowByRow(g_mainWindow, work.form == Form::kLiteral ? SortWalking : SortReadingOnce);
+  Dispatching consumer(work.form == Form::kProgram ? nullptr : &rowByRow);
+  const uint8_t* bytes = work.stream->bytes.data();
+  const size_t listEnd = work.stream->frameEnds[0];
+  size_t at = 0;
+  work.start = Now();
+  for (size_t end : work.reads) {
+    if (at >= work.stopAfter) break;
+    stream.Feed(bytes + at, end - at, consumer);
+    if (work.form == Form::kProgram) EndSessionBlock(g_mainWindow, false);  // as the receive loop does
+    if (at < listEnd && end >= listEnd) work.listDone = Now();
+    at = end;
+  }
+  work.end = Now();
+  return 0;
+}
+
+// ---- The probe: how long the user-interface thread takes to answer, asked every millisecond.
+
+struct Probe {
+  volatile LONG stop = 0;
+  double longest = 0;
+  std::vector<double> answers;
+};
+
+DWORD WINAPI RunProbe(void* parameter) {
+  auto& probe = *static_cast<Probe*>(parameter);
+  while (!probe.stop) {
+    const double asked = Now();
+    SendMessageA(g_mainWindow, WM_NULL, 0, 0);
+    const double took = Now() - asked;
+    probe.answers.push_back(took);
+    probe.longest = std::max(probe.longest, took);
+    Sleep(1);
+  }
+  return 0;
+}
+
+void PumpUntil(HANDLE thread) {
+  for (;;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (!thread) return;
+    if (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0)
+      thread = nullptr;
+  }
+}
+
+// The list's rows in order, checked against the rule; returns the count of rows not offline.
+int CheckOrder(const char* what, int expectedRows) {
+  const int count = int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0));
+  int present = 0, wrong = 0;
+  ContactSortKey previous = {}, key;
+  for (int row = 0; row < count; ++row) {
+    ReadKey(row, &key, nullptr);
+    if (row > 0 && CompareContactRows(previous, key) > 0) ++wrong;
+    present += key.image != kImageOffline;
+    previous = key;
+  }
+  if (count != expectedRows || wrong) std::printf("  %s: %d rows, %d out of order\n", what, count, wrong);
+  return present;
+}
+
+struct Figures {
+  double total, list, longest, median, paint;
+  int present;
+};
+
+Figures Measure(const SignOnStream& stream, Form form, bool frameByFrame, size_t presence) {
+  ClearContactList();
+  g_protocol.StatusMode = kOffline;
+  PumpUntil(nullptr);
+
+  SessionWork work{&stream, {}, stream.frameEnds[std::min(presence, stream.frameEnds.size() - 1)], form};
+  if (frameByFrame) {
+    work.reads = stream.frameEnds;
+  } else {
+    for (size_t end = kSegment; end < stream.bytes.size(); end += kSegment) work.reads.push_back(end);
+    work.reads.push_back(stream.bytes.size());
+  }
+  Probe probe;
+  HANDLE probeThread = CreateThread(nullptr, 0, RunProbe, &probe, 0, nullptr);
+  Sleep(20);
+  HANDLE session = CreateThread(nullptr, 0, RunSession, &work, 0, nullptr);
+  PumpUntil(session);
+  CloseHandle(session);
+  const double painting = Now();
+  RedrawWindow(g_mainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const double paint = Now() - painting;
+  probe.stop = 1;
+  PumpUntil(probeThread);
+  CloseHandle(probeThread);
+
+  std::sort(probe.answers.begin(), probe.answers.end());
+  const double median = probe.answers.empty() ? 0 : probe.answers[probe.answers.size() / 2];
+  const int present = CheckOrder(FormName(form), kContacts);
+  return {work.end - work.start, work.listDone - work.start, probe.longest, median, paint, present};
+}
+
+void Report(const char* what, const Figures& f) {
+  std::printf(
+      "%-34s %10.1f ms  (list %9.1f ms)  longest UI stretch %8.1f ms (median answer %.1f ms)  "
+      "paint after %.1f ms  %d shown present\n",
+      what, f.total, f.list, f.longest, f.median, f.paint, f.present);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool programOnly = argc > 1 && std::strcmp(argv[1], "program") == 0;
+  const size_t literalPresence = argc > 1 && !programOnly ? size_t(std::atoi(argv[1])) : 2;
+  // The window saves its place in the settings: keep them in a key of the benchmark's own.
+  HKEY root = nullptr;
+  RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\ToviTests\\sort_bench", 0, nullptr, 0, KEY_ALL_ACCESS,
+                  nullptr, &root, nullptr);
+  RegOverridePredefKey(HKEY_CURRENT_USER, root);
+
+  g_instance = GetModuleHandleA(nullptr);
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
-  HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr, nullptr, nullptr);
-  g_contactList = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING, 0,
-                                  0, 290, 390, parent, nullptr, nullptr, nullptr);
-  std::mt19937 random(7);
-  constexpr int kRows = 1000;
+  RegisterToviWinClass();
+  g_mainWindow = CreateMainWindow(100, 100, 125, 300);
+  ShowWindow(g_mainWindow, SW_SHOWNORMAL);
+  UpdateWindow(g_mainWindow);
+  PumpUntil(nullptr);
 
-  Fill(kRows, random);
-  double start = Now();
-  constexpr int kSorts = 20;
-  for (int i = 0; i < kSorts; ++i) {
-    SetContactImage(int(random() % kRows), 1 + int(random() % 4));
-    SortContactList();
+  const SignOnStream stream = MakeSignOnStream(kContacts, kPresent);
+  std::printf("%d contacts, %d presence notices: %zu bytes, %zu reads of %zu bytes\n", kContacts, kPresent,
+              stream.bytes.size(), (stream.bytes.size() + kSegment - 1) / kSegment, kSegment);
+  Measure(stream, Form::kProgram, false, kPresent);  // warm-up: fonts, image list, heap
+
+  Report("program, segment reads", Measure(stream, Form::kProgram, false, kPresent));
+  Report("program, one read per frame", Measure(stream, Form::kProgram, true, kPresent));
+  if (!programOnly) Report("row-by-row, segment reads", Measure(stream, Form::kRowByRow, false, kPresent));
+  if (!programOnly) {
+    const Figures listOnly = Measure(stream, Form::kLiteral, true, 0);
+    const Figures some = Measure(stream, Form::kLiteral, true, literalPresence);
+    Report("literal, list only", listOnly);
+    char what[64];
+    std::snprintf(what, sizeof what, "literal, list and %zu notices", literalPresence);
+    Report(what, some);
+    if (literalPresence > 0) {
+      const double perNotice = (some.total - listOnly.total) / double(literalPresence);
+      std::printf("literal, extrapolated to %d notices: %.0f ms (%.0f ms per notice)\n", kPresent,
+                  listOnly.total + perNotice * kPresent, perNotice);
+    }
   }
-  std::printf("SortContactList, %d rows: %.2f ms per sort\n", kRows, (Now() - start) / kSorts);
 
-  Fill(kRows, random);
-  start = Now();
-  SendMessageA(g_contactList, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareByWalking));
-  std::printf("walking comparison, %d rows: %.2f ms per sort\n", kRows, Now() - start);
-
-  // Sign-on: every row offline, then 500 contacts come online one presence notice at a time.
   ClearContactList();
-  const uint8_t ids[4] = {};
-  for (int i = 0; i < kRows; ++i) AddContactRow(("contact" + std::to_string(random() % 100000)).c_str(), uint32_t(i), ids);
-  SortContactList();
-  start = Now();
-  double longest = 0;
-  for (int i = 0; i < kRows; i += 2) {
-    const double one = Now();
-    SetContactImage(FindRowByUin(uint32_t(i)), 1);
-    SortContactList();
-    if (Now() - one > longest) longest = Now() - one;
-  }
-  std::printf("500 presence changes on %d rows: %.1f ms in all, longest %.2f ms\n", kRows, Now() - start, longest);
-  DestroyWindow(parent);
+  DestroyWindow(g_mainWindow);
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  RegCloseKey(root);
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\ToviTests\\sort_bench\\Software\\Tovi");
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\ToviTests\\sort_bench\\Software");
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\ToviTests\\sort_bench");
   return 0;
 }
