@@ -81,13 +81,13 @@ bool SessionCurrent() {
 
 long SessionThreadsAlive() { return InterlockedCompareExchange(&g_threadsAlive, 0, 0); }
 
-bool StartSession(HWND mainWindow, SessionDispatch dispatch) {
+bool StartSession(HWND mainWindow, SessionDispatch dispatch, SessionBlockDone blockDone) {
   Hold hold(g_locks.state);
   if (g_current) return false; // one signing on already: a second would share its state
   // From the process heap: the C++ allocator would bring the runtime's error reporting along.
   auto* run = static_cast<SessionRun*>(HeapAlloc(GetProcessHeap(), 0, sizeof(SessionRun)));
   if (!run) return false;
-  *run = {mainWindow, dispatch, CreateEventA(nullptr, TRUE, FALSE, nullptr), INVALID_SOCKET, false, 2, 0};
+  *run = {mainWindow, dispatch, blockDone, CreateEventA(nullptr, TRUE, FALSE, nullptr), INVALID_SOCKET, false, 2, 0};
   InterlockedIncrement(&g_threadsAlive);
   HANDLE thread = CreateThread(nullptr, 0, SessionThread, run, 0, nullptr);
   if (!thread) {
