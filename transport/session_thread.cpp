@@ -129,7 +129,7 @@ void ReceiveLoop(SessionRun& run, SOCKET socket) {
   WSACloseEvent(network);
 }
 
-void RunSession(SessionRun& run, const LoginResult& login) {
+void RunSession(SessionRun& run, LoginResult& login) {
   sockaddr_in address;
   if (!LookUpServer(login.SessionHost, login.SessionPort, address)) {
     Report(run, kBadHostText);
@@ -137,16 +137,22 @@ void RunSession(SessionRun& run, const LoginResult& login) {
   }
   uint8_t signOn[kFlapHeaderSize + 8 + kMaxCookieSize];
   size_t size = BuildSignOnFrame(login.LoginCookie.bytes, login.LoginCookie.size, signOn, sizeof signOn);
+  // The cookie is the session's key: it lives only in the sign-on frame, and that only until
+  // the frame has gone out.
+  WipeBytes(&login.LoginCookie, sizeof login.LoginCookie);
 
   SOCKET socket = NewTcpSocket();
-  if (socket == INVALID_SOCKET || !AttachSocket(run, socket, true)) return;
-  if (ConnectSocket(socket, &address, sizeof address)) {
-    uint8_t hello[kSessionHelloSize];
-    ReceiveFrame(socket, hello, sizeof hello);
-    SessionSink().SendFrame(signOn, size);
-    ReceiveLoop(run, socket);
+  if (socket != INVALID_SOCKET && AttachSocket(run, socket, true)) {
+    if (ConnectSocket(socket, &address, sizeof address)) {
+      uint8_t hello[kSessionHelloSize];
+      ReceiveFrame(socket, hello, sizeof hello);
+      SessionSink().SendFrame(signOn, size);
+      WipeBytes(signOn, sizeof signOn);
+      ReceiveLoop(run, socket);
+    }
+    DetachSocket(run, socket);
   }
-  DetachSocket(run, socket);
+  WipeBytes(signOn, sizeof signOn);
 }
 
 } // namespace
