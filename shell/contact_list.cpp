@@ -17,6 +17,7 @@ struct ListState {
   bool quiet = false;       // the control neither draws nor places new rows until the group ends
   LONG style = 0;           // the control's style before it went quiet
   bool arrangeDue = false;  // rows added, removed or moved since the control last laid them out
+  bool redrawDue = false;   // a picture changed within the group
 } g_state;
 
 // The kept rows of the control in g_contactList. A different control (a test's) starts with
@@ -76,7 +77,7 @@ bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
   item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   item.iItem = rows.Count();  // where it lands while the control does not place rows itself
   item.pszText = const_cast<char*>(text);
-  item.iImage = kImageOffline;
+  item.iImage = I_IMAGECALLBACK;  // the record's picture (FillContactPicture)
   item.lParam = reinterpret_cast<LPARAM>(record);
   const int row = int(SendMessageA(g_contactList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   if (row < 0) {
@@ -89,12 +90,14 @@ bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
 }
 
 bool SetContactImage(int row, int image) {
-  LVITEMA item = {};
-  item.mask = LVIF_IMAGE;
-  item.iItem = row;
-  item.iImage = image;
-  if (row < 0 || !SendMessageA(g_contactList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return false;
+  if (!Rows().At(row)) return false;
   Rows().SetImage(row, image);
+  // The control asks for the picture when it draws the row: it need only be told to draw it
+  // again, and a group draws the whole list once at its end.
+  if (g_state.grouping)
+    g_state.redrawDue = true;
+  else
+    SendMessageA(g_contactList, LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
   return true;
 }
 
@@ -112,7 +115,7 @@ bool SetContactImageByUin(uint32_t uin, int image) {
 bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry** entry) {
   if (row < 0) return false;
   LVITEMA item = {};
-  item.mask = LVIF_IMAGE | LVIF_PARAM;
+  item.mask = LVIF_PARAM;
   item.iItem = row;
   if (text && capacity > 0) {
     item.mask |= LVIF_TEXT;
@@ -127,9 +130,17 @@ bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry*
     if (item.pszText != text) lstrcpynA(text, item.pszText, capacity);
     text[capacity - 1] = 0;
   }
-  if (image) *image = item.iImage;
+  const auto* record = reinterpret_cast<ContactRow*>(item.lParam);
+  if (image) *image = record ? record->key.image : -1;
   if (entry) *entry = reinterpret_cast<ContactEntry*>(item.lParam);
   return true;
+}
+
+void FillContactPicture(NMLVDISPINFOA* info) {
+  if (!(info->item.mask & LVIF_IMAGE)) return;
+  const ContactRow* record = reinterpret_cast<const ContactRow*>(info->item.lParam);
+  if (!record) record = Rows().At(info->item.iItem);
+  if (record) info->item.iImage = record->key.image;
 }
 
 bool ReadContactText(int row, char* text, int capacity) {
@@ -188,5 +199,8 @@ void EndContactChanges() {
     SendMessageA(g_contactList, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(g_contactList, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
     g_state.quiet = false;
+  } else if (g_state.redrawDue) {
+    InvalidateRect(g_contactList, nullptr, TRUE);
   }
+  g_state.redrawDue = false;
 }

@@ -1,11 +1,14 @@
 // The contact list: the list-view rows that are the program's only store of contacts. Each row
-// has a display text, a ContactImage and an owned record (a ContactRow, whose ContactEntry is
-// what the rest of the program reads) in its item data. The records are also kept in display
-// order beside the control, so lookups and sorts need not walk or re-read the rows.
+// has a display text and an owned record (a ContactRow, whose ContactEntry is what the rest of
+// the program reads) in its item data; the record holds the row's ContactImage, which the
+// control asks for when it draws the row. The records are also kept in display order beside
+// the control, so lookups and sorts need not walk or re-read the rows.
 // The functions work on g_contactList and run on the user-interface thread; the session thread
 // reaches them through RunOnUiThread (shell/main_window.h).
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
+
 #include <cstdint>
 
 #include "shell/contact_order.h"
@@ -31,6 +34,9 @@ bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry*
 // The same, for callers that want only the text, or a copy of the record.
 bool ReadContactText(int row, char* text, int capacity);
 bool ReadContactEntry(int row, ContactEntry* entry);
+// Answers the control's request for a row's picture (LVN_GETDISPINFO from g_contactList, sent
+// to its parent).
+void FillContactPicture(NMLVDISPINFOA* info);
 // The row with the keyboard focus, or -1.
 int FocusedContact();
 // First row in display order whose record holds the Uin, or -1.

@@ -164,6 +164,10 @@ LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
     case NM_DBLCLK: RunCommand(window, IDM_SEND_MESSAGE, 0); return 0;
     case NM_RCLICK: TrackAtCursor(window, g_contactMenu, 0, false); return 0;
+    // Both forms: the picture's fields stand at the same places in each.
+    case LVN_GETDISPINFOA: case LVN_GETDISPINFOW:
+      FillContactPicture(reinterpret_cast<NMLVDISPINFOA*>(lParam));
+      return 0;
     default: return DefWindowProcA(window, WM_NOTIFY, wParam, lParam);
   }
 }

@@ -35,25 +35,38 @@ struct ListChange {
 // user-interface thread from its window for long.
 constexpr int kMostHeld = 2048;
 
-// The list changes held for the end of the received block. Each session thread has its own:
-// one that was stopped may still be finishing a frame while the next session's thread runs.
+// The list changes held for the end of the received block.
 struct HeldChanges {
-  bool holding;  // a block is being dispatched on this thread
   ListChange* changes;
   int count, capacity;
   char* texts;
   size_t used, room;
 };
-thread_local HeldChanges t_held;
 
-void Drop() {
-  HeldChanges& held = t_held;
+// Each session thread holds its own (a thread that was stopped may still be finishing a frame
+// while the next session's runs), in a thread-local slot taken on first use.
+DWORD HeldSlot() {
+  static volatile LONG slot = LONG(TLS_OUT_OF_INDEXES);
+  const LONG taken = slot;
+  if (taken != LONG(TLS_OUT_OF_INDEXES)) return DWORD(taken);
+  const DWORD fresh = TlsAlloc();
+  const LONG first = InterlockedCompareExchange(&slot, LONG(fresh), LONG(TLS_OUT_OF_INDEXES));
+  if (first == LONG(TLS_OUT_OF_INDEXES)) return fresh;
+  if (fresh != TLS_OUT_OF_INDEXES) TlsFree(fresh);
+  return DWORD(first);
+}
+
+// This thread's held changes; null when it is not dispatching a block (changes then go out at
+// once).
+HeldChanges* Held() {
+  const DWORD slot = HeldSlot();
+  return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<HeldChanges*>(TlsGetValue(slot));
+}
+
+void Empty(HeldChanges& held) {
   delete[] held.changes;
   delete[] held.texts;
-  held.changes = nullptr;
-  held.texts = nullptr;
-  held.count = held.capacity = 0;
-  held.used = held.room = 0;
+  held = HeldChanges();
 }
 
 // Carries the held changes out; on the user-interface thread.
@@ -77,9 +90,10 @@ void Apply(const HeldChanges& held) {
 }
 
 void Flush() {
-  const HeldChanges& held = t_held;
-  if (held.count > 0) RunOnUiThread([&] { Apply(held); });
-  Drop();
+  HeldChanges* held = Held();
+  if (!held) return;
+  if (held->count > 0) RunOnUiThread([held] { Apply(*held); });
+  Empty(*held);
 }
 
 template <class T>
@@ -99,8 +113,9 @@ bool Grow(T*& items, size_t used, size_t& room, size_t need) {
 // Holds the change for the end of the block. false when it is to be carried out now: no block
 // is being dispatched, or there is no room to hold it (what was held has gone out then).
 bool Hold(ListChange change, const char* text = nullptr) {
-  HeldChanges& held = t_held;
-  if (!held.holding) return false;
+  HeldChanges* heldHere = Held();
+  if (!heldHere) return false;
+  HeldChanges& held = *heldHere;
   if (held.count >= kMostHeld) Flush();
   const size_t length = text ? std::strlen(text) + 1 : 0;
   size_t capacity = size_t(held.capacity);
@@ -133,12 +148,12 @@ void SessionFrontend::SetContactImageByUin(uint32_t uin, int image) {
 
 bool SessionFrontend::HasRowWithItemIds(const uint8_t itemIds[4]) {
   bool found = false;
-  const HeldChanges& held = t_held;
+  HeldChanges* held = Held();
   RunOnUiThread([&] {
-    if (held.count > 0) Apply(held);
+    if (held && held->count > 0) Apply(*held);
     found = FindRowByItemIds(itemIds) >= 0;
   });
-  Drop();
+  if (held) Empty(*held);
   return found;
 }
 
@@ -219,16 +234,19 @@ void SessionFrontend::ShowNotice(const char* text) {
 }
 
 void DispatchSessionFrame(HWND mainWindow, const uint8_t* frame, size_t size) {
-  t_held.holding = true;  // until EndSessionBlock
+  // The list changes are held until EndSessionBlock; without room for that they go out at once.
+  const DWORD slot = HeldSlot();
+  if (slot != TLS_OUT_OF_INDEXES && !TlsGetValue(slot)) TlsSetValue(slot, new (std::nothrow) HeldChanges());
   SessionFrontend frontend(mainWindow);
   ProtocolContext context{SessionSink(), frontend, g_settings, g_protocol};
   DispatchSnac(context, frame, size);
 }
 
 void EndSessionBlock(HWND, bool stopped) {
-  if (stopped)
-    Drop();
-  else
-    Flush();
-  t_held.holding = false;
+  HeldChanges* held = Held();
+  if (!held) return;
+  if (!stopped) Flush();
+  Empty(*held);
+  delete held;
+  TlsSetValue(HeldSlot(), nullptr);
 }

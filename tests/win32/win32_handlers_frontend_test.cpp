@@ -117,19 +117,48 @@ class SessionFrontendTest : public testing::Test {
     uint32_t uin;
     bool operator==(const Row&) const = default;
   };
+  // The rows as the control shows them: the picture is what it asks the main window for.
   static std::vector<Row> Rows() {
     std::vector<Row> rows;
     const int count = int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-      char text[64];
-      int image = -1;
-      ContactEntry* entry = nullptr;
-      ReadContactRow(i, text, sizeof text, &image, &entry);
-      rows.push_back({text, image, entry ? entry->uin : 0});
+      char text[64] = {};
+      LVITEMA item = {};
+      item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+      item.iItem = i;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(g_contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      const auto* entry = reinterpret_cast<const ContactEntry*>(item.lParam);
+      rows.push_back({item.pszText, item.iImage, entry ? entry->uin : 0});
     }
     return rows;
   }
 };
+
+// As the receive loop hands them on: each block's frames, then the end of the block (the last
+// one, with `stopLast`, as it ends when the user went offline meanwhile).
+struct BlockRun {
+  std::vector<std::vector<ByteVector>> blocks;
+  bool stopLast = false;
+};
+
+DWORD WINAPI DispatchBlocksOnSessionThread(void* parameter) {
+  auto* run = static_cast<BlockRun*>(parameter);
+  for (size_t b = 0; b < run->blocks.size(); ++b) {
+    for (const ByteVector& frame : run->blocks[b])
+      DispatchSessionFrame(g_mainWindow, frame.data(), frame.size());
+    EndSessionBlock(g_mainWindow, run->stopLast && b + 1 == run->blocks.size());
+  }
+  return 0;
+}
+
+void RunBlocksOnSessionThread(BlockRun& run) {
+  HANDLE thread = CreateThread(nullptr, 0, DispatchBlocksOnSessionThread, &run, 0, nullptr);
+  ASSERT_TRUE(thread);
+  PumpUntil(thread);
+  CloseHandle(thread);
+}
 
 ByteVector Buddy(const std::string& uin, uint16_t itemId, const ByteVector& tlvs) {
   return Bytes().Be16(uint16_t(uin.size())).Text(uin).Be16(5).Be16(itemId).Be16(0).Counted(tlvs);
@@ -137,6 +166,13 @@ ByteVector Buddy(const std::string& uin, uint16_t itemId, const ByteVector& tlvs
 ByteVector Presence(const std::string& uin, uint16_t status) {
   return Snac(0x0003, 0x000B,
               Bytes().ByteCounted(uin).Be16(0).Be16(1).Tlv(0x0006, Bytes().Be16(0).Be16(status)));
+}
+ByteVector Offline(const std::string& uin) { return Snac(0x0003, 0x000C, Bytes().ByteCounted(uin)); }
+// A server-stored list of buddies in group 5, each named by its Uin.
+ByteVector Roster(const std::vector<std::string>& uins) {
+  Bytes records;
+  for (size_t i = 0; i < uins.size(); ++i) records.Raw(Buddy(uins[i], uint16_t(i + 1), {}));
+  return Snac(0x0013, 0x0006, Bytes().U8(0).Be16(uint16_t(uins.size())).Raw(records).Be32(0));
 }
 
 TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline) {
@@ -176,6 +212,65 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
   EXPECT_EQ(g_notifyCalls.back().message, DWORD(NIM_MODIFY));
   EXPECT_EQ(g_notifyCalls.back().icon, online);
   EXPECT_EQ(run.sink.frames.size(), 8u);
+  ClearContactList();
+}
+
+TEST_F(SessionFrontendTest, BlocksFromTheReceiveLoopLandAsTheirFramesAskedAndAStoppedBlockIsDropped) {
+  ASSERT_TRUE(g_mainWindow);
+  BlockRun run;
+  run.blocks = {
+      {Roster({"50", "40", "30", "20", "10"}), Presence("30", 0x0000), Presence("50", 0x0001)},
+      {Presence("20", 0x0005), Offline("30"), Presence("10", 0x0000), Presence("99", 0x0000)},
+      {Presence("40", 0x0000), Offline("10")},  // the session was stopped meanwhile
+  };
+  run.stopLast = true;
+  RunBlocksOnSessionThread(run);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"10", kImageOnline, 10},
+                                      {"20", kImageNotAvailable, 20},
+                                      {"50", kImageAway, 50},
+                                      {"30", kImageOffline, 30},
+                                      {"40", kImageOffline, 40}}));
+  ClearContactList();
+}
+
+// A hand-off that is not a list change comes after the list changes held before it: the
+// details fields are written while the presence notice before them already shows.
+std::vector<std::vector<int>> g_picturesAtEachField;
+WNDPROC g_editProc;
+LRESULT CALLBACK RecordPicturesAtField(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETTEXT) {
+    std::vector<int> pictures;
+    for (int row = 0; row < int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0)); ++row) {
+      int image = -1;
+      ReadContactRow(row, nullptr, 0, &image, nullptr);
+      pictures.push_back(image);
+    }
+    g_picturesAtEachField.push_back(pictures);
+  }
+  return CallWindowProcA(g_editProc, window, message, wParam, lParam);
+}
+
+TEST_F(SessionFrontendTest, HeldListChangesReachTheListBeforeALaterHandOff) {
+  ASSERT_TRUE(g_mainWindow);
+  HWND details =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, g_instance, nullptr);
+  HWND nickname = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 50, 20, details,
+                                  reinterpret_cast<HMENU>(INT_PTR(1020)), g_instance, nullptr);
+  g_editProc = WNDPROC(SetWindowLongPtrA(nickname, GWLP_WNDPROC, LONG_PTR(RecordPicturesAtField)));
+  g_currentDetailsWindow = details;
+  g_protocol.ShortInfoTarget = 0;
+  g_picturesAtEachField.clear();
+
+  const ByteVector fields =
+      Bytes().DirString("Al").DirString("Alan").DirString("Smith").DirString("al@x.org");
+  BlockRun run;
+  run.blocks = {{Roster({"11", "22"})},
+                {Presence("22", 0x0001), MetaReply(0x07DA, Bytes().Le16(0x0104).U8(0x0A).Raw(fields))}};
+  RunBlocksOnSessionThread(run);
+  EXPECT_EQ(g_picturesAtEachField, (std::vector<std::vector<int>>{{kImageAway, kImageOffline}}));
+
+  g_currentDetailsWindow = nullptr;
+  DestroyWindow(details);
   ClearContactList();
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -50,14 +51,15 @@ constexpr uint8_t kNoIds[4] = {};
 
 // A list view with the contact list's style, in a hidden parent of its own.
 class ContactListTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     parent_ = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
-    g_contactList = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING,
-                                    0, 0, 290, 390, parent_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    g_contactList =
+        CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING,
+                        0, 0, 290, 390, parent_, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(g_contactList);
     g_ledger = {};
   }
@@ -100,13 +102,39 @@ protected:
     return texts;
   }
 
+  // After a sort: every neighbouring pair of rows in the rule's order, each row's record
+  // telling its place, lookups by Uin finding what a walk of the control finds, and the rows
+  // standing on screen in that order.
+  static void ExpectInTheRulesOrder(const std::string& where) {
+    ContactSortKey previous = {};
+    for (int row = 0; row < Count(); ++row) {
+      char text[64];
+      int image = -1;
+      ContactEntry* entry = nullptr;
+      ASSERT_TRUE(ReadContactRow(row, text, sizeof text, &image, &entry)) << where;
+      ContactSortKey key;
+      MakeContactSortKey(text, image, &key);
+      if (row > 0) {
+        ASSERT_LE(CompareContactRows(previous, key), 0) << where << ", rows " << row - 1 << " and " << row;
+      }
+      previous = key;
+      ASSERT_EQ(reinterpret_cast<ContactRow*>(entry)->index, row) << where;
+      int walked = 0;
+      for (ContactEntry* other = nullptr; ReadContactRow(walked, nullptr, 0, nullptr, &other); ++walked)
+        if (other->uin == entry->uin) break;
+      ASSERT_EQ(FindRowByUin(entry->uin), walked) << where << ", Uin " << entry->uin;
+    }
+    ASSERT_EQ(ScreenTexts(), Texts()) << where;
+  }
+
   HWND parent_ = nullptr;
 };
 
 TEST_F(ContactListTest, RealControlOrdersEveryCaseOfTheTable) {
   for (const auto& c : kContactOrderCases) {
     if (c.expected == 0) continue;  // equal rank: the control may keep either order
-    const auto& first = c.expected < 0 ? c : ContactOrderCase{c.what, c.textB, c.imageB, c.textA, c.imageA, 0};
+    const auto& first =
+        c.expected < 0 ? c : ContactOrderCase{c.what, c.textB, c.imageB, c.textA, c.imageA, 0};
     for (bool firstAddedFirst : {true, false}) {
       ClearContactList();
       if (firstAddedFirst) {
@@ -134,7 +162,8 @@ TEST_F(ContactListTest, RosterSortsAndAContactComingOnlineMoves) {
     EXPECT_EQ(ScreenTexts(), Texts());  // the rows stand on screen in their sorted order
     ASSERT_TRUE(SetContactImage(FindRowByUin(103), kImageOnline));
     SortContactList();
-    EXPECT_EQ(Texts(), (std::vector<std::string>(std::begin(kRosterAfterAaronOnline), std::end(kRosterAfterAaronOnline))));
+    EXPECT_EQ(Texts(), (std::vector<std::string>(std::begin(kRosterAfterAaronOnline),
+                                                 std::end(kRosterAfterAaronOnline))));
     EXPECT_EQ(ScreenTexts(), Texts());
   } while (std::next_permutation(order.begin(), order.end()));
 }
@@ -156,23 +185,65 @@ TEST_F(ContactListTest, RandomRostersStayInTheRulesOrderThroughPresenceChanges) 
   for (int round = 0; round < 4; ++round) {
     SortContactList();
     ASSERT_EQ(Count(), 300);
-    ContactSortKey previous = {};
     for (int row = 0; row < Count(); ++row) {
       char text[64];
-      int image = -1;
       ContactEntry* entry = nullptr;
-      ASSERT_TRUE(ReadContactRow(row, text, sizeof text, &image, &entry));
+      ASSERT_TRUE(ReadContactRow(row, text, sizeof text, nullptr, &entry));
       EXPECT_EQ(texts[entry->uin - 1], text) << "row " << row;
-      ContactSortKey key;
-      MakeContactSortKey(text, image, &key);
-      if (row > 0) {
-        EXPECT_LE(CompareContactRows(previous, key), 0) << "rows " << row - 1 << " and " << row;
-      }
-      previous = key;
     }
+    ExpectInTheRulesOrder("round " + std::to_string(round));
     for (int change = 0; change < 60; ++change)
       SetContactImage(FindRowByUin(1 + random() % 300), 1 + int(random() % 4));
   }
+}
+
+// Groups of changes as a received block brings them: rows added unplaced, pictures changed by
+// Uin (some Uins on two rows), sorts asked for in between. After each group the rows are in the
+// rule's order, each contact shows the picture it was last given, and the control places rows
+// by their text again.
+TEST_F(ContactListTest, GroupsOfChangesEndInTheRulesOrder) {
+  std::mt19937 random(20251220);
+  const char* pieces[] = {"a", "A", "b", "\x80", "\xE9", "0", " ", "Ann", "Bob"};
+  std::map<uint32_t, int> pictures;  // of the contacts on one row only
+  std::set<uint32_t> shared;
+  uint32_t next = 1;
+  for (int group = 0; group < 12; ++group) {
+    BeginContactChanges();
+    for (int change = 0; change < 80; ++change) {
+      const unsigned pick = unsigned(random() % 10);
+      if (pick < 3 || next == 1) {
+        std::string text;
+        for (int n = 1 + int(random() % 4); n > 0; --n) text += pieces[random() % std::size(pieces)];
+        uint32_t uin = next;
+        if (next > 2 && random() % 10 == 0) {  // one contact on two rows
+          uin = 1 + random() % (next - 1);
+          shared.insert(uin);
+        } else {
+          ++next;
+        }
+        ASSERT_TRUE(AddContactRow(text.c_str(), uin, kNoIds));
+        pictures[uin] = kImageOffline;
+      } else if (pick < 9) {
+        const uint32_t uin = 1 + random() % (next - 1);
+        const int image = 1 + int(random() % 4);
+        EXPECT_TRUE(SetContactImageByUin(uin, image));
+        pictures[uin] = image;
+      }
+      SortContactList();
+    }
+    EndContactChanges();
+    EXPECT_TRUE(GetWindowLongA(g_contactList, GWL_STYLE) & LVS_SORTDESCENDING);
+    ExpectInTheRulesOrder("group " + std::to_string(group));
+    for (int row = 0; row < Count(); ++row) {
+      int image = -1;
+      ContactEntry* entry = nullptr;
+      ASSERT_TRUE(ReadContactRow(row, nullptr, 0, &image, &entry));
+      if (!shared.count(entry->uin)) {
+        ASSERT_EQ(image, pictures[entry->uin]) << "group " << group << ", Uin " << entry->uin;
+      }
+    }
+  }
+  EXPECT_FALSE(SetContactImageByUin(next, kImageOnline));
 }
 
 TEST_F(ContactListTest, LookupsOnAnEmptyListFindNothing) {
@@ -193,8 +264,7 @@ TEST_F(ContactListTest, FindRowByItemIdsNeedsGroupAndItemTogether) {
     uint8_t ids[4];
     const char* found;
   } cases[] = {
-      {{0x00, 0x01, 0x00, 0x05}, "Ann"},
-      {{0x00, 0x02, 0x00, 0x06}, "Bob"},
+      {{0x00, 0x01, 0x00, 0x05}, "Ann"},   {{0x00, 0x02, 0x00, 0x06}, "Bob"},
       {{0x00, 0x02, 0x00, 0x05}, nullptr},  // Ann's item id in Bob's group
       {{0x00, 0x01, 0x00, 0x06}, nullptr},  // Bob's item id in Ann's group
       {{0x01, 0x00, 0x05, 0x00}, nullptr},  // the same bytes in the other order

@@ -113,7 +113,20 @@ SignOnStream MakeSignOnStream(int contacts, int online) {
 
 // ---- The forms compared. Each keeps the program's hand-offs for everything but the list.
 
-// One call to the window per row, per picture and per sort, as the rules read literally.
+// The first row, walking from the start, whose record passes `match`; -1 when none does.
+template <class Match>
+int WalkRows(Match match) {
+  for (int row = ListView_GetNextItem(g_contactList, -1, LVNI_ALL); row != -1;
+       row = ListView_GetNextItem(g_contactList, row, LVNI_ALL)) {
+    ContactEntry* entry = nullptr;
+    ReadContactRow(row, nullptr, 0, nullptr, &entry);
+    if (entry && match(*entry)) return row;
+  }
+  return -1;
+}
+
+// One call to the window per row, per picture and per sort, as the rules read literally; rows
+// found by walking them, pictures set on the control alone.
 class RowByRowFrontend : public SessionFrontend {
  public:
   using Sort = void (*)();
@@ -122,11 +135,20 @@ class RowByRowFrontend : public SessionFrontend {
     RunOnUiThread([&] { ::AddContactRow(text, uin, itemIds); });
   }
   void SetContactImageByUin(uint32_t uin, int image) override {
-    RunOnUiThread([&] { SetContactImage(FindRowByUin(uin), image); });
+    RunOnUiThread([&] {
+      LVITEMA item = {};
+      item.mask = LVIF_IMAGE;
+      item.iItem = WalkRows([uin](const ContactEntry& e) { return e.uin == uin; });
+      item.iImage = image;
+      if (item.iItem >= 0) SendMessageA(g_contactList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    });
   }
   bool HasRowWithItemIds(const uint8_t itemIds[4]) override {
     bool found = false;
-    RunOnUiThread([&] { found = FindRowByItemIds(itemIds) >= 0; });
+    RunOnUiThread([&] {
+      found =
+          WalkRows([itemIds](const ContactEntry& e) { return std::memcmp(e.itemIds, itemIds, 4) == 0; }) >= 0;
+    });
     return found;
   }
   void SortContactList() override { RunOnUiThread(sort_); }
@@ -135,10 +157,19 @@ class RowByRowFrontend : public SessionFrontend {
   Sort sort_;
 };
 
+// What the control shows on a row: it answers for the picture itself, or asks the window.
 void ReadKey(int row, ContactSortKey* key, ContactEntry** entry) {
+  LVITEMA item = {};
+  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+  item.iItem = row;
+  item.pszText = key->text;
+  item.cchTextMax = sizeof key->text;
   key->text[0] = 0;
-  key->image = -1;
-  ReadContactRow(row, key->text, sizeof key->text, &key->image, entry);
+  item.iImage = -1;
+  SendMessageA(g_contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  if (item.pszText != key->text) lstrcpynA(key->text, item.pszText, sizeof key->text);
+  key->image = item.iImage;
+  if (entry) *entry = reinterpret_cast<ContactEntry*>(item.lParam);
 }
 
 void SortAndArrange(PFNLVCOMPARE compare, LPARAM context) {
@@ -177,17 +208,7 @@ void SortReadingOnce() {
 
 // Each comparison walks the rows from the first for each of its two records.
 void FindAndRead(LPARAM record, ContactSortKey* key) {
-  int row = -1;
-  for (int next = ListView_GetNextItem(g_contactList, -1, LVNI_ALL); next != -1;
-       next = ListView_GetNextItem(g_contactList, next, LVNI_ALL)) {
-    ContactEntry* entry = nullptr;
-    ReadContactRow(next, nullptr, 0, nullptr, &entry);
-    if (LPARAM(entry) == record) {
-      row = next;
-      break;
-    }
-  }
-  ReadKey(row, key, nullptr);
+  ReadKey(WalkRows([record](const ContactEntry& e) { return LPARAM(&e) == record; }), key, nullptr);
 }
 int CALLBACK CompareWalking(LPARAM a, LPARAM b, LPARAM) {
   ContactSortKey keyA, keyB;
@@ -301,9 +322,59 @@ int CheckOrder(const char* what, int expectedRows) {
   return present;
 }
 
+// Where the user-interface thread's time goes: the window procedures of the main window and
+// of its list, wrapped.
+struct Spent {
+  int count;
+  double ms;
+};
+enum Work { kUnits, kPaints, kInserts, kPictures, kSorts, kArranges, kRedraws, kWorkKinds };
+const char* const kWorkNames[] = {"units", "paints",   "inserts",      "pictures",
+                                  "sorts", "arranges", "redraw on/off"};
+Spent g_spent[kWorkKinds];
+WNDPROC g_listProc, g_windowProc;
+
+LRESULT Timed(Work work, WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const double start = Now();
+  const LRESULT result = CallWindowProcA(proc, window, message, wParam, lParam);
+  g_spent[work].ms += Now() - start;
+  ++g_spent[work].count;
+  return result;
+}
+
+LRESULT CALLBACK SpyOnList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      return Timed(kPaints, g_listProc, window, message, wParam, lParam);
+    case LVM_INSERTITEMA:
+      return Timed(kInserts, g_listProc, window, message, wParam, lParam);
+    case LVM_SETITEMA:
+      return Timed(kPictures, g_listProc, window, message, wParam, lParam);
+    case LVM_SORTITEMS:
+      return Timed(kSorts, g_listProc, window, message, wParam, lParam);
+    case LVM_ARRANGE:
+      return Timed(kArranges, g_listProc, window, message, wParam, lParam);
+    case WM_SETREDRAW:
+      return Timed(kRedraws, g_listProc, window, message, wParam, lParam);
+    default:
+      return CallWindowProcA(g_listProc, window, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK SpyOnWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == UM_RUNONUITHREAD) return Timed(kUnits, g_windowProc, window, message, wParam, lParam);
+  return CallWindowProcA(g_windowProc, window, message, wParam, lParam);
+}
+
+void Spy() {
+  g_listProc = WNDPROC(SetWindowLongPtrA(g_contactList, GWLP_WNDPROC, LONG_PTR(SpyOnList)));
+  g_windowProc = WNDPROC(SetWindowLongPtrA(g_mainWindow, GWLP_WNDPROC, LONG_PTR(SpyOnWindow)));
+}
+
 struct Figures {
   double total, list, longest, median, paint;
   int present;
+  Spent spent[kWorkKinds];
 };
 
 Figures Measure(const SignOnStream& stream, Form form, bool frameByFrame, size_t presence) {
@@ -318,6 +389,7 @@ Figures Measure(const SignOnStream& stream, Form form, bool frameByFrame, size_t
     for (size_t end = kSegment; end < stream.bytes.size(); end += kSegment) work.reads.push_back(end);
     work.reads.push_back(stream.bytes.size());
   }
+  for (Spent& spent : g_spent) spent = {};
   Probe probe;
   HANDLE probeThread = CreateThread(nullptr, 0, RunProbe, &probe, 0, nullptr);
   Sleep(20);
@@ -334,7 +406,10 @@ Figures Measure(const SignOnStream& stream, Form form, bool frameByFrame, size_t
   std::sort(probe.answers.begin(), probe.answers.end());
   const double median = probe.answers.empty() ? 0 : probe.answers[probe.answers.size() / 2];
   const int present = CheckOrder(FormName(form), kContacts);
-  return {work.end - work.start, work.listDone - work.start, probe.longest, median, paint, present};
+  Figures figures = {
+      work.end - work.start, work.listDone - work.start, probe.longest, median, paint, present, {}};
+  std::copy(std::begin(g_spent), std::end(g_spent), figures.spent);
+  return figures;
 }
 
 void Report(const char* what, const Figures& f) {
@@ -342,6 +417,10 @@ void Report(const char* what, const Figures& f) {
       "%-34s %10.1f ms  (list %9.1f ms)  longest UI stretch %8.1f ms (median answer %.1f ms)  "
       "paint after %.1f ms  %d shown present\n",
       what, f.total, f.list, f.longest, f.median, f.paint, f.present);
+  std::printf("%34s", "UI thread:");
+  for (int w = 0; w < kWorkKinds; ++w)
+    std::printf("  %s %d in %.1f ms", kWorkNames[w], f.spent[w].count, f.spent[w].ms);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -363,6 +442,7 @@ int main(int argc, char** argv) {
   ShowWindow(g_mainWindow, SW_SHOWNORMAL);
   UpdateWindow(g_mainWindow);
   PumpUntil(nullptr);
+  Spy();
 
   const SignOnStream stream = MakeSignOnStream(kContacts, kPresent);
   std::printf("%d contacts, %d presence notices: %zu bytes, %zu reads of %zu bytes\n", kContacts, kPresent,
