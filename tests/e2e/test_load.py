@@ -1,0 +1,176 @@
+"""Much at once, as the real program meets it: megabytes of frames written a mebibyte at a
+time, and a burst of messages from a hundred senders, every text shown in its sender's window
+and none lost. During the burst the user-interface thread is asked for an answer over and
+over; the longest wait is measured and reported (not judged: timing is no pass or fail).
+
+TOVI_BURST_PER_SENDER sets the burst's messages per sender (default 3; tools/measure_burst.py
+runs 100, ten thousand in all)."""
+import json
+import os
+import sys
+import threading
+import time
+import unittest
+
+import harness
+import rig
+from oscar import Flap
+from people import ME, ME_NICK, ME_PASSWORD, account
+
+SENDERS = [2020100 + i for i in range(100)]
+# Half of them are on the list (their windows take the contact's name), half are strangers.
+LISTED = SENDERS[:50]
+WM_NULL = 0x0000
+PIECE = 1 << 20
+# How far into a message frame each mebibyte write ends: one byte into the FLAP header, one
+# byte short of its end, right after it, right after the SNAC header, and near the text.
+PIECE_ENDS = (1, 5, 6, 16, 90)
+GAP = 200000            # bytes of filler frames between two messages
+MIN_FRAME = 16          # a FLAP header and a SNAC header
+MAX_FRAME = 6 + 0xFFFF
+
+
+def name(uin):
+    return f"Friend {SENDERS.index(uin):02d}" if uin in LISTED else str(uin)
+
+
+ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(u, 0x0200 + i, name(u)) for i, u in enumerate(LISTED)])] + \
+    [account(u, nickname=f"Sender {i:02d}", status="online") for i, u in enumerate(SENDERS)]
+
+
+def fillers(size):
+    """Frames of `size` bytes in all (at least MIN_FRAME) that the program has no use for: rate
+    information it never asks for."""
+    sizes = [MAX_FRAME] * (size // MAX_FRAME) + ([size % MAX_FRAME] if size % MAX_FRAME else [])
+    if sizes[-1] < MIN_FRAME:   # too short for a frame: take it out of the one before
+        sizes[-2:] = [sizes[-2] + sizes[-1] - MIN_FRAME, MIN_FRAME]
+    return [Flap(2, bytes.fromhex("00010007000000000000") + bytes(n - MIN_FRAME)) for n in sizes]
+
+
+def sparingly(probe, every=0.5):
+    """probe, looking at most once every `every` seconds (in between it answers "not yet"): one
+    look at a hundred windows asks the busy user-interface thread for the text of each."""
+    last = [0.0]
+
+    def look():
+        if time.monotonic() - last[0] < every:
+            return None
+        last[0] = time.monotonic()
+        return probe()
+    return look
+
+
+def expected_history(uin, texts):
+    return "".join(f"{name(uin)}:\n{text}\n" for text in texts)
+
+
+class Stalls:
+    """Asks the user-interface thread for an answer (WM_NULL to the main window) over and over
+    from a driver of its own, and keeps the longest wait."""
+
+    def __init__(self, prefix, window):
+        self.driver = rig.Driver(prefix)
+        self.window = window
+        self.longest = 0.0
+        self.probes = 0
+        self.unanswered = 0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _run(self):
+        while not self._stop.is_set():
+            asked = time.monotonic()
+            try:
+                self.driver.call("send", self.window, WM_NULL, 0, 0)
+            except rig.DriverError:
+                self.unanswered += 1   # no answer within the driver's own time-out
+            self.longest = max(self.longest, time.monotonic() - asked)
+            self.probes += 1
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(30)
+        self.driver.stop()
+
+
+class LoadTest(harness.TestCase):
+    ACCOUNTS = ACCOUNTS
+
+    def signed_on(self):
+        t = self.start_tovi(ME, ME_PASSWORD)
+        t.sign_on(self.server, ME)
+        harness.wait_for(lambda: len(t.contacts()) == len(LISTED), what="the listed senders' rows")
+        return t
+
+    def assert_histories(self, t, sent):
+        """One window for each sender, holding exactly its texts in order."""
+        windows = {}
+        for w in t.message_windows():
+            self.assertNotIn(w["dialog_user"], windows, f"two windows for {w['dialog_user']}")
+            windows[w["dialog_user"]] = w
+        self.assertEqual(sorted(windows), sorted(sent))
+        for uin, texts in sent.items():
+            self.assertEqual(windows[uin]["text"], name(uin))
+            self.assertEqual(t.history(windows[uin]), expected_history(uin, texts), f"window of {uin}")
+
+    def test_megabytes_written_a_mebibyte_at_a_time_lose_no_frame(self):
+        t = self.signed_on()
+        senders = SENDERS[48:52]   # two on the list, two strangers
+        sent = {u: [] for u in senders}
+        frames, at, ends = [], 0, [PIECE * (j + 1) - offset for j, offset in enumerate(PIECE_ENDS)]
+        # Fillers put each write's end where PIECE_ENDS says inside the message that follows.
+        for k in range(1000):
+            uin = senders[k % len(senders)]
+            text = f"frame {k:03d}"
+            message = self.server.text_message(uin, text)
+            size = 6 + len(message.payload)
+            if ends and ends[0] - at - GAP - size < MIN_FRAME:
+                gap = ends.pop(0) - at
+            else:
+                gap = GAP
+            frames += fillers(gap) + [message]
+            sent[uin].append(text)
+            at += gap + size
+            if not ends:
+                break
+        # The last write holds the rest of the last message.
+        self.server.send(ME, *frames, pieces=[PIECE] * len(PIECE_ENDS), delay=0.2)
+        window = t.wait_message_window(uin, timeout=60)
+        t.wait_history(window, expected_history(uin, sent[uin]), timeout=60)
+        self.assert_histories(t, sent)
+
+    def test_burst_from_a_hundred_senders_shows_every_text_in_its_window(self):
+        per_sender = int(os.environ.get("TOVI_BURST_PER_SENDER", "3"))
+        t = self.signed_on()
+        sent = {u: [f"burst {k:05d} to {i:02d}" for k in range(per_sender)] for i, u in enumerate(SENDERS)}
+        frames = [self.server.text_message(u, sent[u][k]) for k in range(per_sender) for u in SENDERS]
+        total = len(frames)
+        stalls = Stalls(t.prefix, t.main["hwnd"])
+        try:
+            begun = time.monotonic()
+            self.server.send(ME, *frames)   # one write
+            last = SENDERS[-1]
+            # A hang guard, far above any figure measured.
+            guard = 60 + total * 0.1
+            window = harness.wait_for(sparingly(lambda: next((w for w in t.message_windows()
+                                                              if w["dialog_user"] == last), None)),
+                                      guard, f"a conversation window for {last}")
+            t.wait_history(window, expected_history(last, sent[last]), timeout=guard)
+            took = time.monotonic() - begun
+        finally:
+            stalls.stop()
+        self.assert_histories(t, sent)
+        self.assertEqual(stalls.unanswered, 0, "the window did not answer within the driver's time-out")
+        figures = {"messages": total, "senders": len(SENDERS), "seconds": round(took, 3),
+                   "messages_per_second": round(total / took, 1),
+                   "longest_ui_stall_ms": round(stalls.longest * 1000, 1), "probes": stalls.probes}
+        print(f"\nburst: {total} messages from {len(SENDERS)} senders shown in {took:.2f} s "
+              f"({total / took:.0f} messages/s); longest wait for the window's answer "
+              f"{stalls.longest * 1000:.0f} ms over {stalls.probes} probes", file=sys.stderr)
+        with open(os.path.join(self.rig.work_dir, "burst.json"), "w") as f:
+            json.dump(figures, f)
+
+
+if __name__ == "__main__":
+    unittest.main()
