@@ -86,10 +86,12 @@ Settings Before() { return Make("old", "old", "old.host", 0x0BAD0001, 0x0BAD0002
 Settings Saved() { return Make("123456789", "secret12", "saved.example", 5191, 1, 0x7F000001, 1080, 0); }
 const int32_t kSavedPosition[4] = {10, 20, 130, 310};
 
-// Bytes with no zero among them, so a text read from them ends only where the reader ends it.
+// `size` bytes with no zero among them, so a text read from them ends only where the reader
+// ends it, and one more after them: the registry takes a text whose counted bytes lack a
+// terminator but are followed by one as if the terminator had been counted.
 std::vector<uint8_t> Pattern(DWORD size) {
-  std::vector<uint8_t> data(size);
-  for (DWORD i = 0; i < size; ++i) data[i] = uint8_t('A' + i % 26);
+  std::vector<uint8_t> data(size + 1);
+  for (DWORD i = 0; i <= size; ++i) data[i] = uint8_t('A' + i % 26);
   return data;
 }
 
@@ -120,7 +122,7 @@ struct Store {
     const std::vector<uint8_t> data = Pattern(size);
     if (type == kWideText) {
       std::vector<wchar_t> wide(size / 2 + 1);
-      for (DWORD i = 0; i < size / 2; ++i) wide[i] = i % 2 ? wchar_t(0x4E2D) : wchar_t(data[i]);
+      for (DWORD i = 0; i <= size / 2; ++i) wide[i] = i % 2 ? wchar_t(0x4E2D) : wchar_t(data[i]);
       RegSetValueExW(key, std::wstring(name, name + strlen(name)).c_str(), 0, REG_SZ,
                      reinterpret_cast<const BYTE*>(wide.data()), size & ~1u);
     } else {
