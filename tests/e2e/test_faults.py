@@ -402,6 +402,20 @@ class SplitFrameTest(harness.TestCase):
         self.server.send(ME, *[self.server.text_message(CARL, text) for text in texts], pieces=10 ** 6, delay=0.005)
         t.wait_history(t.wait_message_window(CARL), "".join(f"Carl:\n{text}\n" for text in texts))
 
+    def test_a_stream_out_of_step_ends_the_session_after_the_frames_before_it(self):
+        t = self.signed_on()
+        # A frame that does not start with the FLAP marker: whole frames before it in the same
+        # read are still shown; the session ends there, and the window says so.
+        before = self.server.text_message(CARL, "before the bad byte").stamp(self.next_sequence())
+        bad = b"\x00" + self.server.text_message(CARL, "after the bad byte").stamp(0)[1:]
+        self.server.send(ME, before + bad)
+        t.wait_history(t.wait_message_window(CARL), "Carl:\nbefore the bad byte\n")
+        t.wait_status_line("OFFLINE")
+        self.assertEqual(t.contacts(), [])
+        self.server.wait_offline(ME)
+        t.sign_on(self.server, ME)
+        t.wait_contacts(CONTACTS)
+
 
 if __name__ == "__main__":
     unittest.main()
