@@ -33,14 +33,14 @@ struct ListChange {
 
 // Past this many held changes they are carried out at once, so no one unit keeps the
 // user-interface thread from its window for long.
-constexpr int kMostHeld = 2048;
+constexpr size_t kMostHeld = 2048;
 
 // The list changes held for the end of the received block.
 struct HeldChanges {
   ListChange* changes;
-  int count, capacity;
+  size_t count, capacity;
   char* texts;
-  size_t used, room;
+  size_t used, room;  // bytes of texts held, and room for them
 };
 
 // Each session thread holds its own (a thread that was stopped may still be finishing a frame
@@ -72,7 +72,7 @@ void Empty(HeldChanges& held) {
 // Carries the held changes out; on the user-interface thread.
 void Apply(const HeldChanges& held) {
   BeginContactChanges();
-  for (int i = 0; i < held.count; ++i) {
+  for (size_t i = 0; i < held.count; ++i) {
     const ListChange& c = held.changes[i];
     switch (c.kind) {
       case ListChange::kAdd:
@@ -118,11 +118,8 @@ bool Hold(ListChange change, const char* text = nullptr) {
   HeldChanges& held = *heldHere;
   if (held.count >= kMostHeld) Flush();
   const size_t length = text ? std::strlen(text) + 1 : 0;
-  size_t capacity = size_t(held.capacity);
-  const bool room = Grow(held.changes, size_t(held.count), capacity, size_t(held.count) + 1) &&
-                    Grow(held.texts, held.used, held.room, held.used + length);
-  held.capacity = int(capacity);
-  if (!room) {
+  if (!Grow(held.changes, held.count, held.capacity, held.count + 1) ||
+      !Grow(held.texts, held.used, held.room, held.used + length)) {
     Flush();
     return false;
   }

@@ -18,6 +18,7 @@
 #include "shell/session_frontend.h"
 #include "shell/ui_state.h"
 #include "tests/native/protocol_fakes.h"
+#include "tests/win32/thread_pump.h"
 
 namespace {
 
@@ -42,20 +43,6 @@ BOOL(WINAPI* g_notifyIconEntry)
 
 namespace {
 
-void PumpUntil(HANDLE thread) {
-  for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    if (!thread) return;
-    if (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) {
-      thread = nullptr;  // one last pass for what was posted meanwhile
-    }
-  }
-}
-
 struct SessionRun {
   std::vector<ByteVector> frames;
   RecordingSink sink;
@@ -71,12 +58,7 @@ DWORD WINAPI DispatchOnSessionThread(void* parameter) {
   return 0;
 }
 
-void RunOnSessionThread(SessionRun& run) {
-  HANDLE thread = CreateThread(nullptr, 0, DispatchOnSessionThread, &run, 0, nullptr);
-  ASSERT_TRUE(thread);
-  PumpUntil(thread);
-  CloseHandle(thread);
-}
+void RunOnSessionThread(SessionRun& run) { ASSERT_TRUE(RunOnSecondThread(DispatchOnSessionThread, &run)); }
 
 // One main window for the whole suite: hiding a window waits for the X server under Wine.
 class SessionFrontendTest : public testing::Test {
@@ -95,12 +77,12 @@ class SessionFrontendTest : public testing::Test {
         CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, 100,
                         100, 125, 300, nullptr, nullptr, g_instance, nullptr);
     ShowWindow(g_mainWindow, SW_SHOWNORMAL);
-    PumpUntil(nullptr);
+    PumpUntilEnded(nullptr);
   }
   static void TearDownTestSuite() {
     DestroyWindow(g_mainWindow);
     g_mainWindow = nullptr;
-    PumpUntil(nullptr);
+    PumpUntilEnded(nullptr);
   }
 
   static std::string StatusLine() {
@@ -154,10 +136,7 @@ DWORD WINAPI DispatchBlocksOnSessionThread(void* parameter) {
 }
 
 void RunBlocksOnSessionThread(BlockRun& run) {
-  HANDLE thread = CreateThread(nullptr, 0, DispatchBlocksOnSessionThread, &run, 0, nullptr);
-  ASSERT_TRUE(thread);
-  PumpUntil(thread);
-  CloseHandle(thread);
+  ASSERT_TRUE(RunOnSecondThread(DispatchBlocksOnSessionThread, &run));
 }
 
 ByteVector Buddy(const std::string& uin, uint16_t itemId, const ByteVector& tlvs) {

@@ -14,8 +14,8 @@
 //   row-by-row  one call to the window per row, picture and sort, each sort reading every row
 //               once (how the program worked before it batched);
 //   literal     the same, but each comparison finds its two rows by walking the list from the
-//               first row; too slow to run through 500 notices, so it stops after a few and the
-//               whole is extrapolated from them.
+//               first row; too slow to run through 500 notices, so it stops after a few, one
+//               read per frame, and the whole is extrapolated from them.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -37,6 +37,7 @@
 #include "shell/settings.h"
 #include "shell/ui_state.h"
 #include "tests/native/protocol_fakes.h"
+#include "tests/win32/thread_pump.h"
 #include "transport/frame_stream.h"
 #include "transport/session.h"
 
@@ -294,19 +295,6 @@ DWORD WINAPI RunProbe(void* parameter) {
   return 0;
 }
 
-void PumpUntil(HANDLE thread) {
-  for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    if (!thread) return;
-    if (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0)
-      thread = nullptr;
-  }
-}
-
 // The list's rows in order, checked against the rule; returns the count of rows not offline.
 int CheckOrder(const char* what, int expectedRows) {
   const int count = int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0));
@@ -326,7 +314,7 @@ int CheckOrder(const char* what, int expectedRows) {
 // of its list, wrapped.
 struct Spent {
   int count;
-  double ms;
+  double ms, longest;
 };
 enum Work { kUnits, kPaints, kInserts, kPictures, kSorts, kArranges, kRedraws, kWorkKinds };
 const char* const kWorkNames[] = {"units", "paints",   "inserts",      "pictures",
@@ -337,28 +325,22 @@ WNDPROC g_listProc, g_windowProc;
 LRESULT Timed(Work work, WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const double start = Now();
   const LRESULT result = CallWindowProcA(proc, window, message, wParam, lParam);
-  g_spent[work].ms += Now() - start;
+  const double took = Now() - start;
+  g_spent[work].ms += took;
+  g_spent[work].longest = std::max(g_spent[work].longest, took);
   ++g_spent[work].count;
   return result;
 }
 
 LRESULT CALLBACK SpyOnList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_PAINT:
-      return Timed(kPaints, g_listProc, window, message, wParam, lParam);
-    case LVM_INSERTITEMA:
-      return Timed(kInserts, g_listProc, window, message, wParam, lParam);
-    case LVM_SETITEMA:
-      return Timed(kPictures, g_listProc, window, message, wParam, lParam);
-    case LVM_SORTITEMS:
-      return Timed(kSorts, g_listProc, window, message, wParam, lParam);
-    case LVM_ARRANGE:
-      return Timed(kArranges, g_listProc, window, message, wParam, lParam);
-    case WM_SETREDRAW:
-      return Timed(kRedraws, g_listProc, window, message, wParam, lParam);
-    default:
-      return CallWindowProcA(g_listProc, window, message, wParam, lParam);
-  }
+  static constexpr struct {
+    UINT message;
+    Work work;
+  } kTimed[] = {{WM_PAINT, kPaints},     {LVM_INSERTITEMA, kInserts}, {LVM_SETITEMA, kPictures},
+                {LVM_SORTITEMS, kSorts}, {LVM_ARRANGE, kArranges},    {WM_SETREDRAW, kRedraws}};
+  for (const auto& timed : kTimed)
+    if (timed.message == message) return Timed(timed.work, g_listProc, window, message, wParam, lParam);
+  return CallWindowProcA(g_listProc, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK SpyOnWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -380,7 +362,7 @@ struct Figures {
 Figures Measure(const SignOnStream& stream, Form form, bool frameByFrame, size_t presence) {
   ClearContactList();
   g_protocol.StatusMode = kOffline;
-  PumpUntil(nullptr);
+  PumpUntilEnded(nullptr);
 
   SessionWork work{&stream, {}, stream.frameEnds[std::min(presence, stream.frameEnds.size() - 1)], form};
   if (frameByFrame) {
@@ -393,14 +375,12 @@ Figures Measure(const SignOnStream& stream, Form form, bool frameByFrame, size_t
   Probe probe;
   HANDLE probeThread = CreateThread(nullptr, 0, RunProbe, &probe, 0, nullptr);
   Sleep(20);
-  HANDLE session = CreateThread(nullptr, 0, RunSession, &work, 0, nullptr);
-  PumpUntil(session);
-  CloseHandle(session);
+  RunOnSecondThread(RunSession, &work);
   const double painting = Now();
   RedrawWindow(g_mainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   const double paint = Now() - painting;
   probe.stop = 1;
-  PumpUntil(probeThread);
+  PumpUntilEnded(probeThread);
   CloseHandle(probeThread);
 
   std::sort(probe.answers.begin(), probe.answers.end());
@@ -419,7 +399,8 @@ void Report(const char* what, const Figures& f) {
       what, f.total, f.list, f.longest, f.median, f.paint, f.present);
   std::printf("%34s", "UI thread:");
   for (int w = 0; w < kWorkKinds; ++w)
-    std::printf("  %s %d in %.1f ms", kWorkNames[w], f.spent[w].count, f.spent[w].ms);
+    std::printf("  %s %d in %.1f ms (longest %.1f)", kWorkNames[w], f.spent[w].count, f.spent[w].ms,
+                f.spent[w].longest);
   std::printf("\n");
 }
 
@@ -441,7 +422,7 @@ int main(int argc, char** argv) {
   g_mainWindow = CreateMainWindow(100, 100, 125, 300);
   ShowWindow(g_mainWindow, SW_SHOWNORMAL);
   UpdateWindow(g_mainWindow);
-  PumpUntil(nullptr);
+  PumpUntilEnded(nullptr);
   Spy();
 
   const SignOnStream stream = MakeSignOnStream(kContacts, kPresent);
@@ -451,19 +432,16 @@ int main(int argc, char** argv) {
 
   Report("program, segment reads", Measure(stream, Form::kProgram, false, kPresent));
   Report("program, one read per frame", Measure(stream, Form::kProgram, true, kPresent));
-  if (!programOnly) Report("row-by-row, segment reads", Measure(stream, Form::kRowByRow, false, kPresent));
   if (!programOnly) {
-    const Figures listOnly = Measure(stream, Form::kLiteral, true, 0);
-    const Figures some = Measure(stream, Form::kLiteral, true, literalPresence);
-    Report("literal, list only", listOnly);
+    Report("row-by-row, segment reads", Measure(stream, Form::kRowByRow, false, kPresent));
+    const size_t notices = std::max<size_t>(literalPresence, 1);
+    const Figures some = Measure(stream, Form::kLiteral, true, notices);
     char what[64];
-    std::snprintf(what, sizeof what, "literal, list and %zu notices", literalPresence);
+    std::snprintf(what, sizeof what, "literal, list and %zu notices", notices);
     Report(what, some);
-    if (literalPresence > 0) {
-      const double perNotice = (some.total - listOnly.total) / double(literalPresence);
-      std::printf("literal, extrapolated to %d notices: %.0f ms (%.0f ms per notice)\n", kPresent,
-                  listOnly.total + perNotice * kPresent, perNotice);
-    }
+    const double perNotice = (some.total - some.list) / double(notices);
+    std::printf("literal, extrapolated to %d notices: %.0f ms (%.0f ms per notice)\n", kPresent,
+                some.list + perNotice * kPresent, perNotice);
   }
 
   ClearContactList();
