@@ -11,9 +11,17 @@ ByteVector Fragment(uint8_t id, uint8_t version, const ByteVector& data) {
 ByteVector TextFragment(const std::string& text, uint16_t charset = 0) {
   return Fragment(1, 1, Bytes().Be16(charset).Be16(0).Text(text));
 }
-// SNAC(04,07) from `uin`: cookie, channel, sender, warning level, two user-information
-// TLVs (walked past like any other), then the message TLVs.
-ByteVector Incoming(const std::string& uin, const ByteVector& messageTlvs) {
+// Two user-information TLVs, walked past by their count.
+const ByteVector kUserInfo = Bytes().Tlv(0x0001, Hex("00 50")).Tlv(0x0006, Hex("00 00 00 00"));
+// As a real server sends it: account dates in TLVs 0x0002 and 0x0005, the types of the
+// message TLVs; only the TLV count tells them apart.
+const ByteVector kUserInfoWithDates =
+    Bytes().Tlv(0x0002, Hex("5F 00 00 01")).Tlv(0x0005, Hex("3A 00 00 02")).Tlv(0x0006, Hex("00 00 00 00"));
+
+// SNAC(04,07) from `uin`: cookie, channel, sender, warning level, the user-information TLVs
+// (`infoCount` of them), then the message TLVs.
+ByteVector Incoming(const std::string& uin, const ByteVector& messageTlvs, const ByteVector& info = kUserInfo,
+                    uint16_t infoCount = 2) {
   return Snac(0x0004, 0x0007,
               Bytes()
                   .Be32(0x11223344)
@@ -21,25 +29,8 @@ ByteVector Incoming(const std::string& uin, const ByteVector& messageTlvs) {
                   .Be16(1)
                   .ByteCounted(uin)
                   .Be16(0)
-                  .Be16(2)
-                  .Tlv(0x0001, Hex("00 50"))
-                  .Tlv(0x0006, Hex("00 00 00 00"))
-                  .Raw(messageTlvs));
-}
-// As a real server sends it: the user information carries account dates in TLVs 0x0002 and
-// 0x0005, the types of the message TLVs; only the TLV count tells them apart.
-ByteVector WithDates(const std::string& uin, const ByteVector& messageTlvs) {
-  return Snac(0x0004, 0x0007,
-              Bytes()
-                  .Be32(0x11223344)
-                  .Be32(0x55667788)
-                  .Be16(1)
-                  .ByteCounted(uin)
-                  .Be16(0)
-                  .Be16(3)
-                  .Tlv(0x0002, Hex("5F 00 00 01"))
-                  .Tlv(0x0005, Hex("3A 00 00 02"))
-                  .Tlv(0x0006, Hex("00 00 00 00"))
+                  .Be16(infoCount)
+                  .Raw(info)
                   .Raw(messageTlvs));
 }
 ByteVector Plain(const std::string& uin, const ByteVector& fragments) {
@@ -101,11 +92,10 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
       {"no text fragment", Plain("22222", Fragment(5, 1, Hex("01 06"))), {}},
       {"neither message TLV", Incoming("22222", Bytes().Tlv(0x000B, Hex("00 00"))), {}},
       {"date TLVs in the user information are not the message",
-       WithDates("22222", Bytes().Tlv(0x0002, TextFragment("Hello"))),
+       Incoming("22222", Bytes().Tlv(0x0002, TextFragment("Hello")), kUserInfoWithDates, 3),
        {"text 22222 Hello"}},
       {"user information running past the frame",
-       Snac(0x0004, 0x0007, Bytes().Be32(1).Be32(2).Be16(1).ByteCounted("22222").Be16(0).Be16(9)
-                               .Tlv(0x0002, TextFragment("Hello"))),
+       Incoming("22222", Bytes().Tlv(0x0002, TextFragment("Hello")), kUserInfo, 9),
        {}},
       {"UCS-2 text",
        Plain("22222", TextFragment(std::string("\0G\0r\0\xFC\0\xDF\0e\x20\xAC", 12), 2)),
