@@ -52,8 +52,7 @@ class Link:
 
     def __init__(self, relay, client, server):
         self.relay, self.client, self.server = relay, client, server
-        self.cut = False             # the relay cut it (or holds back all from there on)
-        self.reset = False           # and reset Tovi's end instead of closing it
+        self.reset = False           # the relay reset Tovi's end
         self.client_closed = False   # Tovi closed its end
         self.frames = 0              # server frames begun
 
@@ -94,7 +93,6 @@ class Link:
             except OSError:
                 break
             if rule is not None:
-                self.relay.changed(lambda: setattr(self, "cut", True))
                 if rule[1] == HOLD:
                     return   # the connection stays open, silent, until Tovi closes it
                 if rule[1] == RESET:
