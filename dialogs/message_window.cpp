@@ -51,11 +51,16 @@ void ScrollToEnd(HWND edit) { SendMessageA(edit, WM_VSCROLL, SB_BOTTOM, 0); }
 // user is back in the input box.
 void AppendEntry(HWND window, const char* who, const char* text) {
   HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
+  // The box is drawn once for the whole entry, not once per piece: each redraw of a rich edit
+  // costs tens of milliseconds, and a burst of messages would keep the window busy.
+  SendMessageA(history, WM_SETREDRAW, FALSE, 0);
   CaretToEnd(history);
   InsertAtCaret(history, who);
   InsertAtCaret(history, ":\r\n");
   InsertAtCaret(history, text);
   InsertAtCaret(history, "\r\n");
+  SendMessageA(history, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(history, nullptr, TRUE);
   ScrollToEnd(history);
   SetFocus(history);
   SetFocus(GetDlgItem(window, IDC_MESSAGE_INPUT));
