@@ -13,7 +13,8 @@ struct Running {
   HWND window = nullptr;
 
   bool Start() {
-    STARTUPINFOA startup = {sizeof startup};
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
     char command[] = TOVI_EXE;
     if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
       return false;
