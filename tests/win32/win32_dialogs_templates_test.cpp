@@ -17,7 +17,7 @@
 
 namespace {
 
-struct ControlSpec {
+struct ExpectedControl {
   int id;
   const char* kind;
   const char* text;
@@ -26,13 +26,13 @@ struct ControlSpec {
   DWORD exStyle;  // extended bits that must be set
 };
 
-struct DialogSpec {
+struct ExpectedDialog {
   int id;
   const char* title;
   int width, height;
   DWORD style;  // the whole window style of the template, font bit included
   DWORD exStyle;
-  std::vector<ControlSpec> controls;
+  std::vector<ExpectedControl> controls;
 };
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -40,7 +40,7 @@ constexpr DWORD kDialog = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | W
 constexpr DWORD kReasonBox = kChild | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
 constexpr DWORD kField = kChild | WS_TABSTOP;
 
-const DialogSpec kDialogs[] = {
+const ExpectedDialog kDialogs[] = {
     {IDD_FIND_ADD,
      "Tovi - Find/Add Contacts",
      360,
@@ -174,27 +174,27 @@ std::wstring Wide(const char* text) { return std::wstring(text, text + strlen(te
 INT_PTR CALLBACK Inert(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 TEST(DialogTemplates, DialogFramesSizesAndFonts) {
-  for (const DialogSpec& spec : kDialogs) {
-    SCOPED_TRACE(spec.title);
-    TemplateHead head = ReadTemplate(spec.id);
-    EXPECT_EQ(head.style, spec.style);
-    EXPECT_EQ(head.exStyle, spec.exStyle);
-    EXPECT_EQ(head.width, spec.width);
-    EXPECT_EQ(head.height, spec.height);
-    EXPECT_EQ(head.title, Wide(spec.title));
+  for (const ExpectedDialog& expected : kDialogs) {
+    SCOPED_TRACE(expected.title);
+    TemplateHead head = ReadTemplate(expected.id);
+    EXPECT_EQ(head.style, expected.style);
+    EXPECT_EQ(head.exStyle, expected.exStyle);
+    EXPECT_EQ(head.width, expected.width);
+    EXPECT_EQ(head.height, expected.height);
+    EXPECT_EQ(head.title, Wide(expected.title));
     EXPECT_EQ(head.points, 8);
     EXPECT_EQ(head.font, L"MS Sans Serif");
-    EXPECT_EQ(head.items, int(spec.controls.size()));
+    EXPECT_EQ(head.items, int(expected.controls.size()));
   }
 }
 
 TEST(DialogTemplates, ControlsInTemplateOrder) {
-  for (const DialogSpec& spec : kDialogs) {
-    SCOPED_TRACE(spec.title);
-    HWND dialog = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(spec.id), nullptr, Inert, 0);
+  for (const ExpectedDialog& expected : kDialogs) {
+    SCOPED_TRACE(expected.title);
+    HWND dialog = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(expected.id), nullptr, Inert, 0);
     ASSERT_TRUE(dialog);
     HWND control = GetWindow(dialog, GW_CHILD);
-    for (const ControlSpec& c : spec.controls) {
+    for (const ExpectedControl& c : expected.controls) {
       SCOPED_TRACE(testing::Message() << "control " << c.id << " at " << c.x << "," << c.y);
       ASSERT_TRUE(control);
       EXPECT_EQ(GetDlgCtrlID(control), c.id);
