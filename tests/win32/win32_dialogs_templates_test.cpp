@@ -14,6 +14,7 @@
 #include "resources/resource_ids.h"
 #include "shell/ui_state.h"
 #include "tests/win32/dialogs_support.h"
+#include "tovi_version.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ const ExpectedDialog kDialogs[] = {
          {-1, "Static", nullptr, 50, 23, 110, 8, kChild | SS_CENTER, 0},
          {-1, "Static", nullptr, 30, 39, 151, 8, kChild | SS_CENTER, 0},
          {-1, "Static", nullptr, 98, 31, 14, 8, kChild | SS_CENTER, 0},
-         {-1, "Static", "Tovi Version 0.1", 79, 84, 53, 8, kChild | SS_CENTER, 0},
+         {-1, "Static", "Tovi Version " TOVI_VERSION_TEXT, 79, 84, 53, 8, kChild | SS_CENTER, 0},
          {-1, "Static", nullptr, 101, 93, 8, 8, kChild | SS_CENTER, 0},
          {-1, "Static", nullptr, 71, 103, 69, 8, kChild | SS_CENTER, 0},
      }},
