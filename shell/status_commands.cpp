@@ -19,7 +19,16 @@
 namespace {
 
 // Chosen when the program is built (shell/CMakeLists.txt); nothing at run time changes it.
+// Empty while the program has no web site.
 constexpr char kHomePage[] = TOVI_HOME_PAGE;
+
+void OpenHomePage(HWND mainWindow) {
+  if (kHomePage[0] == '\0') {
+    MessageBoxA(mainWindow, "Tovi has no web site yet.", "Tovi", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  ShellExecuteA(nullptr, nullptr, kHomePage, nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 void RefreshStatus(HWND mainWindow) { PostMessageA(mainWindow, WM_SIZE, 0, 0); }
 
@@ -76,7 +85,7 @@ void RunStatusCommand(HWND mainWindow, int id) {
     case IDM_OPTIONS: ShowOptionsDialog(mainWindow); break;
     case IDM_ADD_USER: OpenFindAddWindow(); break;
     case IDM_ABOUT: ShowAboutBox(mainWindow); break;
-    case IDM_WEBSITE: ShellExecuteA(nullptr, nullptr, kHomePage, nullptr, nullptr, SW_SHOWNORMAL); break;
+    case IDM_WEBSITE: OpenHomePage(mainWindow); break;
     default: break;
   }
 }

@@ -116,6 +116,17 @@ TEST(StatusCommands, AwayWhileOfflineShowsTheBoxAndChangesNothing) {
   }
 }
 
+// The program is built without a home page unless one is configured: the command says so
+// rather than opening an address that leads nowhere.
+TEST(StatusCommands, WebsiteWithoutAHomePageSaysThereIsNone) {
+  if (TOVI_HOME_PAGE[0] != '\0') GTEST_SKIP() << "built with the home page " TOVI_HOME_PAGE;
+  BoxWatcher boxes("Tovi");
+  Command(IDM_WEBSITE);
+  PumpUntil([&] { return !boxes.Texts().empty(); });
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Tovi has no web site yet."});
+  EXPECT_EQ(boxes.Owners(), std::vector<HWND>{g_mainWindow});
+}
+
 TEST(StatusCommands, OnlineEmptiesTheListThenStartsOneSession) {
   Offline offline;
   AddRow(7);
