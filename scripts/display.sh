@@ -21,9 +21,6 @@ stop_own_display() {
 # A Wine prefix of the build's own, created once (the first boot takes ~20 s).
 prepare_wine_prefix() {
   export WINEPREFIX=$1 WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "creating the Wine prefix in $WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w
-  fi
+  [ -f "$WINEPREFIX/system.reg" ] || echo "creating the Wine prefix in $WINEPREFIX"
+  "$(dirname "${BASH_SOURCE[0]}")/wine-prefix"
 }

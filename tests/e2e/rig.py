@@ -15,6 +15,7 @@ import time
 import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+WINE_PREFIX = os.path.join(ROOT, "scripts", "wine-prefix")  # makes a prefix ready, once
 ANSWER_TIMEOUT = 30.0     # one driver command (the first ones in a new prefix are slow)
 WAIT = 15.0               # default time-out of a wait for something on screen or on the wire
 POLL = 0.05
@@ -133,11 +134,7 @@ class Prefix:
         # Programs left in the prefix by an interrupted run belong to a display that may be gone.
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=60)
-        if not os.path.exists(os.path.join(self.path, "system.reg")):
-            os.makedirs(self.path, exist_ok=True)
-            subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=300)
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=300)
+        subprocess.run([WINE_PREFIX], env=self.env, stdout=subprocess.DEVNULL, timeout=300, check=True)
         self.driver = Driver(self)
 
     def stop(self):
