@@ -79,7 +79,15 @@ HWND CreateChild(HWND parent, const char* className, DWORD style) {
 }
 
 void Create(HWND window) {
-  g_contactList = CreateChild(window, WC_LISTVIEWA, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING);
+  // One column without a header, as wide as the list (LayOut): the rows stand one under the
+  // other, picture then name, and the list scrolls down only. In small-icon view Wine makes
+  // every row at least 128 pixels wide, more than the window's first-run width, so the list
+  // scrolled sideways and cut the pictures off.
+  g_contactList = CreateChild(window, WC_LISTVIEWA,
+                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SORTDESCENDING);
+  LVCOLUMNA column = {};
+  column.mask = LVCF_WIDTH;
+  SendMessageA(g_contactList, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
   g_statusLine = CreateChild(window, "STATIC", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_CENTER);
   g_statusFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "MS Sans Serif");
   SendMessageA(g_statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(g_statusFont), 0);
@@ -121,6 +129,9 @@ void LayOut(HWND window, WPARAM sizeType) {
   const int width = client.right, height = client.bottom;
   // The strip is 20 high but starts 18 above the bottom: its lower frame edge stays out of view.
   MoveWindow(g_contactList, 0, 0, width - 1, height - 18, TRUE);
+  // Room is left for the vertical bar, so the column fits whether a long list shows it or not.
+  const int column = width - 1 - GetSystemMetrics(SM_CXVSCROLL);
+  SendMessageA(g_contactList, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(column > 0 ? column : 0, 0));
   MoveWindow(g_statusLine, 0, height - 18, width, 20, TRUE);
   SendMessageA(g_statusLine, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(StatusText(g_protocol.StatusMode)));
   if (sizeType == SIZE_MINIMIZED) {

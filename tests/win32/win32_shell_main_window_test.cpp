@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -163,7 +164,7 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
     HWND child;
     const char* className;
     LONG style;
-  } children[] = {{g_contactList, "SysListView32", 0x50000022}, {g_statusLine, "Static", 0x50001201}};
+  } children[] = {{g_contactList, "SysListView32", 0x50004021}, {g_statusLine, "Static", 0x50001201}};
   for (const auto& c : children) {
     char className[32] = {};
     GetClassNameA(c.child, className, sizeof className);
@@ -422,6 +423,53 @@ TEST_F(MainWindowTest, SessionThreadWorkRunsOnTheWindowsThreadAsOneCall) {
 
   // A stray request message, as anything on the desktop could send, runs nothing.
   EXPECT_EQ(SendMessageA(window_, UM_RUNONUITHREAD, 0x1234, 0x5678), 0);
+  ClearContactList();
+}
+
+// At the window's first-run size (125 x 300) the rows stand one under the other with nothing
+// to scroll sideways: no horizontal bar, and after a row is focused and brought into view (as
+// a double click or the arrow keys do) every row's picture still starts inside the list.
+// Long lists scroll down only.
+TEST_F(MainWindowTest, RowsFitTheDefaultWidthAndNeverScrollSideways) {
+  const char* names[] = {"Alice", "Bob", "Carol", "Echo", "10010", "Dave", "Eve", "Grace",
+                         "a nickname far wider than the window", "Zed", "Yan", "Xia", "Wu", "Vic",
+                         "Uma", "Tom", "Sam", "Ray", "Quin", "Pat"};
+  for (int count : {8, 20}) {
+    ClearContactList();
+    for (int i = 0; i < count; ++i) {
+      const uint8_t ids[4] = {0, 1, 0, uint8_t(i + 1)};
+      ASSERT_TRUE(AddContactRow(names[i], uint32_t(i + 1), ids));
+    }
+    SortContactList();
+    Pump(100);
+    const int last = int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0)) - 1;
+    for (int row : {FindRowByUin(7), last}) {
+      SetFocus(g_contactList);
+      LVITEMA state = {};
+      state.stateMask = state.state = LVIS_FOCUSED | LVIS_SELECTED;
+      SendMessageA(g_contactList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
+      SendMessageA(g_contactList, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+      Pump(100);
+      SCROLLINFO bar = {};
+      bar.cbSize = sizeof bar;
+      bar.fMask = SIF_ALL;
+      const bool sideways = (GetWindowLongA(g_contactList, GWL_STYLE) & WS_HSCROLL) &&
+                            GetScrollInfo(g_contactList, SB_HORZ, &bar) && bar.nMax >= int(bar.nPage);
+      EXPECT_FALSE(sideways) << count << " rows, row " << row << " focused: the list scrolls sideways";
+      RECT client;
+      GetClientRect(g_contactList, &client);
+      int top = INT_MIN;
+      for (int i = 0; i <= last; ++i) {
+        RECT icon = {};
+        icon.left = LVIR_ICON;
+        SendMessageA(g_contactList, LVM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&icon));
+        EXPECT_GE(icon.left, 0) << count << " rows, row " << i << ": its picture is cut at the left";
+        EXPECT_LE(icon.right, client.right) << count << " rows, row " << i;
+        EXPECT_GT(icon.top, top) << count << " rows: row " << i << " is not below the one before";
+        top = icon.top;
+      }
+    }
+  }
   ClearContactList();
 }
 
