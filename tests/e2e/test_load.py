@@ -1,10 +1,12 @@
 """Much at once, as the real program meets it: megabytes of frames written a mebibyte at a
-time, and a burst of messages from a hundred senders, every text shown in its sender's window
-and none lost. During the burst the user-interface thread is asked for an answer over and
-over; the longest wait is measured and reported (not judged: timing is no pass or fail).
+time, a burst of messages from a hundred senders, and a backlog from one contact followed by
+one text from another, every text shown in its sender's window and none lost. During the
+burst the user-interface thread is asked for an answer over and over; the longest wait is
+measured and reported, and so are the times at which the backlog and the other text were
+shown (not judged: timing is no pass or fail).
 
 TOVI_BURST_PER_SENDER sets the burst's messages per sender (default 3; tools/measure_burst.py
-runs 100, ten thousand in all)."""
+runs 100, ten thousand in all); TOVI_BACKLOG the backlog's texts (default 200)."""
 import json
 import os
 import sys
@@ -139,6 +141,34 @@ class LoadTest(harness.TestCase):
         window = t.wait_message_window(uin, timeout=60)
         t.wait_history(window, expected_history(uin, sent[uin]), timeout=60)
         self.assert_histories(t, sent)
+
+    def test_backlog_from_one_contact_then_a_text_from_another_shows_both_whole(self):
+        count = int(os.environ.get("TOVI_BACKLOG", "200"))
+        t = self.signed_on()
+        chatty, other = LISTED[0], SENDERS[-1]
+        # Of lengths up to several hundred bytes, so that a batch has texts to cut if it would.
+        backlog = [f"backlog {k:05d} " + "x" * (k * 37 % 400) for k in range(count)]
+        frames = [self.server.text_message(chatty, text) for text in backlog]
+        frames.append(self.server.text_message(other, "and one from me"))
+        wanted = {chatty: expected_history(chatty, backlog), other: expected_history(other, ["and one from me"])}
+        shown = {}
+        begun = time.monotonic()
+        self.server.send(ME, *frames)   # one write
+
+        def both_shown():
+            for w in t.message_windows():
+                uin = w["dialog_user"]
+                if uin in wanted and uin not in shown and t.history(w) == wanted[uin]:
+                    shown[uin] = time.monotonic() - begun
+            return len(shown) == len(wanted)
+        harness.wait_for(both_shown, 60 + count * 0.1, "the backlog and the other text")
+        self.assert_histories(t, {chatty: backlog, other: ["and one from me"]})
+        figures = {"backlog": count, "backlog_seconds": round(shown[chatty], 3),
+                   "other_sender_seconds": round(shown[other], 3)}
+        print(f"\nbacklog: {count} texts from one contact shown in {shown[chatty]:.2f} s, the other "
+              f"contact's text after them in {shown[other]:.2f} s", file=sys.stderr)
+        with open(os.path.join(self.rig.work_dir, "backlog.json"), "w") as f:
+            json.dump(figures, f)
 
     def test_burst_from_a_hundred_senders_shows_every_text_in_its_window(self):
         per_sender = int(os.environ.get("TOVI_BURST_PER_SENDER", "3"))
