@@ -47,23 +47,65 @@ void InsertAtCaret(HWND edit, const char* text) {
 
 void ScrollToEnd(HWND edit) { SendMessageA(edit, WM_VSCROLL, SB_BOTTOM, 0); }
 
-// One history entry: who, a line break, what, a line break; then the end is shown and the
-// user is back in the input box.
-void AppendEntry(HWND window, const char* who, const char* text) {
-  HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
-  // The box is drawn once for the whole entry, not once per piece: each redraw of a rich edit
-  // costs tens of milliseconds, and a burst of messages would keep the window busy.
+// The user is taken back to the input box only in the window they are in: the focus given to
+// a control of another window would activate that window and take the keyboard from the one
+// they are typing in.
+void InputFocusIfActive(HWND window) {
+  if (GetActiveWindow() != window) return;
+  SetFocus(GetDlgItem(window, IDC_MESSAGE_HISTORY));
+  SetFocus(GetDlgItem(window, IDC_MESSAGE_INPUT));
+}
+
+// The history is drawn once for a whole update, not once per piece or per entry: each redraw
+// of a rich edit costs tens of milliseconds, and a burst of messages would keep the window busy.
+void BeginHistoryUpdate(HWND history) {
   SendMessageA(history, WM_SETREDRAW, FALSE, 0);
   CaretToEnd(history);
+}
+
+void EndHistoryUpdate(HWND window, HWND history) {
+  SendMessageA(history, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(history, nullptr, TRUE);
+  ScrollToEnd(history);
+  InputFocusIfActive(window);
+}
+
+// One history entry: who, a line break, what, a line break.
+void InsertEntry(HWND history, const char* who, const char* text) {
   InsertAtCaret(history, who);
   InsertAtCaret(history, ":\r\n");
   InsertAtCaret(history, text);
   InsertAtCaret(history, "\r\n");
-  SendMessageA(history, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(history, nullptr, TRUE);
-  ScrollToEnd(history);
-  SetFocus(history);
-  SetFocus(GetDlgItem(window, IDC_MESSAGE_INPUT));
+}
+
+void AppendEntry(HWND window, const char* who, const char* text) {
+  HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
+  BeginHistoryUpdate(history);
+  InsertEntry(history, who, text);
+  EndHistoryUpdate(window, history);
+}
+
+// The entries of all the texts, one after another in one text, so the history takes them in
+// one insertion; null when there is no room for that.
+char* JoinEntries(const char* who, char* const* texts, size_t count) {
+  const size_t whoLength = TextLength(who);
+  size_t size = 1;
+  for (size_t i = 0; i < count; ++i) size += whoLength + 3 + TextLength(texts[i]) + 2;
+  char* joined = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size));
+  if (!joined) return nullptr;
+  char* at = joined;
+  auto put = [&at](const char* piece, size_t length) {
+    CopyBytes(at, piece, length);
+    at += length;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    put(who, whoLength);
+    put(":\r\n", 3);
+    put(texts[i], TextLength(texts[i]));
+    put("\r\n", 2);
+  }
+  *at = 0;
+  return joined;
 }
 
 void Bind(HWND window, uint32_t uin) {
@@ -73,11 +115,22 @@ void Bind(HWND window, uint32_t uin) {
   SetWindowTextA(window, name);
 }
 
-void AppendReceived(HWND window, char* text) {
+// Received texts for this window, in order, as one update: one drawing, one flash.
+void AppendReceived(HWND window, char* const* texts, size_t count) {
+  if (count == 0) return;
   char name[kPartnerNameSize];
   PartnerName(BoundUin(window), name);
-  if (NeedsConversion(text)) ConvertUtf8ToAnsi(text);
-  AppendEntry(window, name, text);
+  for (size_t i = 0; i < count; ++i)
+    if (NeedsConversion(texts[i])) ConvertUtf8ToAnsi(texts[i]);
+  HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
+  BeginHistoryUpdate(history);
+  if (char* joined = JoinEntries(name, texts, count)) {
+    InsertAtCaret(history, joined);
+    HeapFree(GetProcessHeap(), 0, joined);
+  } else {
+    for (size_t i = 0; i < count; ++i) InsertEntry(history, name, texts[i]);
+  }
+  EndHistoryUpdate(window, history);
   FlashWindow(window, TRUE);
 }
 
@@ -265,13 +318,40 @@ INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     case UM_BINDUIN:
       Bind(window, uint32_t(lParam));
       break;
-    case UM_APPENDTEXT:
-      AppendReceived(window, reinterpret_cast<char*>(lParam));
+    case UM_APPENDTEXT: {
+      char* text = reinterpret_cast<char*>(lParam);
+      AppendReceived(window, &text, 1);
       break;
+    }
   }
   // Default dialog processing runs for every message as well.
   return FALSE;
 }
+
+HWND CreateMessageWindow(bool activate) {
+  if (activate) return CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+  // The template is visible, and a visible template is shown, and activated, as the dialog is
+  // created; a copy without that style lets the window appear without activation.
+  HRSRC found = FindResourceA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), MAKEINTRESOURCEA(5));  // RT_DIALOG
+  HGLOBAL loaded = found ? LoadResource(g_instance, found) : nullptr;
+  const void* image = loaded ? LockResource(loaded) : nullptr;
+  const DWORD size = found ? SizeofResource(g_instance, found) : 0;
+  if (!image || size < 16) return nullptr;
+  void* copy = HeapAlloc(GetProcessHeap(), 0, size);
+  if (!copy) return nullptr;
+  CopyBytes(static_cast<char*>(copy), image, size);
+  // An extended template (signature 0xFFFF) has its style at offset 12, a plain one at 0.
+  const bool extended = static_cast<const WORD*>(copy)[1] == 0xFFFF;
+  DWORD* style = reinterpret_cast<DWORD*>(static_cast<char*>(copy) + (extended ? 12 : 0));
+  *style &= ~DWORD(WS_VISIBLE);
+  HWND window = CreateDialogIndirectParamA(g_instance, static_cast<LPCDLGTEMPLATEA>(copy), nullptr,
+                                           MessageWindowProc, 0);
+  HeapFree(GetProcessHeap(), 0, copy);
+  if (window) ShowWindow(window, SW_SHOWNOACTIVATE);
+  return window;
+}
+
+void AppendReceivedTexts(HWND window, char* const* texts, size_t count) { AppendReceived(window, texts, count); }
 
 bool FindMessageWindow(uint32_t uin) {
   FindRequest request = {uin, nullptr};

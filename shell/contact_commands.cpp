@@ -62,12 +62,18 @@ void DeleteFocused(HWND mainWindow) {
 
 }  // namespace
 
-void OpenMessageWindow(uint32_t uin) {
+void OpenMessageWindow(uint32_t uin, bool activate) {
   if (FindMessageWindow(uin)) return;
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+  HWND window = CreateMessageWindow(activate);
   g_currentMessageWindow = window;
-  ShowWindow(window, SW_SHOW);
+  if (activate) ShowWindow(window, SW_SHOW);
   SendMessageA(window, UM_BINDUIN, 0, LPARAM(uin));
+}
+
+void ShowReceivedTexts(uint32_t uin, char* const* texts, size_t count) {
+  // With no window active at all there is no one's keyboard to take.
+  OpenMessageWindow(uin, GetForegroundWindow() == nullptr);
+  AppendReceivedTexts(g_currentMessageWindow, texts, count);
 }
 
 void RunContactCommand(HWND mainWindow, int id) {
@@ -86,10 +92,11 @@ void RunContactCommand(HWND mainWindow, int id) {
 
 LRESULT HandleSessionNotice(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case UM_INCOMINGTEXT:
-      OpenMessageWindow(uint32_t(wParam));
-      SendMessageA(g_currentMessageWindow, UM_APPENDTEXT, 0, lParam);
+    case UM_INCOMINGTEXT: {
+      char* text = reinterpret_cast<char*>(lParam);
+      ShowReceivedTexts(uint32_t(wParam), &text, 1);
       break;
+    }
     case UM_AUTHREQUEST:
       OpenAuthRequestWindow(reinterpret_cast<const uint8_t*>(lParam));
       break;

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Sent synchronously by the session thread to the main window; the data pointed to lives
@@ -11,9 +12,15 @@ constexpr UINT UM_INCOMINGTEXT = WM_USER + 0x104;  // wParam sender's Uin, lPara
 constexpr UINT UM_AUTHREQUEST = WM_USER + 0x105;   // lParam the SNAC(13,19) frame
 constexpr UINT UM_AUTHREPLY = WM_USER + 0x106;     // lParam the SNAC(13,1B) frame
 
-// Finds the conversation window bound to `uin`, or creates, shows and binds one; either way
-// it is g_currentMessageWindow afterwards. An existing window is neither shown nor activated.
-void OpenMessageWindow(uint32_t uin);
+// Finds the conversation window bound to `uin`, or creates, shows and binds one (activated
+// only with `activate`); either way it is g_currentMessageWindow afterwards. An existing window
+// is neither shown nor activated.
+void OpenMessageWindow(uint32_t uin, bool activate = true);
+
+// Texts received from `uin`, in order, added to its conversation window as one update; the
+// window is opened when there is none, and then appears without activation when another
+// window is active: a received text never takes the keyboard. The texts may be rewritten.
+void ShowReceivedTexts(uint32_t uin, char* const* texts, size_t count);
 
 // Commands IDM_SEND_MESSAGE, IDM_USER_DETAILS and IDM_DELETE_USER (and the list's double
 // click, which is Send Message). With no focused contact they do nothing.

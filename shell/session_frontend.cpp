@@ -22,25 +22,29 @@
 
 namespace {
 
-// One list change a frame asked for.
-struct ListChange {
-  enum Kind : uint8_t { kAdd, kPicture, kSort } kind;
+// One hand-off a frame asked for that waits for the end of the block: a list change, or a
+// received text.
+struct HeldCall {
+  enum Kind : uint8_t { kAdd, kPicture, kSort, kText, kShown } kind;
   uint8_t itemIds[4];
   int image;
   uint32_t uin;
-  size_t text;  // where the row's text starts in the held texts
+  size_t text;  // where its text (the row's, or the received one) starts in the held texts
 };
 
-// Past this many held changes they are carried out at once, so no one unit keeps the
-// user-interface thread from its window for long.
+// Past this many held calls, or this many bytes of held texts, they are carried out at once,
+// so no one unit keeps the user-interface thread from its window for long. (A received text
+// can be as long as a frame.)
 constexpr size_t kMostHeld = 2048;
+constexpr size_t kMostHeldTextBytes = size_t(1) << 20;
 
-// The list changes held for the end of the received block.
-struct HeldChanges {
-  ListChange* changes;
+// The calls held for the end of the received block.
+struct HeldCalls {
+  HeldCall* calls;
   size_t count, capacity;
   char* texts;
   size_t used, room;  // bytes of texts held, and room for them
+  size_t listChanges, receivedTexts;
 };
 
 // Each session thread holds its own (a thread that was stopped may still be finishing a frame
@@ -56,43 +60,81 @@ DWORD HeldSlot() {
   return DWORD(first);
 }
 
-// This thread's held changes; null when it is not dispatching a block (changes then go out at
+// This thread's held calls; null when it is not dispatching a block (calls then go out at
 // once).
-HeldChanges* Held() {
+HeldCalls* Held() {
   const DWORD slot = HeldSlot();
-  return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<HeldChanges*>(TlsGetValue(slot));
+  return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<HeldCalls*>(TlsGetValue(slot));
 }
 
-void Empty(HeldChanges& held) {
-  delete[] held.changes;
+void Empty(HeldCalls& held) {
+  delete[] held.calls;
   delete[] held.texts;
-  held = HeldChanges();
+  held = HeldCalls();
 }
 
-// Carries the held changes out; on the user-interface thread.
-void Apply(const HeldChanges& held) {
+// Carries the held list changes out; on the user-interface thread.
+void Apply(const HeldCalls& held) {
+  if (held.listChanges == 0) return;
   BeginContactChanges();
   for (size_t i = 0; i < held.count; ++i) {
-    const ListChange& c = held.changes[i];
+    const HeldCall& c = held.calls[i];
     switch (c.kind) {
-      case ListChange::kAdd:
+      case HeldCall::kAdd:
         ::AddContactRow(held.texts + c.text, c.uin, c.itemIds);
         break;
-      case ListChange::kPicture:
+      case HeldCall::kPicture:
         ::SetContactImageByUin(c.uin, c.image);
         break;
-      case ListChange::kSort:
+      case HeldCall::kSort:
         ::SortContactList();
+        break;
+      case HeldCall::kText:
+      case HeldCall::kShown:
         break;
     }
   }
   EndContactChanges();
 }
 
-void Flush() {
-  HeldChanges* held = Held();
+void ShowOnUiThread(uint32_t uin, char* const* texts, size_t count) {
+  RunOnUiThread([&] { ShowReceivedTexts(uin, texts, count); });
+}
+
+// The held received texts: each conversation's as one update, in the order they came, the
+// conversations in the order of their first text. Each update is a unit of its own, so the
+// window answers in between and one sender's backlog does not hold up another's text.
+void ShowHeldTexts(HeldCalls& held) {
+  if (held.receivedTexts == 0) return;
+  char** batch = new (std::nothrow) char*[held.receivedTexts];
+  for (size_t i = 0; i < held.count; ++i) {
+    HeldCall& first = held.calls[i];
+    if (first.kind != HeldCall::kText) continue;
+    if (!batch) {  // no room to gather them: one at a time, still all of them, in order
+      char* text = held.texts + first.text;
+      ShowOnUiThread(first.uin, &text, 1);
+      continue;
+    }
+    size_t n = 0;
+    for (size_t j = i; j < held.count; ++j) {
+      HeldCall& c = held.calls[j];
+      if (c.kind != HeldCall::kText || c.uin != first.uin) continue;
+      batch[n++] = held.texts + c.text;
+      c.kind = HeldCall::kShown;
+    }
+    ShowOnUiThread(first.uin, batch, n);
+  }
+  delete[] batch;
+  held.receivedTexts = 0;
+}
+
+// Carries out what is held: the list changes as one unit (unless the list is stale: the
+// session was ended and the list is being emptied), then the texts, which are never dropped.
+void Flush(bool listStale = false) {
+  HeldCalls* held = Held();
   if (!held) return;
-  if (held->count > 0) RunOnUiThread([held] { Apply(*held); });
+  if (held->listChanges > 0 && !listStale) RunOnUiThread([held] { Apply(*held); });
+  ShowHeldTexts(*held);
   Empty(*held);
 }
 
@@ -110,55 +152,61 @@ bool Grow(T*& items, size_t used, size_t& room, size_t need) {
   return true;
 }
 
-// Holds the change for the end of the block. false when it is to be carried out now: no block
+// Holds the call for the end of the block. false when it is to be carried out now: no block
 // is being dispatched, or there is no room to hold it (what was held has gone out then).
-bool Hold(ListChange change, const char* text = nullptr) {
-  HeldChanges* heldHere = Held();
+bool Hold(HeldCall call, const char* text = nullptr) {
+  HeldCalls* heldHere = Held();
   if (!heldHere) return false;
-  HeldChanges& held = *heldHere;
-  if (held.count >= kMostHeld) Flush();
+  HeldCalls& held = *heldHere;
   const size_t length = text ? std::strlen(text) + 1 : 0;
-  if (!Grow(held.changes, held.count, held.capacity, held.count + 1) ||
+  if (held.count >= kMostHeld || (held.used > 0 && held.used + length > kMostHeldTextBytes)) Flush();
+  if (!Grow(held.calls, held.count, held.capacity, held.count + 1) ||
       !Grow(held.texts, held.used, held.room, held.used + length)) {
     Flush();
     return false;
   }
-  change.text = held.used;
+  call.text = held.used;
   if (length) std::memcpy(held.texts + held.used, text, length);
   held.used += length;
-  held.changes[held.count++] = change;
+  held.calls[held.count++] = call;
+  ++(call.kind == HeldCall::kText ? held.receivedTexts : held.listChanges);
   return true;
 }
 
 }  // namespace
 
 void SessionFrontend::AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
-  ListChange change = {ListChange::kAdd, {itemIds[0], itemIds[1], itemIds[2], itemIds[3]}, 0, uin, 0};
-  if (!Hold(change, text)) RunOnUiThread([&] { ::AddContactRow(text, uin, itemIds); });
+  HeldCall call = {HeldCall::kAdd, {itemIds[0], itemIds[1], itemIds[2], itemIds[3]}, 0, uin, 0};
+  if (!Hold(call, text)) RunOnUiThread([&] { ::AddContactRow(text, uin, itemIds); });
 }
 
 void SessionFrontend::SetContactImageByUin(uint32_t uin, int image) {
   // Found and changed in one unit, so no removal lands between them.
-  if (!Hold({ListChange::kPicture, {}, image, uin, 0}))
+  if (!Hold({HeldCall::kPicture, {}, image, uin, 0}))
     RunOnUiThread([&] { ::SetContactImageByUin(uin, image); });
 }
 
 bool SessionFrontend::HasRowWithItemIds(const uint8_t itemIds[4]) {
   bool found = false;
-  HeldChanges* held = Held();
+  HeldCalls* held = Held();
   RunOnUiThread([&] {
-    if (held && held->count > 0) Apply(*held);
+    if (held) Apply(*held);
     found = FindRowByItemIds(itemIds) >= 0;
   });
-  if (held) Empty(*held);
+  if (held) {
+    ShowHeldTexts(*held);
+    Empty(*held);
+  }
   return found;
 }
 
 void SessionFrontend::SortContactList() {
-  if (!Hold({ListChange::kSort, {}, 0, 0, 0})) RunOnUiThread([] { ::SortContactList(); });
+  if (!Hold({HeldCall::kSort, {}, 0, 0, 0})) RunOnUiThread([] { ::SortContactList(); });
 }
 
 void SessionFrontend::IncomingText(uint32_t uin, const char* text) {
+  // Texts for one conversation in one block are shown as one update at its end.
+  if (Hold({HeldCall::kText, {}, 0, uin, 0}, text)) return;
   Flush();
   SendMessageA(mainWindow_, UM_INCOMINGTEXT, WPARAM(uin), reinterpret_cast<LPARAM>(text));
 }
@@ -231,19 +279,19 @@ void SessionFrontend::ShowNotice(const char* text) {
 }
 
 void DispatchSessionFrame(HWND mainWindow, const uint8_t* frame, size_t size) {
-  // The list changes are held until EndSessionBlock; without room for that they go out at once.
+  // The list changes and texts are held until EndSessionBlock; without room for that they go
+  // out at once.
   const DWORD slot = HeldSlot();
-  if (slot != TLS_OUT_OF_INDEXES && !TlsGetValue(slot)) TlsSetValue(slot, new (std::nothrow) HeldChanges());
+  if (slot != TLS_OUT_OF_INDEXES && !TlsGetValue(slot)) TlsSetValue(slot, new (std::nothrow) HeldCalls());
   SessionFrontend frontend(mainWindow);
   ProtocolContext context{SessionSink(), frontend, g_settings, g_protocol};
   DispatchSnac(context, frame, size);
 }
 
 void EndSessionBlock(HWND, bool stopped) {
-  HeldChanges* held = Held();
+  HeldCalls* held = Held();
   if (!held) return;
-  if (!stopped) Flush();
-  Empty(*held);
+  Flush(stopped);
   delete held;
   TlsSetValue(HeldSlot(), nullptr);
 }

@@ -11,8 +11,9 @@
 // Carries each hand-off to the user-interface thread: contact-list work as synchronous units
 // there, notices as sent (not posted) messages to `mainWindow`, boxes and the modal
 // Authorization Request dialog on the calling thread. While the thread dispatches a received
-// block (DispatchSessionFrame) the list changes are held and carried out as one unit at its
-// end (EndSessionBlock), or before any other hand-off, whichever comes first.
+// block (DispatchSessionFrame) the list changes and received texts are held and carried out at
+// its end (EndSessionBlock), or before any other hand-off, whichever comes first: the list
+// changes as one unit, then each conversation's texts as one update of its window.
 class SessionFrontend : public Frontend {
  public:
   explicit SessionFrontend(HWND mainWindow) : mainWindow_(mainWindow) {}
@@ -40,6 +41,7 @@ class SessionFrontend : public Frontend {
 // sink, the settings, the shared protocol state and the windows of `mainWindow`.
 void DispatchSessionFrame(HWND mainWindow, const uint8_t* frame, size_t size);
 // Matches the session's end-of-block hand-off: carries out the list changes the block's
-// frames asked for, in one unit on the user-interface thread with at most one sort; with
-// `stopped` (the session was ended meanwhile, and the list is being emptied) drops them.
+// frames asked for, in one unit on the user-interface thread with at most one sort, then shows
+// its texts; with `stopped` (the session was ended meanwhile, and the list is being emptied)
+// drops the list changes but still shows the texts, which were received.
 void EndSessionBlock(HWND mainWindow, bool stopped);
