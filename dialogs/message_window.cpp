@@ -188,8 +188,17 @@ LRESULT CALLBACK EnterFilter(HWND input, UINT message, WPARAM wParam, LPARAM lPa
   return CallWindowProcA(g_savedInputProc, input, message, wParam, lParam);
 }
 
+// The message loop gives its dialog keys (Enter, Tab) to this window, unless another
+// conversation window is the one the user is in: a new window opened by a received text, and
+// the caption flash, which sends activation messages to a window that is not active, must not
+// take them from the window being typed in.
+void TakeDialogKeys(HWND window) {
+  HWND active = GetActiveWindow();
+  if (window == active || g_activeMessageWindow != active) g_activeMessageWindow = window;
+}
+
 void Initialize(HWND window) {
-  g_activeMessageWindow = window;
+  TakeDialogKeys(window);
   g_savedInputProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(GetDlgItem(window, IDC_MESSAGE_INPUT), GWLP_WNDPROC, LONG_PTR(EnterFilter)));
   HICON icon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
@@ -310,7 +319,7 @@ INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       ShowContextMenu(window, lParam);
       break;
     case WM_NCACTIVATE:
-      g_activeMessageWindow = window;
+      TakeDialogKeys(window);
       break;
     case WM_COMMAND:
       RunWindowCommand(window, wParam);

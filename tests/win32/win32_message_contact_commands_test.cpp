@@ -67,6 +67,26 @@ TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
   EXPECT_EQ(g_currentMessageWindow, MessageWindowsOf(5552)[0]);
 }
 
+TEST_F(ContactCommandTest, AWindowOpenedByAReceivedTextAppearsWithoutActivation) {
+  ASSERT_TRUE(AddContactRow("Dave", 7002, kNoIds));
+  Focus(7002);
+  Command(IDM_SEND_MESSAGE);  // the user's own command opens and activates the window
+  ASSERT_EQ(MessageWindowsOf(7002).size(), 1u);
+  HWND typing = MessageWindowsOf(7002)[0];
+  EXPECT_EQ(GetActiveWindow(), typing);
+  HWND input = GetDlgItem(typing, IDC_MESSAGE_INPUT);
+  SetFocus(input);
+
+  Incoming(5553, "a new sender");
+  ASSERT_EQ(MessageWindowsOf(5553).size(), 1u);
+  HWND opened = MessageWindowsOf(5553)[0];
+  EXPECT_TRUE(IsWindowVisible(opened));
+  EXPECT_EQ(ItemText(opened, IDC_MESSAGE_HISTORY), "5553:\r\na new sender\r\n");
+  EXPECT_EQ(GetActiveWindow(), typing);
+  EXPECT_EQ(GetFocus(), input);
+  EXPECT_EQ(g_activeMessageWindow, typing);
+}
+
 TEST_F(ContactCommandTest, SendMessageOpensTheFocusedContactsWindowOnce) {
   Command(IDM_SEND_MESSAGE);  // empty list, no focused row
   ASSERT_TRUE(AddContactRow("Carol", 7001, kNoIds));

@@ -225,6 +225,26 @@ TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAndConvertedFromUtf8)
   }
 }
 
+TEST_F(MessageWindowTest, ATextForAnInactiveWindowLeavesTheKeyboardWhereTheUserIs) {
+  HWND other = NewMessageWindow(2);
+  HWND typing = NewMessageWindow(1);  // shown last: the active one
+  HWND input = GetDlgItem(typing, IDC_MESSAGE_INPUT);
+  SetFocus(input);
+  ASSERT_EQ(GetActiveWindow(), typing);
+  Receive(other, "for the other one");
+  Pump();
+  EXPECT_EQ(ItemText(other, IDC_MESSAGE_HISTORY), "2:\r\nfor the other one\r\n");
+  EXPECT_EQ(GetActiveWindow(), typing);
+  EXPECT_EQ(GetFocus(), input);
+  EXPECT_EQ(g_activeMessageWindow, typing);  // its dialog keys too
+  // A text for the window the user is in keeps them in its input box.
+  SetFocus(GetDlgItem(typing, IDC_MESSAGE_HISTORY));
+  Receive(typing, "for this one");
+  Pump();
+  EXPECT_EQ(GetFocus(), input);
+  EXPECT_EQ(GetActiveWindow(), typing);
+}
+
 TEST_F(MessageWindowTest, HistoryKeepsGrowingPastTheRichEditDefaultLimit) {
   HWND window = NewMessageWindow(777);
   const std::string line(1000, 'y');
@@ -531,8 +551,16 @@ TEST_F(MessageWindowTest, ActivationMakesAWindowTheOneThatGetsDialogKeys) {
   EXPECT_EQ(g_activeMessageWindow, first);
   HWND second = NewMessageWindow(2);
   EXPECT_EQ(g_activeMessageWindow, second);
-  SendMessageA(first, WM_NCACTIVATE, FALSE, 0);  // deactivation counts as well
+  // What a caption flash sends a window the user is not in takes nothing from the active one.
+  SendMessageA(first, WM_NCACTIVATE, TRUE, 0);
+  SendMessageA(first, WM_NCACTIVATE, FALSE, 0);
+  EXPECT_EQ(g_activeMessageWindow, second);
+  SetActiveWindow(first);
   EXPECT_EQ(g_activeMessageWindow, first);
+  // While no conversation window is active, the last one to be told of activation has them.
+  SetActiveWindow(g_mainWindow);
+  SendMessageA(second, WM_NCACTIVATE, FALSE, 0);
+  EXPECT_EQ(g_activeMessageWindow, second);
 }
 
 TEST_F(MessageWindowTest, FindMessageWindowGoesByTheBoundUin) {
