@@ -1,0 +1,127 @@
+// Received blocks through the real windows: texts dispatched on a second thread, as the receive
+// loop hands them on, reach the conversation windows as one update per conversation and block,
+// whole and in order, and never take the keyboard from the window the user is typing in.
+#include "tests/win32/win32_message_support.h"
+
+#include <map>
+
+#include "shell/session_frontend.h"
+#include "tests/native/protocol_fakes.h"
+#include "tests/win32/thread_pump.h"
+
+namespace {
+
+using message_test::ItemText;
+using message_test::MessageWindowsOf;
+
+// SNAC(04,07) on channel 1 from `uin` with one text fragment.
+ByteVector Text(uint32_t uin, const std::string& text) {
+  const std::string sender = std::to_string(uin);
+  const ByteVector fragments = Bytes()
+                                   .U8(5).U8(1).Counted(Bytes().U8(1))
+                                   .U8(1).U8(1).Counted(Bytes().Be16(0).Be16(0).Text(text));
+  return Snac(0x0004, 0x0007,
+              Bytes().Be32(1).Be32(2).Be16(1).ByteCounted(sender).Be16(0).Be16(0).Tlv(0x0002, fragments));
+}
+
+// A block as the receive loop hands it on: its frames, then texts handed to the front end
+// directly (longer than a handler would pass today), then the end of the block.
+struct Block {
+  std::vector<ByteVector> frames;
+  std::vector<std::pair<uint32_t, std::string>> direct;
+  bool stopped = false;
+};
+
+DWORD WINAPI RunBlocks(void* parameter) {
+  for (const Block& block : *static_cast<std::vector<Block>*>(parameter)) {
+    for (const ByteVector& frame : block.frames) DispatchSessionFrame(g_mainWindow, frame.data(), frame.size());
+    SessionFrontend frontend(g_mainWindow);
+    for (const auto& [uin, text] : block.direct) frontend.IncomingText(uin, text.c_str());
+    EndSessionBlock(g_mainWindow, block.stopped);
+  }
+  return 0;
+}
+
+// The caption flashes of each window: a flash tells the window to draw its caption anew.
+std::map<HWND, int> g_flashes;
+LRESULT CALLBACK CountFlashes(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == WM_NCACTIVATE) ++g_flashes[call->hwnd];
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void Receive(std::vector<Block> blocks) {
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, CountFlashes, nullptr, GetCurrentThreadId());
+  ASSERT_TRUE(RunOnSecondThread(RunBlocks, &blocks));
+  message_test::Pump();
+  UnhookWindowsHookEx(hook);
+}
+
+std::string Entries(const std::string& who, const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& text : texts) all += who + ":\r\n" + text + "\r\n";
+  return all;
+}
+
+HWND OnlyWindowOf(uint32_t uin) {
+  const std::vector<HWND> windows = MessageWindowsOf(uin);
+  return windows.size() == 1 ? windows[0] : nullptr;
+}
+
+class MessageBlockTest : public message_test::MessageTest {
+ protected:
+  void SetUp() override {
+    MessageTest::SetUp();
+    g_flashes.clear();
+    // The user is typing in a conversation of their own.
+    typing_ = message_test::NewMessageWindow(4000);
+    SetFocus(GetDlgItem(typing_, IDC_MESSAGE_INPUT));
+    ASSERT_EQ(GetActiveWindow(), typing_);
+  }
+  void ExpectKeyboardStillWithTheUser() {
+    EXPECT_EQ(GetActiveWindow(), typing_);
+    EXPECT_EQ(GetFocus(), GetDlgItem(typing_, IDC_MESSAGE_INPUT));
+    EXPECT_EQ(g_activeMessageWindow, typing_);
+    EXPECT_EQ(g_flashes[typing_], 0);
+  }
+  HWND typing_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MessageBlockTest, EachConversationOfABlockIsOneUpdateWithItsTextsInOrder) {
+  Receive({{{Text(501, "a1"), Text(502, "b1"), Text(501, "a2"), Text(501, "a3")}},
+       {{Text(501, "a4")}}});
+  HWND a = OnlyWindowOf(501), b = OnlyWindowOf(502);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(ItemText(a, IDC_MESSAGE_HISTORY), Entries("501", {"a1", "a2", "a3", "a4"}));
+  EXPECT_EQ(ItemText(b, IDC_MESSAGE_HISTORY), Entries("502", {"b1"}));
+  EXPECT_EQ(g_flashes[a], 2);  // once for each block
+  EXPECT_EQ(g_flashes[b], 1);
+  ExpectKeyboardStillWithTheUser();
+}
+
+TEST_F(MessageBlockTest, HeldTextsAreNeverCutNorLost) {
+  // A text as long as a frame can carry, then more texts than one update takes, and a block
+  // that ends because the user went offline meanwhile: its texts were received all the same.
+  std::string longText;
+  while (longText.size() < 65000) longText += "word" + std::to_string(longText.size()) + " ";
+  std::vector<std::string> texts = {longText};
+  Block many;
+  many.frames = {Text(602, "first")};
+  many.direct.push_back({601, longText});
+  for (int i = 0; i < 2100; ++i) {
+    texts.push_back("text " + std::to_string(i));
+    many.direct.push_back({601, texts.back()});
+  }
+  many.direct.push_back({602, "between"});
+  Block stopped;
+  stopped.frames = {Text(602, "before the stop")};
+  stopped.stopped = true;
+  Receive({many, stopped});
+  HWND a = OnlyWindowOf(601), b = OnlyWindowOf(602);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(ItemText(a, IDC_MESSAGE_HISTORY), Entries("601", texts));
+  EXPECT_EQ(ItemText(b, IDC_MESSAGE_HISTORY), Entries("602", {"first", "between", "before the stop"}));
+  ExpectKeyboardStillWithTheUser();
+}
