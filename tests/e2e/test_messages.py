@@ -1,12 +1,14 @@
 """Conversations as users have them: a contact writes and gets an answer, two Tovi programs
 chat through the server (with UTF-8 and UCS-2 texts among them), messages left while the user
-was offline, and keep-alive frames mixed in among messages."""
+was offline, keep-alive frames mixed in among messages, and texts arriving for other
+conversations while the user types in one."""
 import unittest
 
 import harness
 import wire
+from harness import lines
 from oscar import Flap
-from people import CARL, ME, ME_NICK, ME_PASSWORD, OTHER, OTHER_NICK, OTHER_PASSWORD, account
+from people import BOB, CARL, ME, ME_NICK, ME_PASSWORD, OTHER, OTHER_NICK, OTHER_PASSWORD, account
 
 STRANGER = 2010020      # writes without being on the list
 
@@ -60,6 +62,48 @@ class ConversationTest(harness.TestCase):
         t.wait_history(window, "".join(f"Carl:\n{n}\n" for n in ("one", "two", "three", "four", "five")))
         sent = self.server.records(uin=ME, direction="out", kind="session", channel=5)
         self.assertGreaterEqual(len(sent), 2)
+
+
+class TypingTest(harness.TestCase):
+    ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(CARL, 0x0101, "Carl"), (BOB, 0x0102, "Bob")]),
+                account(CARL, nickname="Carl", status="online"), account(BOB, nickname="Bob", status="online"),
+                account(STRANGER, nickname="Stranger", status="online")]
+
+    def test_texts_for_other_conversations_leave_the_keyboard_where_the_user_types(self):
+        t = self.start_tovi(ME, ME_PASSWORD)
+        t.sign_on(self.server, ME)
+        t.wait_contacts([("Bob", 1), ("Carl", 1)])
+        # Carl's and Bob's windows open as their first texts arrive; the user moves them apart
+        # and starts typing to Carl.
+        self.server.send_text(ME, CARL, "Are you there?")
+        carl = t.move(t.wait_message_window(CARL), 20, 300)
+        self.server.send_text(ME, BOB, "Hi")
+        bob = t.move(t.wait_message_window(BOB), 560, 300)
+        t.wait_history(bob, "Bob:\nHi\n")
+        carl_input = t.control(carl["hwnd"], harness.INPUT_ID)
+        t.click(carl_input)
+        t.type("abc")
+        harness.wait_for(lambda: t.text(carl_input["hwnd"]) == "abc", what="the first letters in Carl's window")
+
+        # While the user types, Bob writes again and a stranger writes for the first time.
+        self.server.send_text(ME, BOB, "Still there?")
+        self.server.send_text(ME, STRANGER, "Who am I?")
+        t.wait_history(bob, "Bob:\nHi\nBob:\nStill there?\n")
+        stranger = t.wait_message_window(STRANGER)
+        t.wait_history(stranger, f"{STRANGER}:\nWho am I?\n")
+
+        # The keyboard is still Carl's window's, Enter and all: the line break goes to the end.
+        t.type("def")
+        t.key("Left", "Return")
+        t.type("g")
+        harness.wait_for(lambda: lines(t.text(carl_input["hwnd"])) == "abcdef\ng",
+                         what="the typed text in Carl's window")
+        focus = t.focus()
+        self.assertEqual(focus["active"], carl["hwnd"])
+        self.assertEqual(focus["focus"], carl_input["hwnd"])
+        for w in (bob, stranger):
+            self.assertEqual(t.text(t.control(w["hwnd"], harness.INPUT_ID)["hwnd"]), "")
+        self.assertEqual(t.history(carl), "Carl:\nAre you there?\n")
 
 
 class OfflineMessagesTest(harness.TestCase):
