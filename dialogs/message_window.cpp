@@ -338,7 +338,8 @@ INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 HWND CreateMessageWindow(bool activate) {
-  if (activate) return CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+  if (activate)
+    return CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
   // The template is visible, and a visible template is shown, and activated, as the dialog is
   // created; a copy without that style lets the window appear without activation.
   HRSRC found = FindResourceA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), MAKEINTRESOURCEA(5));  // RT_DIALOG
@@ -360,7 +361,9 @@ HWND CreateMessageWindow(bool activate) {
   return window;
 }
 
-void AppendReceivedTexts(HWND window, char* const* texts, size_t count) { AppendReceived(window, texts, count); }
+void AppendReceivedTexts(HWND window, char* const* texts, size_t count) {
+  AppendReceived(window, texts, count);
+}
 
 bool FindMessageWindow(uint32_t uin) {
   FindRequest request = {uin, nullptr};

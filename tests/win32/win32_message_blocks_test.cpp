@@ -17,9 +17,8 @@ using message_test::MessageWindowsOf;
 // SNAC(04,07) on channel 1 from `uin` with one text fragment.
 ByteVector Text(uint32_t uin, const std::string& text) {
   const std::string sender = std::to_string(uin);
-  const ByteVector fragments = Bytes()
-                                   .U8(5).U8(1).Counted(Bytes().U8(1))
-                                   .U8(1).U8(1).Counted(Bytes().Be16(0).Be16(0).Text(text));
+  const ByteVector fragments =
+      Bytes().U8(5).U8(1).Counted(Bytes().U8(1)).U8(1).U8(1).Counted(Bytes().Be16(0).Be16(0).Text(text));
   return Snac(0x0004, 0x0007,
               Bytes().Be32(1).Be32(2).Be16(1).ByteCounted(sender).Be16(0).Be16(0).Tlv(0x0002, fragments));
 }
@@ -32,9 +31,16 @@ struct Block {
   bool stopped = false;
 };
 
+Block Frames(std::vector<ByteVector> frames) {
+  Block block;
+  block.frames = std::move(frames);
+  return block;
+}
+
 DWORD WINAPI RunBlocks(void* parameter) {
   for (const Block& block : *static_cast<std::vector<Block>*>(parameter)) {
-    for (const ByteVector& frame : block.frames) DispatchSessionFrame(g_mainWindow, frame.data(), frame.size());
+    for (const ByteVector& frame : block.frames)
+      DispatchSessionFrame(g_mainWindow, frame.data(), frame.size());
     SessionFrontend frontend(g_mainWindow);
     for (const auto& [uin, text] : block.direct) frontend.IncomingText(uin, text.c_str());
     EndSessionBlock(g_mainWindow, block.stopped);
@@ -90,8 +96,8 @@ class MessageBlockTest : public message_test::MessageTest {
 }  // namespace
 
 TEST_F(MessageBlockTest, EachConversationOfABlockIsOneUpdateWithItsTextsInOrder) {
-  Receive({{{Text(501, "a1"), Text(502, "b1"), Text(501, "a2"), Text(501, "a3")}},
-       {{Text(501, "a4")}}});
+  Receive({Frames({Text(501, "a1"), Text(502, "b1"), Text(501, "a2"), Text(501, "a3")}),
+           Frames({Text(501, "a4")})});
   HWND a = OnlyWindowOf(501), b = OnlyWindowOf(502);
   ASSERT_TRUE(a && b);
   EXPECT_EQ(ItemText(a, IDC_MESSAGE_HISTORY), Entries("501", {"a1", "a2", "a3", "a4"}));
@@ -107,16 +113,14 @@ TEST_F(MessageBlockTest, HeldTextsAreNeverCutNorLost) {
   std::string longText;
   while (longText.size() < 65000) longText += "word" + std::to_string(longText.size()) + " ";
   std::vector<std::string> texts = {longText};
-  Block many;
-  many.frames = {Text(602, "first")};
+  Block many = Frames({Text(602, "first")});
   many.direct.push_back({601, longText});
   for (int i = 0; i < 2100; ++i) {
     texts.push_back("text " + std::to_string(i));
     many.direct.push_back({601, texts.back()});
   }
   many.direct.push_back({602, "between"});
-  Block stopped;
-  stopped.frames = {Text(602, "before the stop")};
+  Block stopped = Frames({Text(602, "before the stop")});
   stopped.stopped = true;
   Receive({many, stopped});
   HWND a = OnlyWindowOf(601), b = OnlyWindowOf(602);
