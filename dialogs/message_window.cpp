@@ -65,7 +65,8 @@ void BeginHistoryUpdate(HWND history) {
 
 void EndHistoryUpdate(HWND window, HWND history) {
   SendMessageA(history, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(history, nullptr, TRUE);
+  // The frame too: the scroll bar the new lines may have brought was not drawn meanwhile.
+  RedrawWindow(history, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
   ScrollToEnd(history);
   InputFocusIfActive(window);
 }

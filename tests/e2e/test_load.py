@@ -16,6 +16,7 @@ import unittest
 
 import harness
 import rig
+import screen
 from oscar import Flap
 from people import ME, ME_NICK, ME_PASSWORD, account
 
@@ -163,6 +164,13 @@ class LoadTest(harness.TestCase):
             return len(shown) == len(wanted)
         harness.wait_for(both_shown, 60 + count * 0.1, "the backlog and the other text")
         self.assert_histories(t, {chatty: backlog, other: ["and one from me"]})
+        # The history's scroll bar, which the backlog brought, is drawn: its arrows show (dark
+        # pixels), not just the empty band it takes. The other window is moved off it first.
+        t.move(t.wait_message_window(other), 600, 400)
+        history = t.control(t.move(t.wait_message_window(chatty), 220, 60)["hwnd"], harness.HISTORY_ID)
+        band = (history["client"][2], history["client"][1], history["rect"][2] - 1, history["client"][3])
+        dark = sum(n for c, n in screen.grab(self.rig.display.name, band).colours().items() if max(c) < 96)
+        self.assertGreater(dark, 0, f"no scroll bar drawn in {band}")
         figures = {"backlog": count, "backlog_seconds": round(shown[chatty], 3),
                    "other_sender_seconds": round(shown[other], 3)}
         print(f"\nbacklog: {count} texts from one contact shown in {shown[chatty]:.2f} s, the other "
