@@ -147,23 +147,39 @@ class LoadTest(harness.TestCase):
         count = int(os.environ.get("TOVI_BACKLOG", "200"))
         t = self.signed_on()
         chatty, other = LISTED[0], SENDERS[-1]
-        # Of lengths up to several hundred bytes, so that a batch has texts to cut if it would.
-        backlog = [f"backlog {k:05d} " + "x" * (k * 37 % 400) for k in range(count)]
+        # Lines of words, of lengths up to several hundred bytes, so that a batch has texts to
+        # cut if it would.
+        backlog = [f"backlog {k:05d}" + " talk" * (k * 37 % 80) for k in range(count)]
         frames = [self.server.text_message(chatty, text) for text in backlog]
         frames.append(self.server.text_message(other, "and one from me"))
         wanted = {chatty: expected_history(chatty, backlog), other: expected_history(other, ["and one from me"])}
-        shown = {}
+        shown, histories = {}, {}
         begun = time.monotonic()
         self.server.send(ME, *frames)   # one write
 
         def both_shown():
-            for w in t.message_windows():
-                uin = w["dialog_user"]
-                if uin in wanted and uin not in shown and t.history(w) == wanted[uin]:
+            # Each look asks the busy user-interface thread, and its answer comes as soon as
+            # the thread is free: the window list until both windows are there, then only
+            # the history texts, looked at again at once.
+            if len(histories) < len(wanted):
+                for w in t.message_windows():
+                    if w["dialog_user"] in wanted and w["dialog_user"] not in histories:
+                        histories[w["dialog_user"]] = t.control(w["hwnd"], harness.HISTORY_ID)["hwnd"]
+            for uin, history in histories.items():
+                if uin not in shown and harness.lines(t.text(history)) == wanted[uin]:
                     shown[uin] = time.monotonic() - begun
             return len(shown) == len(wanted)
-        harness.wait_for(both_shown, 60 + count * 0.1, "the backlog and the other text")
+        guard = time.monotonic() + 60 + count * 0.1
+        while not both_shown():
+            self.assertLess(time.monotonic(), guard, f"the backlog and the other text; shown: {shown}")
+            time.sleep(0.005)
         self.assert_histories(t, {chatty: backlog, other: ["and one from me"]})
+        figures = {"backlog": count, "backlog_seconds": round(shown[chatty], 3),
+                   "other_sender_seconds": round(shown[other], 3)}
+        print(f"\nbacklog: {count} texts from one contact shown in {shown[chatty]:.2f} s, the other "
+              f"contact's text after them in {shown[other]:.2f} s", file=sys.stderr)
+        with open(os.path.join(self.rig.work_dir, "backlog.json"), "w") as f:
+            json.dump(figures, f)
         # The history's scroll bar, which the backlog brought, is drawn: its arrows show (dark
         # pixels), not just the empty band it takes. The other window is moved off it first.
         t.move(t.wait_message_window(other), 600, 400)
@@ -171,12 +187,6 @@ class LoadTest(harness.TestCase):
         band = (history["client"][2], history["client"][1], history["rect"][2] - 1, history["client"][3])
         dark = sum(n for c, n in screen.grab(self.rig.display.name, band).colours().items() if max(c) < 96)
         self.assertGreater(dark, 0, f"no scroll bar drawn in {band}")
-        figures = {"backlog": count, "backlog_seconds": round(shown[chatty], 3),
-                   "other_sender_seconds": round(shown[other], 3)}
-        print(f"\nbacklog: {count} texts from one contact shown in {shown[chatty]:.2f} s, the other "
-              f"contact's text after them in {shown[other]:.2f} s", file=sys.stderr)
-        with open(os.path.join(self.rig.work_dir, "backlog.json"), "w") as f:
-            json.dump(figures, f)
 
     def test_burst_from_a_hundred_senders_shows_every_text_in_its_window(self):
         per_sender = int(os.environ.get("TOVI_BURST_PER_SENDER", "3"))
