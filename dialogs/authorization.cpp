@@ -14,6 +14,7 @@
 #include "shell/session_link.h"
 #include "shell/settings.h"
 #include "shell/ui_state.h"
+#include "util/received_text.h"
 #include "util/text.h"
 
 namespace {
@@ -21,16 +22,12 @@ namespace {
 // Marks request windows made by OpenAuthRequestWindow; the others run modally.
 constexpr char kModelessProp[] = "ToviModeless";
 
-// Shows `length` bytes that need not end in a NUL. The text is copied because a control takes
-// only terminated texts, and the frame must not be written.
-void ShowBytes(HWND window, int id, const char* text, size_t length) {
+// The reason as received, `length` bytes that need not end in a NUL, shown whole in the
+// reading every received text gets.
+void ShowReason(HWND window, const char* bytes, size_t length) {
   if (length == 0) return;
-  HANDLE heap = GetProcessHeap();
-  char* copy = static_cast<char*>(HeapAlloc(heap, 0, length + 1));
-  if (!copy) return;
-  CopyBytes(copy, text, unsigned(length));
-  SetDlgItemTextA(window, id, copy);
-  HeapFree(heap, 0, copy);
+  const ReceivedText reason(kCharsetAscii, reinterpret_cast<const uint8_t*>(bytes), length);
+  SetDlgItemTextA(window, IDC_AUTH_REASON, reason.Text());
 }
 
 uint32_t RequesterUin(HWND window) { return uint32_t(GetWindowLongPtrA(window, GWLP_USERDATA)); }
@@ -43,7 +40,7 @@ void OpenRequest(HWND window, const uint8_t* frame) {
   SetDlgItemTextA(window, IDC_AUTH_UIN, uinText);
   const uint32_t uin = uint32_t(ParseDecimal(uinText));
   SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(uin));
-  ShowBytes(window, IDC_AUTH_REASON, notice.reason, notice.reasonLength);
+  ShowReason(window, notice.reason, notice.reasonLength);
   FlashWindow(window, TRUE);
   // The modal window runs on the session thread; the list is read on its own thread.
   bool listed = false;
@@ -94,7 +91,7 @@ void OpenReply(HWND window, const uint8_t* frame) {
   char uinText[256];
   CopyBytes(uinText, notice.uinText, unsigned(notice.uinLength));
   SetDlgItemTextA(window, IDC_AUTH_UIN, uinText);
-  ShowBytes(window, IDC_AUTH_REASON, notice.reason, notice.reasonLength);
+  ShowReason(window, notice.reason, notice.reasonLength);
   FlashWindow(window, TRUE);
 }
 

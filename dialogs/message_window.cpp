@@ -116,13 +116,13 @@ void Bind(HWND window, uint32_t uin) {
   SetWindowTextA(window, name);
 }
 
-// Received texts for this window, in order, as one update: one drawing, one flash.
+// Received texts for this window, in order, as one update: one drawing, one flash. The texts
+// come already in the ANSI code page: the session converted each once, as it does every
+// received text.
 void AppendReceived(HWND window, char* const* texts, size_t count) {
   if (count == 0) return;
   char name[kPartnerNameSize];
   PartnerName(BoundUin(window), name);
-  for (size_t i = 0; i < count; ++i)
-    if (NeedsConversion(texts[i])) ConvertUtf8ToAnsi(texts[i]);
   HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
   BeginHistoryUpdate(history);
   if (char* joined = JoinEntries(name, texts, count)) {

@@ -8,7 +8,7 @@
 
 // Sent by whoever opens a conversation: lParam is the partner's Uin.
 constexpr UINT UM_BINDUIN = WM_USER + 0x102;  // 0x502
-// lParam points to a received NUL-terminated text, which the window may rewrite in place.
+// lParam points to a received NUL-terminated text, already in the ANSI code page.
 constexpr UINT UM_APPENDTEXT = WM_USER + 0x103;  // 0x503
 
 INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

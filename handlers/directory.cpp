@@ -5,6 +5,7 @@
 #include "handlers/senders.h"
 #include "handlers/snac_handlers.h"
 #include "util/item_ids.h"
+#include "util/received_text.h"
 
 namespace {
 
@@ -13,31 +14,38 @@ constexpr uint16_t kChunkSizeNoUser = 11;
 constexpr size_t kFieldCapacity = 512;
 constexpr size_t kNicknameCapacity = 1024;
 
-// A directory string: little-endian length counting the text and its NUL, then the bytes.
-// Missing or running past the frame, it reads as empty and ends the reading (the reader
-// stays failed, so every later string is empty too).
-void ReadDirectoryString(FrameReader& r, char* dst, size_t cap) {
+// A directory string as received: a view into the frame.
+struct DirectoryString {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+
+// A little-endian length counting the text and its NUL, then the bytes. Missing or running
+// past the frame, it reads as empty and ends the reading (the reader stays failed, so every
+// later string is empty too).
+DirectoryString ReadDirectoryString(FrameReader& r) {
   const uint16_t length = r.Le16();
   const uint8_t* bytes = r.Take(length);
-  if (!r.Ok()) {
-    dst[0] = 0;
-    return;
-  }
-  CopyField(dst, cap, bytes, length);
+  if (!r.Ok()) return {};
+  return {bytes, length};
+}
+
+// The string as shown, cut to its buffer.
+void Shown(const DirectoryString& s, char* dst, size_t cap) {
+  DecodeReceivedText(kCharsetAscii, s.bytes, s.size, dst, cap);
 }
 
 struct ShortInfo {
-  char nickname[kNicknameCapacity];
-  char first[kFieldCapacity];
-  char last[kFieldCapacity];
-  char email[kFieldCapacity];
+  DirectoryString nickname, first, last, email;
 };
 
-void ReadShortInfo(FrameReader& r, ShortInfo* info) {
-  ReadDirectoryString(r, info->nickname, sizeof info->nickname);
-  ReadDirectoryString(r, info->first, sizeof info->first);
-  ReadDirectoryString(r, info->last, sizeof info->last);
-  ReadDirectoryString(r, info->email, sizeof info->email);
+ShortInfo ReadShortInfo(FrameReader& r) {
+  ShortInfo info;
+  info.nickname = ReadDirectoryString(r);
+  info.first = ReadDirectoryString(r);
+  info.last = ReadDirectoryString(r);
+  info.email = ReadDirectoryString(r);
+  return info;
 }
 
 bool ItemIdsTaken(const uint8_t* itemIds, void* frontend) {
@@ -45,15 +53,19 @@ bool ItemIdsTaken(const uint8_t* itemIds, void* frontend) {
 }
 
 // The contact the Authorization Request dialog asked to add: a row, then the server-stored
-// list edit that records it.
-void AddPendingContact(ProtocolContext& context, uint32_t uin, const char* nickname) {
+// list edit that records it. The row shows the nickname converted; the list keeps the bytes
+// the directory gave, as every client reads them from there.
+void AddPendingContact(ProtocolContext& context, uint32_t uin, const DirectoryString& given) {
   char uinText[11];
   FormatDecimal(uin, uinText);
+  char stored[kNicknameCapacity], shown[kNicknameCapacity];
+  CopyField(stored, sizeof stored, given.bytes, given.size);
+  Shown(given, shown, sizeof shown);
   // A reply without a nickname still gives the row and the item a name.
-  const char* name = nickname[0] ? nickname : uinText;
+  const char* name = stored[0] ? stored : uinText;
   uint8_t itemIds[4];
   NewItemIds(context.state.RosterGroupId, itemIds, ItemIdsTaken, &context.frontend);
-  context.frontend.AddContactRow(name, uin, itemIds);
+  context.frontend.AddContactRow(shown[0] ? shown : uinText, uin, itemIds);
   context.frontend.SortContactList();
 
   SendEditBegin(context.sink);
@@ -64,19 +76,25 @@ void AddPendingContact(ProtocolContext& context, uint32_t uin, const char* nickn
 }
 
 void ShortInfoReply(ProtocolContext& context, FrameReader& body) {
-  ShortInfo info;
-  ReadShortInfo(body, &info);
+  const ShortInfo info = ReadShortInfo(body);
   uint32_t target = context.state.ShortInfoTarget.load();
   if (target == 0) {
-    context.frontend.SetDetailsField(IDC_DETAILS_NICKNAME, info.nickname);
-    context.frontend.SetDetailsField(IDC_DETAILS_FIRST, info.first);
-    context.frontend.SetDetailsField(IDC_DETAILS_LAST, info.last);
-    context.frontend.SetDetailsField(IDC_DETAILS_EMAIL, info.email);
+    char text[kFieldCapacity];
+    const struct {
+      int control;
+      const DirectoryString& field;
+    } fields[] = {{IDC_DETAILS_NICKNAME, info.nickname},
+                  {IDC_DETAILS_FIRST, info.first},
+                  {IDC_DETAILS_LAST, info.last},
+                  {IDC_DETAILS_EMAIL, info.email}};
+    for (const auto& f : fields) {
+      Shown(f.field, text, sizeof text);
+      context.frontend.SetDetailsField(f.control, text);
+    }
     return;
   }
   if (target == 1)
-    CopyField(context.state.OwnNickname, sizeof context.state.OwnNickname,
-              reinterpret_cast<const uint8_t*>(info.nickname), TextLength(info.nickname));
+    Shown(info.nickname, context.state.OwnNickname, sizeof context.state.OwnNickname);
   else
     AddPendingContact(context, target, info.nickname);
   // Only the target this reply served is cleared: the dialog may have asked anew meanwhile.
@@ -92,11 +110,12 @@ void SearchResult(ProtocolContext& context, FrameReader frame) {
   frame.Seek(35);
   const uint32_t uin = frame.Le32();
   if (!frame.Ok()) return;  // no user to list
+  const ShortInfo info = ReadShortInfo(frame);
   char nickname[kFieldCapacity], first[kFieldCapacity], last[kFieldCapacity], email[kFieldCapacity];
-  ReadDirectoryString(frame, nickname, sizeof nickname);
-  ReadDirectoryString(frame, first, sizeof first);
-  ReadDirectoryString(frame, last, sizeof last);
-  ReadDirectoryString(frame, email, sizeof email);
+  Shown(info.nickname, nickname, sizeof nickname);
+  Shown(info.first, first, sizeof first);
+  Shown(info.last, last, sizeof last);
+  Shown(info.email, email, sizeof email);
   context.frontend.AddSearchResult(uin, nickname, first, last, email);
 }
 

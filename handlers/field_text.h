@@ -3,7 +3,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "transport/frame.h"
 #include "util/text.h"
@@ -11,14 +10,6 @@
 // n bytes of server text into dst (cap bytes), cut at cap - 1, with a NUL after them.
 inline void CopyField(char* dst, size_t cap, const uint8_t* src, size_t n) {
   CopyBytes(dst, src, unsigned(n < cap ? n : cap - 1));
-}
-
-// The rest of the reader's bytes up to the first NUL, as a text.
-inline void CopyRestAsText(char* dst, size_t cap, FrameReader& r) {
-  const size_t n = r.Remaining();
-  const uint8_t* p = r.Take(n);
-  const void* nul = n ? std::memchr(p, 0, n) : nullptr;
-  CopyField(dst, cap, p, nul ? size_t(static_cast<const uint8_t*>(nul) - p) : n);
 }
 
 // A Uin sent as one length byte and decimal text. False when the text does not lie wholly

@@ -2,6 +2,7 @@
 // group new contacts go into.
 #include "handlers/field_text.h"
 #include "handlers/snac_handlers.h"
+#include "util/received_text.h"
 
 namespace {
 
@@ -12,16 +13,20 @@ constexpr uint16_t kTlvStatus = 0x0006;
 
 // One buddy record's row: the nickname when it has a non-empty one, else its name.
 void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* itemIds, FrameReader block) {
-  char nickname[512];
-  nickname[0] = 0;
+  const uint8_t* given = nullptr;
+  uint16_t givenLength = 0;
   while (block.Remaining() > 0) {
     const uint16_t type = block.Be16();
     const uint16_t length = block.Be16();
     const uint8_t* value = block.Take(length);
     if (!block.Ok()) break;  // a TLV running past its block ends the walk
-    if (type == kTlvNickname) CopyField(nickname, sizeof nickname, value, length);
+    if (type != kTlvNickname) continue;
+    given = value;  // a later nickname replaces an earlier one
+    givenLength = length;
   }
-  if (NeedsConversion(nickname)) ConvertUtf8ToAnsi(nickname);
+  char nickname[512];
+  nickname[0] = 0;
+  if (given) DecodeReceivedText(kCharsetAscii, given, givenLength, nickname, sizeof nickname);
   const char* text = nickname[0] ? nickname : name;
   context.frontend.AddContactRow(text, uint32_t(ParseDecimal(name)), itemIds);
 }

@@ -1,6 +1,7 @@
 // The handlers that the dispatch table reaches. Each gets a bounded reader over the whole
 // frame (6 + FLAP length bytes) and reads fields at their frame offsets through it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "handlers/dispatch.h"
@@ -18,8 +19,10 @@ void IncomingMessage(ProtocolContext& context, FrameReader frame);  // SNAC(04,0
 void OfflineMessage(ProtocolContext& context, FrameReader frame);   // meta reply 0x0041
 void OfflineMessagesEnd(ProtocolContext& context);                  // meta reply 0x0042
 // Acts on an ICQ message type: 1 plain text, 6 authorization request; others do nothing.
-// `text` is NUL-terminated.
-void RouteIcqMessage(ProtocolContext& context, uint8_t type, uint32_t senderUin, const char* text);
+// `text` is the received bytes, `size` of them at most, ended earlier by a NUL (a zero unit in
+// UCS-2); `charset` is its character-set word (kCharsetAscii when the message carries none).
+void RouteIcqMessage(ProtocolContext& context, uint8_t type, uint32_t senderUin, uint16_t charset,
+                     const uint8_t* text, size_t size);
 
 void MetaInformationReply(ProtocolContext& context, FrameReader frame);  // meta reply 0x07DA
 void AddedYouNotice(ProtocolContext& context, FrameReader frame);        // SNAC(13,1C)

@@ -1,5 +1,7 @@
-// Host stand-in for the platform conversion: UTF-8 to Windows-1252, characters without a
-// Windows-1252 form become '?'. Used only by host tests; the program uses convert_win32.cpp.
+// Host stand-ins for the platform conversions: UTF-8 and UCS-2 to Windows-1252, characters
+// without a Windows-1252 form become '?', as the system's conversions make them. Used only by
+// host tests; the program uses convert_win32.cpp and convert_ucs2_win32.cpp.
+#include "util/received_text.h"
 #include "util/text.h"
 
 namespace {
@@ -22,55 +24,38 @@ char ToWindows1252(uint32_t c) {
   return '?';
 }
 
-// Decodes one UTF-8 character at p. Returns the bytes used. A malformed sequence gives '?'
-// for its longest valid beginning (at least one byte), as the system conversion does; the
-// terminator is never a valid continuation, so nothing past it is read.
-unsigned DecodeOne(const unsigned char* p, uint32_t* c) {
-  const unsigned char b = p[0];
-  *c = '?';
-  if (b < 0x80) {
-    *c = b;
-    return 1;
-  }
-  unsigned length;
-  uint32_t value;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    value = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    value = b & 0x0Fu;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    value = b & 0x07u;
-  } else {
-    return 1;  // no such lead byte
-  }
-  // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
-  const unsigned char low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-  const unsigned char high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-  for (unsigned i = 1; i < length; ++i) {
-    const bool fits = i == 1 ? p[i] >= low && p[i] <= high : (p[i] & 0xC0) == 0x80;
-    if (!fits) return i;
-    value = value << 6 | (p[i] & 0x3Fu);
-  }
-  *c = value;
-  return length;
-}
-
 }  // namespace
 
 void ConvertUtf8ToAnsi(char* text) {
   // A character gives one byte, or two for one beyond U+FFFF (its two UTF-16 units become
   // one default character each, as the system does), and takes at least as many UTF-8
-  // bytes, so writing behind the read position is safe.
-  auto* in = reinterpret_cast<const unsigned char*>(text);
+  // bytes, so writing behind the read position is safe. A malformed sequence gives one '?'
+  // for its longest valid beginning, as the system conversion does.
+  auto* in = reinterpret_cast<const uint8_t*>(text);
   char* out = text;
-  while (*in != 0) {
+  for (size_t left = TextLength(text); left > 0;) {
     uint32_t c;
-    in += DecodeOne(in, &c);
+    const unsigned used = DecodeUtf8Char(in, left, &c);
+    in += used;
+    left -= used;
+    if (c == kNotUtf8) c = '?';
     if (c > 0xFFFF) *out++ = '?';
     *out++ = ToWindows1252(c);
   }
   *out = 0;
+}
+
+void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap) {
+  if (cap == 0) return;
+  // Each unit gives one byte, so a cut at cap - 1 units loses nothing that fits.
+  size_t units = size / 2;
+  if (units > cap - 1) units = cap - 1;
+  size_t n = 0;
+  for (; n < units; ++n) {
+    const uint32_t c = uint32_t(src[2 * n]) << 8 | src[2 * n + 1];
+    if (c == 0) break;
+    // As the system: each half of a surrogate pair is a character without a code-page form.
+    dst[n] = c >= 0xD800 && c <= 0xDFFF ? '?' : ToWindows1252(c);
+  }
+  dst[n] = 0;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/native/protocol_fakes.h"
+#include "tests/native/received_text_cases.h"
 
 namespace {
 
@@ -19,6 +20,33 @@ const ByteVector kFourFields = Bytes()
                                    .U8(1);  // fields after the e-mail are not read
 const ByteVector kEditBegin = Hex("2A 02 00 00 00 0A 00 13 00 11 00 00 00 00 00 11");
 const ByteVector kEditEnd = Hex("2A 02 00 00 00 0A 00 13 00 12 00 00 00 00 00 11");
+
+ByteVector SearchReply(uint16_t subtype, const ByteVector& body) {
+  return MetaReply(0x07DA, Bytes().Le16(subtype).U8(0x0A).Raw(body));
+}
+
+TEST(ShortInfo, EveryDirectoryTextIsReadByTheOneRule) {
+  for (const ReceivedTextCase& c : ReceivedTextCases()) {
+    if (c.charset != 0) continue;  // directory strings carry no character-set word
+    SCOPED_TRACE(c.name);
+    const ByteVector fields = Bytes().DirString(c.bytes).DirString(c.bytes).DirString(c.bytes).DirString(c.bytes);
+    ProtocolHarness h;
+    h.state.ShortInfoTarget = 1;
+    h.Dispatch(ShortInfo(fields));
+    EXPECT_EQ(std::string(h.state.OwnNickname), c.shown.substr(0, 63));
+    h.Dispatch(ShortInfo(fields));
+    h.Dispatch(SearchReply(0x01A4, Bytes().Le16(0).Le32(7).Raw(fields)));
+    h.state.ShortInfoTarget = 12345;
+    h.Dispatch(ShortInfo(fields));
+    const std::string& t = c.shown;
+    EXPECT_EQ(h.frontend.log, (Log{"field 1020 " + t, "field 1021 " + t, "field 1022 " + t, "field 1019 " + t,
+                                   "result 7 " + t + "|" + t + "|" + t + "|" + t, "add 12345 " + t, "sort"}));
+    // The server's list keeps the nickname as the directory gave it.
+    ASSERT_EQ(h.sink.frames.size(), 3u);
+    const ByteVector& addItem = h.sink.frames[1];
+    EXPECT_EQ(std::string(addItem.begin() + 35, addItem.end()), c.bytes);
+  }
+}
 
 TEST(ShortInfo, TheOwnReplyFillsTheNicknameOnly) {
   ProtocolHarness h;
@@ -92,9 +120,6 @@ TEST(ShortInfo, AReplyWithNothingAfterItsResultByte) {
   EXPECT_EQ(pending.state.ShortInfoTarget, 0u);
 }
 
-ByteVector SearchReply(uint16_t subtype, const ByteVector& body) {
-  return MetaReply(0x07DA, Bytes().Le16(subtype).U8(0x0A).Raw(body));
-}
 
 TEST(Search, ResultsAddOneRowEachAndNoUserShowsTheBox) {
   const ByteVector oneUser = Bytes().Le16(40).Le32(7654321).Raw(kFourFields);

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/native/protocol_fakes.h"
+#include "tests/native/received_text_cases.h"
 
 namespace {
+
+using Log = std::vector<std::string>;
 
 ByteVector Fragment(uint8_t id, uint8_t version, const ByteVector& data) {
   return Bytes().U8(id).U8(version).Counted(data);
@@ -18,15 +21,15 @@ const ByteVector kUserInfo = Bytes().Tlv(0x0001, Hex("00 50")).Tlv(0x0006, Hex("
 const ByteVector kUserInfoWithDates =
     Bytes().Tlv(0x0002, Hex("5F 00 00 01")).Tlv(0x0005, Hex("3A 00 00 02")).Tlv(0x0006, Hex("00 00 00 00"));
 
-// SNAC(04,07) from `uin`: cookie, channel, sender, warning level, the user-information TLVs
-// (`infoCount` of them), then the message TLVs.
+// SNAC(04,07) from `uin` on `channel`: cookie, channel, sender, warning level, the
+// user-information TLVs (`infoCount` of them), then the message TLVs.
 ByteVector Incoming(const std::string& uin, const ByteVector& messageTlvs, const ByteVector& info = kUserInfo,
-                    uint16_t infoCount = 2) {
+                    uint16_t infoCount = 2, uint16_t channel = 1) {
   return Snac(0x0004, 0x0007,
               Bytes()
                   .Be32(0x11223344)
                   .Be32(0x55667788)
-                  .Be16(1)
+                  .Be16(channel)
                   .ByteCounted(uin)
                   .Be16(0)
                   .Be16(infoCount)
@@ -37,11 +40,12 @@ ByteVector Plain(const std::string& uin, const ByteVector& fragments) {
   return Incoming(uin, Bytes().Tlv(0x0002, fragments));
 }
 // TLV 5: the Uin inside (not the sender), type, flags, length with NUL, text, NUL.
+ByteVector TypedTlv(uint8_t type, const std::string& text) {
+  return Bytes().Tlv(0x0005,
+                     Bytes().Le32(99999999).U8(type).U8(0).Le16(uint16_t(text.size() + 1)).Text(text).U8(0));
+}
 ByteVector Typed(const std::string& uin, uint8_t type, const std::string& text) {
-  return Incoming(
-      uin,
-      Bytes().Tlv(0x0005,
-                  Bytes().Le32(99999999).U8(type).U8(0).Le16(uint16_t(text.size() + 1)).Text(text).U8(0)));
+  return Incoming(uin, TypedTlv(type, text), kUserInfo, 2, 4);
 }
 ByteVector Offline(uint32_t uin, uint8_t type, const std::string& text) {
   return MetaReply(0x0041, Bytes()
@@ -77,7 +81,6 @@ const std::string kFields =
     "1\xFE";
 
 TEST(Messages, EachMessageIsRoutedByItsKind) {
-  using Log = std::vector<std::string>;
   const struct {
     const char* name;
     ByteVector frame;
@@ -97,20 +100,26 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
       {"user information running past the frame",
        Incoming("22222", Bytes().Tlv(0x0002, TextFragment("Hello")), kUserInfo, 9),
        {}},
-      {"UCS-2 text",
-       Plain("22222", TextFragment(std::string("\0G\0r\0\xFC\0\xDF\0e\x20\xAC", 12), 2)),
-       {"text 22222 Gr\xFC\xDF"
-        "e\x80"}},
-      {"UCS-2 text ends at a zero unit",
-       Plain("22222", TextFragment(std::string("\0O\0K\0\0\0X", 8), 2)),
-       {"text 22222 OK"}},
-      {"high bytes that are not UTF-8 handed on",
-       Plain("22222", TextFragment("Caf\xE9", 3)),
-       {"text 22222 Caf\xE9"}},
+      {"typed message on the plain channel", Incoming("22222", TypedTlv(1, "Hi")), {}},
+      {"plain text on the typed channel",
+       Incoming("22222", Bytes().Tlv(0x0002, TextFragment("Hello")), kUserInfo, 2, 4),
+       {}},
+      {"rendezvous data on channel 2, shaped like both message TLVs",
+       Incoming("22222", Bytes().Raw(TypedTlv(1, "junk")).Tlv(0x0002, TextFragment("junk")), kUserInfo, 2, 2),
+       {}},
+      {"the plain channel's text after a typed TLV",
+       Incoming("22222", Bytes().Raw(TypedTlv(1, "typed")).Tlv(0x0002, TextFragment("plain"))),
+       {"text 22222 plain"}},
+      {"the typed channel's text after a plain TLV",
+       Incoming("22222", Bytes().Tlv(0x0002, TextFragment("plain")).Raw(TypedTlv(1, "typed")), kUserInfo, 2, 4),
+       {"text 22222 typed"}},
       {"typed plain text: the sender is the SNAC's", Typed("22222", 1, "Hi"), {"text 22222 Hi"}},
       {"authorization request with a reason",
        Typed("22222", 6, kFields + "please add me"),
        {AuthImage("22222", "please add me")}},
+      {"authorization request with a UTF-8 reason, handed on as it came for the window to read",
+       Typed("22222", 6, kFields + "J\xC3\xBCrgen"),
+       {AuthImage("22222", "J\xC3\xBCrgen")}},
       {"authorization request ending after its fifth separator",
        Typed("22222", 6, kFields),
        {AuthImage("22222", "")}},
@@ -142,16 +151,44 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
   }
 }
 
-TEST(Messages, LongTextsAreCutAtTheirBuffers) {
+TEST(Messages, EveryPathReadsItsTextByTheOneRule) {
+  // Typed and offline texts carry no character-set word: they are read as plain ones are.
+  for (const ReceivedTextCase& c : ReceivedTextCases()) {
+    SCOPED_TRACE(c.name);
+    ProtocolHarness h;
+    h.Dispatch(Plain("22222", TextFragment(c.bytes, c.charset)));
+    if (c.charset == 0) {
+      h.Dispatch(Typed("22222", 1, c.bytes));
+      h.Dispatch(Offline(55555, 1, c.bytes));
+    }
+    const std::string line = "text 22222 " + c.shown;
+    const Log expected = c.charset == 0 ? Log{line, line, "text 55555 " + c.shown} : Log{line};
+    EXPECT_EQ(h.frontend.log, expected);
+  }
+}
+
+TEST(Messages, LongTextsAndReasonsAreNeverCut) {
+  // As long as a frame lets them be: a plain text of 65000 bytes, the others somewhat shorter.
+  std::string ascii, utf8, ansi;
+  for (int i = 0; i < 65000; ++i) ascii += char('a' + i % 26);
+  for (int i = 0; i < 20000; ++i) {
+    utf8 += i % 2 ? "\xC3\xA9" : "x";
+    ansi += i % 2 ? '\xE9' : 'x';
+  }
+  std::u16string wide;
+  for (int i = 0; i < 20000; ++i) wide += i % 2 ? u'\u00E9' : u'x';
   ProtocolHarness h;
-  const std::string longText(3000, 'x');
-  h.Dispatch(Plain("22222", TextFragment(longText)));
-  h.Dispatch(Typed("22222", 6, kFields + longText));
-  ASSERT_EQ(h.frontend.log.size(), 2u);
-  EXPECT_EQ(h.frontend.log[0], "text 22222 " + longText.substr(0, 1023));
-  // The image fills its 1024 bytes exactly: 16 + 1 + 5 + 2 + reason + NUL.
-  const std::string reason = longText.substr(0, 1024 - 16 - 1 - 5 - 2 - 1);
-  EXPECT_EQ(h.frontend.log[1], AuthImage("22222", reason));
+  h.Dispatch(Plain("22222", TextFragment(ascii)));
+  h.Dispatch(Plain("22222", TextFragment(utf8)));
+  h.Dispatch(Plain("22222", TextFragment(Ucs2(wide), 2)));
+  h.Dispatch(Typed("22222", 1, ascii.substr(0, 60000)));
+  h.Dispatch(Offline(55555, 1, utf8));
+  h.Dispatch(Typed("22222", 6, kFields + ascii.substr(0, 60000)));
+  h.Dispatch(Offline(55555, 6, kFields + ascii.substr(0, 60000)));
+  EXPECT_EQ(h.frontend.log, (Log{"text 22222 " + ascii, "text 22222 " + ansi, "text 22222 " + ansi,
+                                 "text 22222 " + ascii.substr(0, 60000), "text 55555 " + ansi,
+                                 AuthImage("22222", ascii.substr(0, 60000)),
+                                 AuthImage("55555", ascii.substr(0, 60000))}));
 }
 
 TEST(Messages, EndOfOfflineMessagesDeletesThemOnce) {

@@ -57,13 +57,14 @@ TEST(Roster, EachBuddyIsOneOfflineRowAndTheListIsSortedOnceAtTheEnd) {
       {"Friends", 0x0005, 0x0000, 0x0001, {}},
       {"33333", 0x0005, 0x0003, 0x0000, Nickname("J\xC3\xA9r\xC3\xB4me")},
       {"44444", 0x0005, 0x0004, 0x0000, Nickname("")},
+      {"45454", 0x0005, 0x0007, 0x0000, Nickname("Andr\xE9")},  // ANSI, as older clients store it
       {"55555", 0x0005, 0x0005, 0x0000, Bytes().Raw(Nickname("Old")).Raw(Nickname("New"))},
       {"66666", 0x0000, 0x0006, 0x0002, {}},  // a permit record
   }));
   EXPECT_EQ(h.frontend.log,
             (std::vector<std::string>{"add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
-                                      "add 44444 44444", "add 55555 New", "sort", "signon"}));
-  ASSERT_EQ(h.frontend.rows.size(), 5u);
+                                      "add 44444 44444", "add 45454 Andr\xE9", "add 55555 New", "sort", "signon"}));
+  ASSERT_EQ(h.frontend.rows.size(), 6u);
   const FakeFrontend::Row& first = h.frontend.rows[0];
   EXPECT_EQ(ByteVector(first.itemIds, first.itemIds + 4), Hex("00 05 1A 2B"));
   EXPECT_EQ(ByteVector(h.frontend.rows[1].itemIds, h.frontend.rows[1].itemIds + 4), Hex("00 05 00 02"));

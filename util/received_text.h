@@ -1,0 +1,46 @@
+// Texts from the network into the ANSI code page the windows show. Every path that shows a
+// received text reads it through DecodeReceivedText, so each text is converted exactly once,
+// by one rule, however it came.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The character-set word of a message text fragment. Texts that carry none (typed and
+// offline messages, nicknames, directory fields, reasons) are read as kCharsetAscii.
+constexpr uint16_t kCharsetAscii = 0x0000;
+constexpr uint16_t kCharsetUcs2 = 0x0002;  // UCS-2, big-endian
+constexpr uint16_t kCharset8Bit = 0x0003;  // a single-byte code page: the sender's own
+
+// The ANSI form of `size` received bytes, into out (cap bytes, cut at cap - 1, always
+// NUL-terminated):
+// - kCharsetUcs2: decoded from UCS-2 (an odd last byte is ignored, a zero unit ends the text);
+// - kCharset8Bit: taken as it stands;
+// - any other word: 7-bit text as it stands; text with bytes of 0x80 and above converted from
+//   UTF-8 when it is valid UTF-8, and taken as it stands when it is not (what Tovi itself and
+//   older clients send: ANSI bytes).
+// A NUL byte ends the text. The ANSI form is never longer than the bytes it came from, so
+// room for size + 1 bytes never cuts it.
+void DecodeReceivedText(uint16_t charset, const uint8_t* bytes, size_t size, char* out, size_t cap);
+
+// The whole ANSI form of a received text, on the heap: as long as the frame made it.
+// Empty when there is no memory for it.
+class ReceivedText {
+ public:
+  ReceivedText(uint16_t charset, const uint8_t* bytes, size_t size);
+  ~ReceivedText();
+  ReceivedText(const ReceivedText&) = delete;
+  ReceivedText& operator=(const ReceivedText&) = delete;
+  const char* Text() const { return text_ ? text_ : ""; }
+
+ private:
+  char* text_;
+};
+
+// What DecodeUtf8Char gives for a malformed sequence.
+constexpr uint32_t kNotUtf8 = 0xFFFFFFFF;
+// Decodes the UTF-8 character at p (n > 0 bytes available). Returns the bytes it takes; a
+// malformed sequence gives kNotUtf8 for its longest valid beginning (at least one byte).
+// Overlong forms, surrogates and values past U+10FFFF are malformed.
+unsigned DecodeUtf8Char(const uint8_t* p, size_t n, uint32_t* c);
+// True when the n bytes are UTF-8 throughout.
+bool IsValidUtf8(const uint8_t* bytes, size_t n);
