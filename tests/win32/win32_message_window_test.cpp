@@ -205,7 +205,9 @@ TEST_F(MessageWindowTest, TitleIsThePartnerNameAtBindingAndKeepsItAfterwards) {
   EXPECT_EQ(WindowText(stranger), "12345678");
 }
 
-TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAndConvertedFromUtf8) {
+// The session hands the window texts already in the ANSI code page: the window shows them
+// as they are and never converts them a second time.
+TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAsTheyCome) {
   struct Case {
     const char* what;
     const char* received;
@@ -213,7 +215,8 @@ TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAndConvertedFromUtf8)
   };
   const Case cases[] = {
       {"7-bit, byte for byte", "Hi! ~{x}|@#$%^&*()_+", "Hi! ~{x}|@#$%^&*()_+"},
-      {"accented letter in UTF-8", "caf\xC3\xA9 cr\xC3\xA8me", "caf\xE9 cr\xE8me"},
+      {"accented letters", "caf\xE9 cr\xE8me", "caf\xE9 cr\xE8me"},
+      {"letters that would read as UTF-8", "caf\xC3\xA9", "caf\xC3\xA9"},
       {"several lines", "one\r\ntwo", "one\r\ntwo"},
   };
   for (const Case& c : cases) {
