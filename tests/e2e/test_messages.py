@@ -164,6 +164,32 @@ class ChatTest(harness.TestCase):
         self.server.send_text(ME, OTHER, "Zürich – naïve café", charset=2)
         a.wait_history(at_a, f"{ME_NICK}:\nHi Otto\nOtto:\nHello Tess\nOtto:\nGrüße aus Köln\nOtto:\nZürich – naïve café\n")
 
+    def test_accented_texts_cross_both_ways_and_a_unicode_peer_reads_right(self):
+        a = self.start_tovi(ME, ME_PASSWORD, "a")
+        b = self.start_tovi(OTHER, OTHER_PASSWORD, "b")
+        a.sign_on(self.server, ME)
+        b.sign_on(self.server, OTHER)
+        row = a.wait_contacts([("Otto", 1)])[0]
+        b.wait_contacts([("Tess", 1)])
+        a.click(row, double=True)
+        at_a = a.move(a.wait_message_window(OTHER), 160, 30)
+
+        # What Tovi sends is ANSI with character set 0; the other Tovi reads it as such.
+        mark = self.server.mark()
+        a.say(at_a, "café naïve à la crème")
+        sent = self.server.wait_frame(ME, "in", 0x04, 0x06, since=mark)
+        self.assertTrue(wire.same_frame(sent, wire.message_frame(OTHER, "café naïve à la crème")), sent.hex())
+        at_b = b.move(b.wait_message_window(ME), 420, 390)
+        b.wait_history(at_b, "Tess:\ncafé naïve à la crème\n")
+        b.say(at_b, "grüße aus köln, schön!")
+        a.wait_history(at_a, f"{ME_NICK}:\ncafé naïve à la crème\nOtto:\ngrüße aus köln, schön!\n")
+        b.wait_history(at_b, f"Tess:\ncafé naïve à la crème\n{OTHER_NICK}:\ngrüße aus köln, schön!\n")
+
+        # A Unicode peer writes in UCS-2.
+        self.server.send_text(ME, OTHER, "Déjà vu: Ärger über Öl in Zürich", charset=2)
+        a.wait_history(at_a, f"{ME_NICK}:\ncafé naïve à la crème\nOtto:\ngrüße aus köln, schön!\n"
+                             "Otto:\nDéjà vu: Ärger über Öl in Zürich\n")
+
 
 if __name__ == "__main__":
     unittest.main()
