@@ -50,7 +50,8 @@ void RouteTyped(ProtocolContext& context, uint32_t sender, FrameReader value) {
 // The reason of a type-6 text (n bytes, or fewer up to a NUL): what follows its fifth 0xFE;
 // empty when it has fewer. Its length goes to *length.
 const uint8_t* AuthReason(const uint8_t* text, size_t n, size_t* length) {
-  if (const void* nul = n ? std::memchr(text, 0, n) : nullptr) n = size_t(static_cast<const uint8_t*>(nul) - text);
+  if (const void* nul = n ? std::memchr(text, 0, n) : nullptr)
+    n = size_t(static_cast<const uint8_t*>(nul) - text);
   int separators = 0;
   for (size_t i = 0; i < n; ++i)
     if (text[i] == 0xFE && ++separators == 5) {

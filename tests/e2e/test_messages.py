@@ -134,17 +134,20 @@ class ChatTest(harness.TestCase):
     ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(OTHER, 0x0201, "Otto")]),
                 account(OTHER, OTHER_PASSWORD, OTHER_NICK, buddies=[(ME, 0x0301, "Tess")])]
 
-    def test_two_programs_chat_both_ways(self):
+    def two_programs(self, x, y):
+        """Tess (a) and Otto (b) signed on, each listing the other; Tess opens the conversation
+        from her list with a double click, and it is moved to x, y."""
         a = self.start_tovi(ME, ME_PASSWORD, "a")
         b = self.start_tovi(OTHER, OTHER_PASSWORD, "b")
         a.sign_on(self.server, ME)
         b.sign_on(self.server, OTHER)
         row = a.wait_contacts([("Otto", 1)])[0]
         b.wait_contacts([("Tess", 1)])
-
-        # Tess opens the conversation from her list with a double click.
         a.click(row, double=True)
-        at_a = a.move(a.wait_message_window(OTHER), 210, 40)
+        return a, b, a.move(a.wait_message_window(OTHER), x, y)
+
+    def test_two_programs_chat_both_ways(self):
+        a, b, at_a = self.two_programs(210, 40)
         self.assertEqual(at_a["text"], "Otto")
         mark = self.server.mark()
         a.say(at_a, "Hi Otto")
@@ -165,14 +168,7 @@ class ChatTest(harness.TestCase):
         a.wait_history(at_a, f"{ME_NICK}:\nHi Otto\nOtto:\nHello Tess\nOtto:\nGrüße aus Köln\nOtto:\nZürich – naïve café\n")
 
     def test_accented_texts_cross_both_ways_and_a_unicode_peer_reads_right(self):
-        a = self.start_tovi(ME, ME_PASSWORD, "a")
-        b = self.start_tovi(OTHER, OTHER_PASSWORD, "b")
-        a.sign_on(self.server, ME)
-        b.sign_on(self.server, OTHER)
-        row = a.wait_contacts([("Otto", 1)])[0]
-        b.wait_contacts([("Tess", 1)])
-        a.click(row, double=True)
-        at_a = a.move(a.wait_message_window(OTHER), 160, 30)
+        a, b, at_a = self.two_programs(160, 30)
 
         # What Tovi sends is ANSI with character set 0; the other Tovi reads it as such.
         mark = self.server.mark()

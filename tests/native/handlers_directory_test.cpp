@@ -29,7 +29,8 @@ TEST(ShortInfo, EveryDirectoryTextIsReadByTheOneRule) {
   for (const ReceivedTextCase& c : ReceivedTextCases()) {
     if (c.charset != 0) continue;  // directory strings carry no character-set word
     SCOPED_TRACE(c.name);
-    const ByteVector fields = Bytes().DirString(c.bytes).DirString(c.bytes).DirString(c.bytes).DirString(c.bytes);
+    const ByteVector fields =
+        Bytes().DirString(c.bytes).DirString(c.bytes).DirString(c.bytes).DirString(c.bytes);
     ProtocolHarness h;
     h.state.ShortInfoTarget = 1;
     h.Dispatch(ShortInfo(fields));

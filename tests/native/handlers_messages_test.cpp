@@ -47,20 +47,6 @@ ByteVector TypedTlv(uint8_t type, const std::string& text) {
 ByteVector Typed(const std::string& uin, uint8_t type, const std::string& text) {
   return Incoming(uin, TypedTlv(type, text), kUserInfo, 2, 4);
 }
-ByteVector Offline(uint32_t uin, uint8_t type, const std::string& text) {
-  return MetaReply(0x0041, Bytes()
-                               .Le32(uin)
-                               .Le16(2024)
-                               .U8(5)
-                               .U8(17)
-                               .U8(9)
-                               .U8(30)
-                               .U8(type)
-                               .U8(0)
-                               .Le16(uint16_t(text.size() + 1))
-                               .Text(text)
-                               .U8(0));
-}
 // The authorization request image the dialog is given: a SNAC(13,18) head whose FLAP
 // length is the image's own, the Uin, the reason length with NUL, the reason, NUL.
 std::string AuthImage(const std::string& uin, const std::string& reason) {
@@ -111,7 +97,8 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
        Incoming("22222", Bytes().Raw(TypedTlv(1, "typed")).Tlv(0x0002, TextFragment("plain"))),
        {"text 22222 plain"}},
       {"the typed channel's text after a plain TLV",
-       Incoming("22222", Bytes().Tlv(0x0002, TextFragment("plain")).Raw(TypedTlv(1, "typed")), kUserInfo, 2, 4),
+       Incoming("22222", Bytes().Tlv(0x0002, TextFragment("plain")).Raw(TypedTlv(1, "typed")), kUserInfo, 2,
+                4),
        {"text 22222 typed"}},
       {"typed plain text: the sender is the SNAC's", Typed("22222", 1, "Hi"), {"text 22222 Hi"}},
       {"authorization request with a reason",
@@ -138,9 +125,11 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
        {}},
       {"type 7", Typed("22222", 7, "no"), {}},
       {"type 12", Typed("22222", 12, ""), {}},
-      {"offline plain text", Offline(55555, 1, "See you"), {"text 55555 See you"}},
-      {"offline authorization request", Offline(55555, 6, kFields + "hi"), {AuthImage("55555", "hi")}},
-      {"offline type 4", Offline(55555, 4, "x"), {}},
+      {"offline plain text", OfflineMessageReply(55555, 1, "See you"), {"text 55555 See you"}},
+      {"offline authorization request",
+       OfflineMessageReply(55555, 6, kFields + "hi"),
+       {AuthImage("55555", "hi")}},
+      {"offline type 4", OfflineMessageReply(55555, 4, "x"), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +148,7 @@ TEST(Messages, EveryPathReadsItsTextByTheOneRule) {
     h.Dispatch(Plain("22222", TextFragment(c.bytes, c.charset)));
     if (c.charset == 0) {
       h.Dispatch(Typed("22222", 1, c.bytes));
-      h.Dispatch(Offline(55555, 1, c.bytes));
+      h.Dispatch(OfflineMessageReply(55555, 1, c.bytes));
     }
     const std::string line = "text 22222 " + c.shown;
     const Log expected = c.charset == 0 ? Log{line, line, "text 55555 " + c.shown} : Log{line};
@@ -182,9 +171,9 @@ TEST(Messages, LongTextsAndReasonsAreNeverCut) {
   h.Dispatch(Plain("22222", TextFragment(utf8)));
   h.Dispatch(Plain("22222", TextFragment(Ucs2(wide), 2)));
   h.Dispatch(Typed("22222", 1, ascii.substr(0, 60000)));
-  h.Dispatch(Offline(55555, 1, utf8));
+  h.Dispatch(OfflineMessageReply(55555, 1, utf8));
   h.Dispatch(Typed("22222", 6, kFields + ascii.substr(0, 60000)));
-  h.Dispatch(Offline(55555, 6, kFields + ascii.substr(0, 60000)));
+  h.Dispatch(OfflineMessageReply(55555, 6, kFields + ascii.substr(0, 60000)));
   EXPECT_EQ(h.frontend.log, (Log{"text 22222 " + ascii, "text 22222 " + ansi, "text 22222 " + ansi,
                                  "text 22222 " + ascii.substr(0, 60000), "text 55555 " + ansi,
                                  AuthImage("22222", ascii.substr(0, 60000)),

@@ -63,7 +63,8 @@ TEST(Roster, EachBuddyIsOneOfflineRowAndTheListIsSortedOnceAtTheEnd) {
   }));
   EXPECT_EQ(h.frontend.log,
             (std::vector<std::string>{"add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
-                                      "add 44444 44444", "add 45454 Andr\xE9", "add 55555 New", "sort", "signon"}));
+                                      "add 44444 44444", "add 45454 Andr\xE9", "add 55555 New", "sort",
+                                      "signon"}));
   ASSERT_EQ(h.frontend.rows.size(), 6u);
   const FakeFrontend::Row& first = h.frontend.rows[0];
   EXPECT_EQ(ByteVector(first.itemIds, first.itemIds + 4), Hex("00 05 1A 2B"));

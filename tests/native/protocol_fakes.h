@@ -158,6 +158,23 @@ inline ByteVector MetaReply(uint16_t type, const ByteVector& body, uint32_t ownU
   return Snac(0x0015, 0x0003, Bytes().Tlv(0x0001, block));
 }
 
+// The meta reply 0x0041 holding one stored message from `uin`: its date, type, flags, the
+// length with NUL, the text, NUL.
+inline ByteVector OfflineMessageReply(uint32_t uin, uint8_t type, const std::string& text) {
+  return MetaReply(0x0041, Bytes()
+                               .Le32(uin)
+                               .Le16(2024)
+                               .U8(5)
+                               .U8(17)
+                               .U8(9)
+                               .U8(30)
+                               .U8(type)
+                               .U8(0)
+                               .Le16(uint16_t(text.size() + 1))
+                               .Text(text)
+                               .U8(0));
+}
+
 // One fresh protocol context with recording fakes; OwnUinText 123456789.
 struct ProtocolHarness {
   ProtocolHarness() { std::strcpy(settings.OwnUinText, "123456789"); }

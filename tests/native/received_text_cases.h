@@ -23,8 +23,8 @@ inline const std::vector<ReceivedTextCase>& ReceivedTextCases() {
   static const std::vector<ReceivedTextCase> cases = {
       {"ASCII", 0, "Hello, Tess!", "Hello, Tess!"},
       {"UTF-8 two-byte letters", 0, "caf\xC3\xA9 na\xC3\xAFve \xC3\x84rger", "caf\xE9 na\xEFve \xC4rger"},
-      {"UTF-8 three-byte letters of the code page", 0, "\xE2\x82\xAC 5 \xE2\x80\x93 \xE2\x80\x9Cok\xE2\x80\x9D",
-       "\x80 5 \x96 \x93ok\x94"},
+      {"UTF-8 three-byte letters of the code page", 0,
+       "\xE2\x82\xAC 5 \xE2\x80\x93 \xE2\x80\x9Cok\xE2\x80\x9D", "\x80 5 \x96 \x93ok\x94"},
       {"UTF-8 letter outside the code page", 0, "\xD0\x96uk", "?uk"},
       {"UTF-8 beyond U+FFFF", 0, "a\xF0\x9F\x98\x80z", "a??z"},
       {"ANSI", 0, "caf\xE9 na\xEFve \xC4rger", "caf\xE9 na\xEFve \xC4rger"},
@@ -34,7 +34,9 @@ inline const std::vector<ReceivedTextCase>& ReceivedTextCases() {
       {"overlong UTF-8", 0, "\xC0\xAF and \xE0\x80\xAF", "\xC0\xAF and \xE0\x80\xAF"},
       {"a UTF-8 surrogate", 0, "\xED\xA0\x80!", "\xED\xA0\x80!"},
       {"UCS-2 ASCII", 2, Ucs2(u"Hi there"), "Hi there"},
-      {"UCS-2 accented", 2, Ucs2(u"Gr\u00FC\u00DFe \u20AC \u00C4"), "Gr\xFC\xDF" "e \x80 \xC4"},
+      {"UCS-2 accented", 2, Ucs2(u"Gr\u00FC\u00DFe \u20AC \u00C4"),
+       "Gr\xFC\xDF"
+       "e \x80 \xC4"},
       {"UCS-2 odd length", 2, Ucs2(u"OK") + "\xE9", "OK"},
       {"8-bit", 3, "\xE9x", "\xE9x"},
       {"8-bit that looks like UTF-8", 3, "caf\xC3\xA9", "caf\xC3\xA9"},

@@ -5,20 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "tests/native/ansi_code_page.h"
 #include "util/text.h"
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
-
-bool AnsiIsWindows1252() {
-#ifdef _WIN32
-  return GetACP() == 1252;
-#else
-  return true;
-#endif
-}
 
 std::string Converted(const std::string& utf8) {
   // Storage of exactly the UTF-8 size, then guard bytes that must stay as they are.

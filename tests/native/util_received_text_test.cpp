@@ -6,20 +6,10 @@
 #include <string>
 
 #include "tests/native/received_text_cases.h"
+#include "tests/native/ansi_code_page.h"
 #include "util/received_text.h"
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
-
-bool AnsiIsWindows1252() {
-#ifdef _WIN32
-  return GetACP() == 1252;
-#else
-  return true;
-#endif
-}
 
 const uint8_t* BytesOf(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 

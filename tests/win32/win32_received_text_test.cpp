@@ -93,26 +93,14 @@ ByteVector Incoming(uint32_t sender, uint16_t channel, const ByteVector& message
 }
 ByteVector Plain(uint32_t sender, const std::string& text, uint16_t charset) {
   const ByteVector fragment = Bytes().Be16(charset).Be16(0).Text(text);
-  return Incoming(sender, 1, Bytes().Tlv(0x0002, Bytes().U8(5).U8(1).Counted(Hex("01")).U8(1).U8(1).Counted(fragment)));
+  return Incoming(sender, 1,
+                  Bytes().Tlv(0x0002, Bytes().U8(5).U8(1).Counted(Hex("01")).U8(1).U8(1).Counted(fragment)));
 }
 ByteVector Typed(uint32_t sender, uint8_t type, const std::string& text) {
   return Incoming(
       sender, 4,
-      Bytes().Tlv(0x0005, Bytes().Le32(sender).U8(type).U8(0).Le16(uint16_t(text.size() + 1)).Text(text).U8(0)));
-}
-ByteVector Offline(uint32_t sender, uint8_t type, const std::string& text) {
-  return MetaReply(0x0041, Bytes()
-                               .Le32(sender)
-                               .Le16(2024)
-                               .U8(5)
-                               .U8(17)
-                               .U8(9)
-                               .U8(30)
-                               .U8(type)
-                               .U8(0)
-                               .Le16(uint16_t(text.size() + 1))
-                               .Text(text)
-                               .U8(0));
+      Bytes().Tlv(0x0005,
+                  Bytes().Le32(sender).U8(type).U8(0).Le16(uint16_t(text.size() + 1)).Text(text).U8(0)));
 }
 ByteVector FourFields(const std::string& text) {
   return Bytes().DirString(text).DirString(text).DirString(text).DirString(text);
@@ -191,7 +179,7 @@ TEST_F(ReceivedTextTest, ConversationWindowsShowEveryMessageTextAsItsSenderMeant
     block.push_back(Plain(3000000 + i, cases[i].bytes, cases[i].charset));
     if (cases[i].charset != 0) continue;
     block.push_back(Typed(3100000 + i, 1, cases[i].bytes));
-    block.push_back(Offline(3200000 + i, 1, cases[i].bytes));
+    block.push_back(OfflineMessageReply(3200000 + i, 1, cases[i].bytes));
   }
   RunBlocks({block});
   for (uint32_t i = 0; i < cases.size(); ++i) {
@@ -222,8 +210,8 @@ TEST_F(ReceivedTextTest, ContactRowsShowRosterNicknamesAndTheNicknamesOfAddedCon
 }
 
 TEST_F(ReceivedTextTest, DetailsAndSearchResultsShowTheDirectorysTexts) {
-  HWND details =
-      CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_DETAILS), g_mainWindow, DetailsDialogProc, LPARAM(77));
+  HWND details = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_DETAILS), g_mainWindow,
+                                    DetailsDialogProc, LPARAM(77));
   ASSERT_TRUE(details);
   HWND findAdd = OpenFindAddWindow();
   ASSERT_TRUE(findAdd);
@@ -264,7 +252,8 @@ TEST_F(ReceivedTextTest, AuthorizationWindowsShowTheReasonsTheyWereGiven) {
     SCOPED_TRACE(c.name);
     SessionRun run;
     run.blocks = {{AuthRequest(4400001, c.bytes), AuthReply(4400002, c.bytes),
-                   Typed(4400003, 6, kAuthFields + c.bytes), Offline(4400004, 6, kAuthFields + c.bytes)}};
+                   Typed(4400003, 6, kAuthFields + c.bytes),
+                   OfflineMessageReply(4400004, 6, kAuthFields + c.bytes)}};
     RunSession(run);
     const std::vector<HWND> requests = message_test::WindowsTitled(kRequestTitle);
     const std::vector<HWND> replies = message_test::WindowsTitled(kReplyTitle);
@@ -295,9 +284,10 @@ TEST_F(ReceivedTextTest, LongTextsAndReasonsAreShownWhole) {
   const std::string reason = ascii.substr(0, 3000);
   SessionRun run;
   run.blocks = {{Plain(4500001, ascii, 0), Plain(4500002, utf8, 0), Plain(4500003, mixed, 0),
-                 Plain(4500004, Ucs2(wide), 2), Typed(4500005, 1, utf8), Offline(4500006, 1, utf8),
-                 AuthRequest(4500007, reason), Typed(4500008, 6, kAuthFields + reason),
-                 Offline(4500009, 6, kAuthFields + reason)}};
+                 Plain(4500004, Ucs2(wide), 2), Typed(4500005, 1, utf8),
+                 OfflineMessageReply(4500006, 1, utf8), AuthRequest(4500007, reason),
+                 Typed(4500008, 6, kAuthFields + reason),
+                 OfflineMessageReply(4500009, 6, kAuthFields + reason)}};
   RunSession(run);
   EXPECT_EQ(History(4500001), "4500001:\r\n" + ascii + "\r\n");
   EXPECT_EQ(History(4500002), "4500002:\r\n" + ansi + "\r\n");
