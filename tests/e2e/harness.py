@@ -170,7 +170,10 @@ class Tovi:
         self.rig.xdotool("mousemove", x, y, "click", "--repeat", 2 if double else 1, "--delay", 80, button)
 
     def type(self, text):
-        self.rig.xdotool("type", "--delay", 15, text)
+        # xdotool types a letter the keyboard map lacks (é, ö, ...) by binding it to a spare key
+        # for the keystroke and unbinding it after the delay; Wine reads the key through the
+        # map when it takes the event, so such letters need a delay it can keep up with.
+        self.rig.xdotool("type", "--delay", 15 if text.isascii() else 150, text)
 
     def key(self, *keys):
         self.rig.xdotool("key", "--delay", 40, *keys)
