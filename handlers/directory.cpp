@@ -53,8 +53,8 @@ bool ItemIdsTaken(const uint8_t* itemIds, void* frontend) {
 }
 
 // The contact the Authorization Request dialog asked to add: a row, then the server-stored
-// list edit that records it. The row shows the nickname converted; the list keeps the bytes
-// the directory gave, as every client reads them from there.
+// list edit that records it. The row shows the nickname converted; the server's list keeps
+// the bytes the directory gave, since other clients of the account read them there too.
 void AddPendingContact(ProtocolContext& context, uint32_t uin, const DirectoryString& given) {
   char uinText[11];
   FormatDecimal(uin, uinText);

@@ -29,7 +29,8 @@ class Frontend {
   virtual bool HasRowWithItemIds(const uint8_t itemIds[4]) = 0;
   virtual void SortContactList() = 0;
 
-  // A received text for the conversation with uin. The text lives until the call returns.
+  // A received text for the conversation with uin, already in the ANSI code page. The text
+  // lives until the call returns.
   virtual void IncomingText(uint32_t uin, const char* text) = 0;
   // Authorization request or reply: the whole frame from its FLAP marker; its FLAP length
   // bounds it. The frame lives until the call returns.
