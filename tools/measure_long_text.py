@@ -4,7 +4,8 @@ on to the local server, sends texts of growing length (ASCII words, one ASCII wo
 UTF-8 letters), each from a sender of its own, and prints for each the seconds until its
 conversation window holds the whole text.
 
-    tools/measure_long_text.py [--build build/win32] [--sizes 1000,5000,20000] [--display :110]
+    tools/measure_long_text.py [--build build/win32] [--sizes 1000,5000,20000] [--timeout 300]
+                               [--display :110]
 
 The build folder is a win32 tree with Tovi.exe and the end-to-end driver built; the run keeps
 its Wine prefix in <build>/measure-e2e. Without --display a virtual X display is started."""
@@ -28,6 +29,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "win32"), help="win32 build folder")
     parser.add_argument("--sizes", default="1000,5000,20000", help="text sizes in bytes, comma-separated")
+    parser.add_argument("--timeout", type=float, default=300, help="seconds to wait for one text")
     parser.add_argument("--display", help="a running X display to use (e.g. :110)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -54,8 +56,12 @@ def main():
         for sender, (size, what, text) in zip(senders, runs):
             begun = time.monotonic()
             server.send_text(ME, sender, text, charset=0)
-            window = tovi.wait_message_window(sender, timeout=600)
-            tovi.wait_history(window, f"{sender}:\n{text}\n", timeout=600)
+            try:
+                window = tovi.wait_message_window(sender, timeout=args.timeout)
+                harness.wait_for(lambda: tovi.history(window) == f"{sender}:\n{text}\n", args.timeout, "the text")
+            except AssertionError:
+                print(f"{len(text.encode()):>7}  {what:<16} not shown within {args.timeout:.0f} s", flush=True)
+                break  # the window is still busy with it: later figures would mean nothing
             print(f"{len(text.encode()):>7}  {what:<16} {time.monotonic() - begun:>8.2f}", flush=True)
     finally:
         tovi.stop()
