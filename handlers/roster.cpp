@@ -31,17 +31,17 @@ void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* item
   context.frontend.AddContactRow(text, uint32_t(ParseDecimal(name)), itemIds);
 }
 
+// The status word is a set of bits: not available outranks the away kinds (away, do not
+// disturb, occupied); free for chat, invisible and the rest leave a contact online.
+constexpr uint16_t kStatusAway = 0x0001;
+constexpr uint16_t kStatusDoNotDisturb = 0x0002;
+constexpr uint16_t kStatusNotAvailable = 0x0004;
+constexpr uint16_t kStatusOccupied = 0x0010;
+
 int ImageForStatus(uint16_t status) {
-  switch (status) {
-    case 0x0000:
-      return kImageOnline;
-    case 0x0001:
-      return kImageAway;
-    case 0x0005:
-      return kImageNotAvailable;
-    default:
-      return -1;
-  }
+  if (status & kStatusNotAvailable) return kImageNotAvailable;
+  if (status & (kStatusAway | kStatusDoNotDisturb | kStatusOccupied)) return kImageAway;
+  return kImageOnline;
 }
 
 }  // namespace
@@ -76,6 +76,9 @@ void ContactOnline(ProtocolContext& context, FrameReader frame) {
   if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
   frame.Skip(2);  // warning level
   const uint16_t count = frame.Be16();
+  if (!frame.Ok()) return;
+  // A contact whose user information names no status is plainly online.
+  int image = kImageOnline;
   for (unsigned i = 0; i < count; ++i) {
     const uint16_t type = frame.Be16();
     const uint16_t length = frame.Be16();
@@ -83,12 +86,11 @@ void ContactOnline(ProtocolContext& context, FrameReader frame) {
     if (!frame.Ok()) return;
     if (type != kTlvStatus) continue;
     if (length < 4) return;
-    const int image = ImageForStatus(GetBe16(value + 2));
-    if (image < 0) return;
-    context.frontend.SetContactImageByUin(uin, image);
-    context.frontend.SortContactList();
-    return;
+    image = ImageForStatus(GetBe16(value + 2));
+    break;
   }
+  context.frontend.SetContactImageByUin(uin, image);
+  context.frontend.SortContactList();
 }
 
 void ContactOffline(ProtocolContext& context, FrameReader frame) {

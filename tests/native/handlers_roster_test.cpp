@@ -79,7 +79,43 @@ ByteVector Status(uint16_t flags, uint16_t status) {
   return Bytes().Tlv(0x0006, Bytes().Be16(flags).Be16(status));
 }
 
-TEST(Presence, StatusWordsGivePicturesAndOthersChangeNothing) {
+// The status word is read by its bits, with any flags word in front of it.
+TEST(Presence, EveryStatusOfAnOnlineContactShowsItOnline) {
+  const struct {
+    const char* name;
+    uint16_t flags, status;
+    int image;
+  } words[] = {
+      {"online", 0x0000, 0x0000, kImageOnline},
+      {"away", 0x1000, 0x0001, kImageAway},
+      {"do not disturb alone", 0x0000, 0x0002, kImageAway},
+      {"not available", 0x0000, 0x0005, kImageNotAvailable},
+      {"not available bit alone", 0x0000, 0x0004, kImageNotAvailable},
+      {"occupied", 0x0000, 0x0011, kImageAway},
+      {"occupied bit alone", 0x0000, 0x0010, kImageAway},
+      {"do not disturb", 0x0000, 0x0013, kImageAway},
+      {"free for chat", 0x0000, 0x0020, kImageOnline},
+      {"invisible", 0x0000, 0x0100, kImageOnline},
+      {"invisible and away", 0x0000, 0x0101, kImageAway},
+      {"invisible and occupied", 0x0000, 0x0111, kImageAway},
+      {"invisible and not available", 0x1000, 0x0105, kImageNotAvailable},
+      {"free for chat with web-aware and birthday flags", 0x0009, 0x0020, kImageOnline},
+      {"occupied with direct-connection flags", 0x3000, 0x0011, kImageAway},
+      {"every bit", 0xFFFF, 0xFFFF, kImageNotAvailable},
+  };
+  for (const auto& w : words) {
+    SCOPED_TRACE(w.name);
+    ProtocolHarness h;
+    h.frontend.AddContactRow("Bob", 22222, Hex("00 05 00 02").data());
+    h.frontend.log.clear();
+    h.Dispatch(Online("22222", Status(w.flags, w.status), 1));
+    EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"image 22222 " + std::to_string(w.image), "sort"}));
+    EXPECT_EQ(h.frontend.rows[0].image, w.image);
+    EXPECT_TRUE(h.sink.frames.empty());
+  }
+}
+
+TEST(Presence, UserInformationWithoutAStatusIsOnlineAndABrokenOneIsDropped) {
   const ByteVector userClass = Bytes().Tlv(0x0001, Hex("00 50"));
   const ByteVector onlineSince = Bytes().Tlv(0x0003, Hex("3B 9A CA 00"));
   const struct {
@@ -87,15 +123,16 @@ TEST(Presence, StatusWordsGivePicturesAndOthersChangeNothing) {
     ByteVector frame;
     int image;  // -1: nothing changes, the list is not re-sorted
   } cases[] = {
-      {"online", Online("22222", Status(0x0000, 0x0000), 1), kImageOnline},
-      {"away with flags 0x1000", Online("22222", Status(0x1000, 0x0001), 1), kImageAway},
-      {"not available after other TLVs",
-       Online("22222", Bytes().Raw(userClass).Raw(onlineSince).Raw(Status(0, 0x0005)), 3),
-       kImageNotAvailable},
-      {"occupied", Online("22222", Status(0x0000, 0x0011), 1), -1},
-      {"no status TLV", Online("22222", Bytes().Raw(userClass).Raw(onlineSince), 2), -1},
-      {"status TLV beyond the count", Online("22222", Bytes().Raw(userClass).Raw(Status(0, 0)), 1), -1},
+      {"status after other TLVs",
+       Online("22222", Bytes().Raw(userClass).Raw(onlineSince).Raw(Status(0, 0x0005)), 3), kImageNotAvailable},
+      {"no status TLV", Online("22222", Bytes().Raw(userClass).Raw(onlineSince), 2), kImageOnline},
+      {"no TLVs at all", Online("22222", {}, 0), kImageOnline},
+      {"status TLV beyond the count", Online("22222", Bytes().Raw(userClass).Raw(Status(0, 0x0005)), 1),
+       kImageOnline},
       {"status TLV too short", Online("22222", Bytes().Tlv(0x0006, Hex("00 00")), 1), -1},
+      {"TLV count but no TLVs", Online("22222", {}, 2), -1},
+      {"TLV running past the frame", Online("22222", Hex("00 01 00 09 00"), 1), -1},
+      {"no TLV count", Snac(0x0003, 0x000B, Bytes().ByteCounted("22222").Be16(0)), -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
