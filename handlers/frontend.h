@@ -24,7 +24,8 @@ class Frontend {
   // order given, and before any later call below reaches the windows; so nothing reports back.
   // Adds a row with image 2.
   virtual void AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) = 0;
-  // Finds the row of uin and gives it the image; nothing when no row carries uin.
+  // Gives the image to every row of uin (one contact may stand in several groups); nothing
+  // when no row carries uin.
   virtual void SetContactImageByUin(uint32_t uin, int image) = 0;
   virtual bool HasRowWithItemIds(const uint8_t itemIds[4]) = 0;
   virtual void SortContactList() = 0;

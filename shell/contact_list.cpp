@@ -102,14 +102,10 @@ bool SetContactImage(int row, int image) {
 }
 
 bool SetContactImageByUin(uint32_t uin, int image) {
-  int matches = 0;
-  int row = Rows().FindUin(uin, &matches);
-  // Which of several rows of one Uin comes first depends on their order: settle it first.
-  if (matches > 1 && !Rows().Settled()) {
-    SortNow();
-    row = Rows().FindUin(uin, nullptr);
-  }
-  return SetContactImage(row, image);
+  // Every row of the Uin: one person listed in two groups shows one presence.
+  bool found = false;
+  Rows().ForEachRowOfUin(uin, [&](int row) { found |= SetContactImage(row, image); });
+  return found;
 }
 
 bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry** entry) {

@@ -25,8 +25,7 @@ void ReleaseContactRecord(ContactRow* record);
 bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]);
 // Changes only the row's picture; false for a row that does not exist (for example -1).
 bool SetContactImage(int row, int image);
-// Changes the picture of the first row in display order holding the Uin (as a sort would
-// leave them, when several do); false when none does.
+// Changes the picture of every row holding the Uin; false when none does.
 bool SetContactImageByUin(uint32_t uin, int image);
 // Reads a row: its text (at most capacity - 1 characters, terminated; skipped when `text` is
 // null), its image and its record. Any output may be null. false for a row that does not exist.

@@ -58,6 +58,12 @@ class ContactRows {
   // The first row in display order holding `uin`, or -1; `matches` (may be null) gets how
   // many rows hold it.
   int FindUin(uint32_t uin, int* matches) const;
+  // Calls visit(index) for every row holding `uin`. A picture may change on the way; nothing
+  // may be added or removed.
+  template <class Visit>
+  void ForEachRowOfUin(uint32_t uin, Visit&& visit) const {
+    for (int at = UinLowerBound(uin); at < count_ && byUin_[at]->entry.uin == uin; ++at) visit(byUin_[at]->index);
+  }
   // The first row in display order holding all four bytes, or -1.
   int FindItemIds(const uint8_t itemIds[4]) const;
 

@@ -59,10 +59,7 @@ class FakeFrontend : public Frontend {
   void SetContactImageByUin(uint32_t uin, int image) override {
     Log("image " + std::to_string(uin) + " " + std::to_string(image));
     for (auto& row : rows)
-      if (row.uin == uin) {
-        row.image = image;
-        return;
-      }
+      if (row.uin == uin) row.image = image;
   }
   bool HasRowWithItemIds(const uint8_t itemIds[4]) override {
     for (auto& row : rows)

@@ -43,10 +43,7 @@ class PlainList {
   }
   void SetImageByUin(uint32_t uin, int image) {
     for (auto& row : rows_)
-      if (row.shown.uin == uin) {
-        row.shown.image = row.key.image = image;
-        return;
-      }
+      if (row.shown.uin == uin) row.shown.image = row.key.image = image;
   }
   void Remove(size_t index) { rows_.erase(rows_.begin() + index); }
   void Sort() {
@@ -70,8 +67,7 @@ class PlainList {
 };
 
 // The kept rows driven as the window drives them: sorts asked for within a block wait for its
-// end, and a lookup of a Uin that several rows share settles first, so "first in display
-// order" means what it means after a sort.
+// end, and a picture goes to every row of its Uin.
 class KeptList {
  public:
   void Add(uint32_t uin, const std::string& text, int landing) {
@@ -85,13 +81,7 @@ class KeptList {
     owned.push_back(std::move(row));
   }
   void SetImageByUin(uint32_t uin, int image) {
-    int matches = 0;
-    int index = rows.FindUin(uin, &matches);
-    if (matches > 1 && !rows.Settled()) {
-      rows.Settle();
-      index = rows.FindUin(uin, nullptr);
-    }
-    rows.SetImage(index, image);
+    rows.ForEachRowOfUin(uin, [&](int index) { rows.SetImage(index, image); });
   }
   void Remove(int index) { ASSERT_TRUE(rows.Remove(index)); }
   std::vector<Shown> Rows() const {

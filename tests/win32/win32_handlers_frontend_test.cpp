@@ -194,6 +194,28 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
   ClearContactList();
 }
 
+// One person in two groups: both rows follow every presence change and the order.
+TEST_F(SessionFrontendTest, AContactOnTwoRowsShowsOnePresenceOnBoth) {
+  ASSERT_TRUE(g_mainWindow);
+  const ByteVector roster = Snac(0x0013, 0x0006,
+                                 Bytes()
+                                     .U8(0)
+                                     .Be16(3)
+                                     .Raw(Buddy("20", 1, Bytes().Tlv(0x0131, ByteVector{'B', 'o', 'b'})))
+                                     .Raw(Buddy("10", 2, Bytes().Tlv(0x0131, ByteVector{'A', 'l'})))
+                                     .Raw(Bytes().Be16(2).Text("20").Be16(6).Be16(3).Be16(0).Be16(0))
+                                     .Be32(0));
+  BlockRun run;
+  run.blocks = {{roster, Presence("20", 0x0011)}};
+  RunBlocksOnSessionThread(run);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"20", kImageAway, 20}, {"Bob", kImageAway, 20}, {"Al", kImageOffline, 10}}));
+
+  run.blocks = {{Presence("10", 0x0000)}, {Offline("20")}};
+  RunBlocksOnSessionThread(run);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"Al", kImageOnline, 10}, {"20", kImageOffline, 20}, {"Bob", kImageOffline, 20}}));
+  ClearContactList();
+}
+
 TEST_F(SessionFrontendTest, BlocksFromTheReceiveLoopLandAsTheirFramesAskedAndAStoppedBlockIsDropped) {
   ASSERT_TRUE(g_mainWindow);
   BlockRun run;

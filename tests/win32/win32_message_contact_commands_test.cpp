@@ -186,6 +186,24 @@ TEST_F(ContactCommandTest, DeleteUserLosingTheConnectionKeepsTheRow) {
   }
 }
 
+// One person in two groups: deleting one row deletes that row's item and leaves the other.
+TEST_F(ContactCommandTest, DeleteUserOfOneOfAContactsTwoRowsDeletesThatRowOnly) {
+  const uint8_t first[4] = {0x00, 0x05, 0x00, 0x01}, second[4] = {0x00, 0x06, 0x00, 0x02};
+  ASSERT_TRUE(AddContactRow("Bob", 123, first));
+  ASSERT_TRUE(AddContactRow("Robert", 123, second));
+  SortContactList();
+  LVITEMA item = {};
+  item.stateMask = item.state = LVIS_FOCUSED;
+  SendMessageA(g_contactList, LVM_SETITEMSTATE, WPARAM(FindRowByItemIds(second)), LPARAM(&item));
+  DialogAnswerer boxes(IDOK);
+  Command(IDM_DELETE_USER);
+  ASSERT_EQ(g_recorder.frames.size(), 3u);
+  const Bytes& deletion = g_recorder.frames[1];
+  EXPECT_EQ(Bytes(deletion.begin() + 21, deletion.begin() + 25), Bytes(second, second + 4));
+  EXPECT_EQ(RowTexts(), std::vector<std::string>{"Bob"});
+  EXPECT_NE(FindRowByItemIds(first), -1);
+}
+
 TEST_F(ContactCommandTest, ViewUserDetailsAsksForTheFocusedContact) {
   lstrcpynA(g_settings.OwnUinText, "123456789", sizeof g_settings.OwnUinText);
   ASSERT_TRUE(AddContactRow("Frank", 777, kNoIds));

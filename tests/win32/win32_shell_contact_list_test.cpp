@@ -199,13 +199,13 @@ TEST_F(ContactListTest, RandomRostersStayInTheRulesOrderThroughPresenceChanges) 
 
 // Groups of changes as a received block brings them: rows added unplaced, pictures changed by
 // Uin (some Uins on two rows), sorts asked for in between. After each group the rows are in the
-// rule's order, each contact shows the picture it was last given, and the control places rows
-// by their text again.
+// rule's order, every row of a contact shows the picture it was last given, and the control
+// places rows by their text again.
 TEST_F(ContactListTest, GroupsOfChangesEndInTheRulesOrder) {
   std::mt19937 random(20251220);
   const char* pieces[] = {"a", "A", "b", "\x80", "\xE9", "0", " ", "Ann", "Bob"};
-  std::map<uint32_t, int> pictures;  // of the contacts on one row only
-  std::set<uint32_t> shared;
+  std::map<uint32_t, int> pictures;
+  std::set<uint32_t> mixed;  // a second row came offline after the first got a picture
   uint32_t next = 1;
   for (int group = 0; group < 12; ++group) {
     BeginContactChanges();
@@ -217,17 +217,18 @@ TEST_F(ContactListTest, GroupsOfChangesEndInTheRulesOrder) {
         uint32_t uin = next;
         if (next > 2 && random() % 10 == 0) {  // one contact on two rows
           uin = 1 + random() % (next - 1);
-          shared.insert(uin);
+          if (pictures[uin] != kImageOffline) mixed.insert(uin);
         } else {
           ++next;
+          pictures[uin] = kImageOffline;
         }
         ASSERT_TRUE(AddContactRow(text.c_str(), uin, kNoIds));
-        pictures[uin] = kImageOffline;
       } else if (pick < 9) {
         const uint32_t uin = 1 + random() % (next - 1);
         const int image = 1 + int(random() % 4);
         EXPECT_TRUE(SetContactImageByUin(uin, image));
         pictures[uin] = image;
+        mixed.erase(uin);
       }
       SortContactList();
     }
@@ -238,7 +239,7 @@ TEST_F(ContactListTest, GroupsOfChangesEndInTheRulesOrder) {
       int image = -1;
       ContactEntry* entry = nullptr;
       ASSERT_TRUE(ReadContactRow(row, nullptr, 0, &image, &entry));
-      if (!shared.count(entry->uin)) {
+      if (!mixed.count(entry->uin)) {
         ASSERT_EQ(image, pictures[entry->uin]) << "group " << group << ", Uin " << entry->uin;
       }
     }
