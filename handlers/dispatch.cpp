@@ -9,6 +9,7 @@ namespace {
 constexpr uint16_t kOfflineMessage = 0x0041;
 constexpr uint16_t kOfflineMessagesEnd = 0x0042;
 constexpr uint16_t kMetaInformation = 0x07DA;
+constexpr uint16_t kSnacFlagMoreFollows = 0x0001;
 
 // The frame from its FLAP marker, whole: the windows read it by its own FLAP length.
 bool IsWhole(const uint8_t* frame, size_t size) { return kFlapHeaderSize + GetBe16(frame + 4) <= size; }
@@ -57,7 +58,9 @@ void DispatchSnac(ProtocolContext& context, const uint8_t* frame, size_t size) {
       break;
     case 0x00130006:
       ParseRoster(context, reader);
-      SignOnStep3(context);
+      // A long list comes in parts, each but the last flagged "more follows"; the session is
+      // made usable once, when the whole list is there.
+      if (!(GetBe16(frame + 10) & kSnacFlagMoreFollows)) SignOnStep3(context);
       break;
     case 0x00130019:
       if (IsWhole(frame, size)) context.frontend.AuthRequest(frame);

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "handlers/protocol_state.h"
+
 struct ContactEntry {
   uint32_t uin;
   uint8_t itemIds[4];  // SSI group id then item id, both in wire order
@@ -41,8 +43,10 @@ class Frontend {
   // when the user has closed it.
   virtual void ShowAuthRequestDialog(const uint8_t* frame) = 0;
 
-  // End of sign-on: status line refreshed, tray icon online, "&Add User" enabled.
-  virtual void SignOnComplete() = 0;
+  // End of sign-on, as one step on the user-interface thread: state.StatusMode Online, status
+  // line refreshed, tray icon online, "&Add User" enabled. No status command can fall between
+  // them, so a status the user picks is never shown with another's icon.
+  virtual void SignOnComplete(ProtocolState& state) = 0;
 
   // Details window fields, in the order the reply gives them (control ids 1020, 1021, 1022, 1019).
   virtual void SetDetailsField(int controlId, const char* text) = 0;

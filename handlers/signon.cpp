@@ -25,6 +25,5 @@ void SignOnStep3(ProtocolContext& context) {
   SendImage(context.sink, kRosterActivateFrame);
   SendImage(context.sink, kInitialStatusFrame);
   SendImage(context.sink, kClientReadyFrame);
-  context.state.StatusMode = kOnline;
-  context.frontend.SignOnComplete();
+  context.frontend.SignOnComplete(context.state);
 }

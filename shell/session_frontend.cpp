@@ -227,12 +227,16 @@ void SessionFrontend::ShowAuthRequestDialog(const uint8_t* frame) {
                   reinterpret_cast<LPARAM>(frame));
 }
 
-void SessionFrontend::SignOnComplete() {
+void SessionFrontend::SignOnComplete(ProtocolState& state) {
   Flush();
-  // WM_SIZE (0, 0) re-lays the window out and writes the status word of StatusMode.
-  PostMessageA(mainWindow_, WM_SIZE, 0, 0);
-  SetTrayIcon(IDI_TOVI_ONLINE);
-  EnableMenuItem(GetMenu(mainWindow_), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
+  HWND window = mainWindow_;
+  RunOnUiThread([&] {
+    state.StatusMode = kOnline;
+    // WM_SIZE (0, 0) re-lays the window out and writes the status word of StatusMode.
+    PostMessageA(window, WM_SIZE, 0, 0);
+    SetTrayIcon(IDI_TOVI_ONLINE);
+    EnableMenuItem(GetMenu(window), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
+  });
 }
 
 void SessionFrontend::SetDetailsField(int controlId, const char* text) {

@@ -26,7 +26,7 @@ class SessionFrontend : public Frontend {
   void AuthRequest(const uint8_t* frame) override;
   void AuthReply(const uint8_t* frame) override;
   void ShowAuthRequestDialog(const uint8_t* frame) override;
-  void SignOnComplete() override;
+  void SignOnComplete(ProtocolState& state) override;
   void SetDetailsField(int controlId, const char* text) override;
   void AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
                        const char* email) override;

@@ -67,12 +67,41 @@ TEST(SignOn, ServerReadyAgainRepeatsStepOneAndTakesBackTheTarget) {
   EXPECT_EQ(h.state.ShortInfoTarget, 1u);
 }
 
-TEST(SignOn, EveryRosterFrameRunsTheLastStep) {
-  ProtocolHarness h;
-  h.Dispatch(kEmptyRoster);
-  h.Dispatch(kEmptyRoster);
-  EXPECT_EQ(h.sink.Unsequenced(), Concat({kStep3, kStep3}));
-  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"sort", "signon", "sort", "signon"}));
+// A roster part of one buddy, flagged "more follows" or not.
+ByteVector RosterPart(const std::string& uin, uint16_t itemId, uint16_t flags) {
+  const ByteVector record =
+      Bytes().Be16(uint16_t(uin.size())).Text(uin).Be16(5).Be16(itemId).Be16(0).Be16(0);
+  return Snac(0x0013, 0x0006, Bytes().U8(0).Be16(1).Raw(record).Be32(0), flags);
+}
+
+TEST(SignOn, ARosterInPartsAddsEveryPartsRowsAndCompletesOnceAfterTheLast) {
+  const struct {
+    const char* name;
+    std::vector<uint16_t> flags;  // of each part in turn
+    size_t completions;
+  } cases[] = {
+      {"one frame", {0x0000}, 1},
+      {"three parts", {0x0001, 0x0001, 0x0000}, 1},
+      {"more follows with other flag bits", {0x8001, 0x0000}, 1},
+      {"the last part still missing", {0x0001, 0x0001}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProtocolHarness h;
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < c.flags.size(); ++i) {
+      const std::string uin = std::to_string(11111 * (i + 1));
+      h.Dispatch(RosterPart(uin, uint16_t(i + 1), c.flags[i]));
+      expected.push_back("add " + uin + " " + uin);
+      expected.push_back("sort");
+      if (!(c.flags[i] & 0x0001)) expected.push_back("signon");
+    }
+    EXPECT_EQ(h.frontend.log, expected);
+    std::vector<ByteVector> frames;
+    for (size_t n = 0; n < c.completions; ++n) frames.insert(frames.end(), kStep3.begin(), kStep3.end());
+    EXPECT_EQ(h.sink.Unsequenced(), frames);
+    EXPECT_EQ(h.state.StatusMode, c.completions ? kOnline : kOffline);
+  }
 }
 
 TEST(SignOn, AnAnswerOtherThanTheRosterNeverCompletes) {

@@ -73,7 +73,10 @@ class FakeFrontend : public Frontend {
   void AuthRequest(const uint8_t* frame) override { Log("authrequest " + WholeFrame(frame)); }
   void AuthReply(const uint8_t* frame) override { Log("authreply " + WholeFrame(frame)); }
   void ShowAuthRequestDialog(const uint8_t* frame) override { Log("authdialog " + WholeFrame(frame)); }
-  void SignOnComplete() override { Log("signon"); }
+  void SignOnComplete(ProtocolState& state) override {
+    state.StatusMode = kOnline;
+    Log("signon");
+  }
   void SetDetailsField(int controlId, const char* text) override {
     Log("field " + std::to_string(controlId) + " " + text);
   }

@@ -22,14 +22,17 @@
 
 namespace {
 
+// Each call with the thread it came on and the StatusMode at that moment.
 struct NotifyCall {
   DWORD message;
   HICON icon;
+  DWORD thread;
+  int statusMode;
 };
 std::vector<NotifyCall> g_notifyCalls;
 
 BOOL WINAPI RecordNotifyIcon(DWORD message, PNOTIFYICONDATAA data) {
-  g_notifyCalls.push_back({message, data->hIcon});
+  g_notifyCalls.push_back({message, data->hIcon, GetCurrentThreadId(), g_protocol.StatusMode});
   return TRUE;
 }
 
@@ -163,6 +166,7 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
   ASSERT_FALSE(g_notifyCalls.empty());
   ASSERT_EQ(g_notifyCalls.back().icon, offline);
 
+  // The list in two parts, the first flagged "more follows".
   SessionRun run;
   run.frames = {
       Snac(0x0001, 0x0003, Hex("00 01 00 13")),
@@ -170,15 +174,17 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
       Snac(0x0013, 0x0006,
            Bytes()
                .U8(0)
-               .Be16(4)
+               .Be16(3)
                .Raw(Bytes().Be16(0).Be16(5).Be16(0).Be16(1).Be16(0))  // the group
                .Raw(Buddy("11111", 1, Bytes().Tlv(0x0131, ByteVector{'Z', 'e', 'd'})))
                .Raw(Buddy("22222", 2, Bytes().Tlv(0x0131, Hex("41 6D C3 A9 6C 69 65"))))  // Amélie
-               .Raw(Buddy("33333", 3, {}))
-               .Be32(0)),
+               .Be32(0),
+           0x0001),
+      Snac(0x0013, 0x0006, Bytes().U8(0).Be16(1).Raw(Buddy("33333", 3, {})).Be32(0)),
       Presence("22222", 0x0000),
       Presence("33333", 0x0001),
   };
+  const size_t callsBefore = g_notifyCalls.size();
   RunOnSessionThread(run);
 
   EXPECT_EQ(Rows(), (std::vector<Row>{{"33333", kImageAway, 33333},
@@ -187,11 +193,18 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
   EXPECT_EQ(g_protocol.StatusMode, kOnline);
   EXPECT_EQ(StatusLine(), "ONLINE");
   EXPECT_FALSE(AddUserGrayed());
-  ASSERT_FALSE(g_notifyCalls.empty());
-  EXPECT_EQ(g_notifyCalls.back().message, DWORD(NIM_MODIFY));
-  EXPECT_EQ(g_notifyCalls.back().icon, online);
+  // The tray turned online once, on the window's own thread, together with StatusMode: a
+  // status command of the user's comes wholly before or wholly after it.
+  ASSERT_EQ(g_notifyCalls.size(), callsBefore + 1);
+  const NotifyCall& call = g_notifyCalls.back();
+  EXPECT_EQ(call.message, DWORD(NIM_MODIFY));
+  EXPECT_EQ(call.icon, online);
+  EXPECT_EQ(call.thread, GetWindowThreadProcessId(g_mainWindow, nullptr));
+  EXPECT_EQ(call.statusMode, kOnline);
+  // Step 1's two frames, the roster check, and the five that complete the sign-on, once.
   EXPECT_EQ(run.sink.frames.size(), 8u);
   ClearContactList();
+  g_protocol.StatusMode = kOffline;
 }
 
 // One person in two groups: both rows follow every presence change and the order.
