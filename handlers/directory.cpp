@@ -54,8 +54,11 @@ bool ItemIdsTaken(const uint8_t* itemIds, void* frontend) {
 
 // The contact the Authorization Request dialog asked to add: a row, then the server-stored
 // list edit that records it. The row shows the nickname converted; the server's list keeps
-// the bytes the directory gave, since other clients of the account read them there too.
+// the bytes the directory gave, since other clients of the account read them there too. The
+// list is asked again now: the contact may have been added some other way since the dialog
+// opened.
 void AddPendingContact(ProtocolContext& context, uint32_t uin, const DirectoryString& given) {
+  if (context.frontend.HasRowWithUin(uin)) return;
   char uinText[11];
   FormatDecimal(uin, uinText);
   char stored[kNicknameCapacity], shown[kNicknameCapacity];

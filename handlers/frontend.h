@@ -30,6 +30,7 @@ class Frontend {
   // when no row carries uin.
   virtual void SetContactImageByUin(uint32_t uin, int image) = 0;
   virtual bool HasRowWithItemIds(const uint8_t itemIds[4]) = 0;
+  virtual bool HasRowWithUin(uint32_t uin) = 0;
   virtual void SortContactList() = 0;
 
   // A received text for the conversation with uin, already in the ANSI code page. The text

@@ -186,18 +186,33 @@ void SessionFrontend::SetContactImageByUin(uint32_t uin, int image) {
     RunOnUiThread([&] { ::SetContactImageByUin(uin, image); });
 }
 
-bool SessionFrontend::HasRowWithItemIds(const uint8_t itemIds[4]) {
-  bool found = false;
+namespace {
+
+// Answers a question about the rows on the user-interface thread, after the calls held so
+// far: the answer is about the list as the frames before it left it.
+template <class Question>
+bool AskAboutRows(Question&& question) {
+  bool answer = false;
   HeldCalls* held = Held();
   RunOnUiThread([&] {
     if (held) Apply(*held);
-    found = FindRowByItemIds(itemIds) >= 0;
+    answer = question();
   });
   if (held) {
     ShowHeldTexts(*held);
     Empty(*held);
   }
-  return found;
+  return answer;
+}
+
+}  // namespace
+
+bool SessionFrontend::HasRowWithItemIds(const uint8_t itemIds[4]) {
+  return AskAboutRows([&] { return FindRowByItemIds(itemIds) >= 0; });
+}
+
+bool SessionFrontend::HasRowWithUin(uint32_t uin) {
+  return AskAboutRows([&] { return FindRowByUin(uin) >= 0; });
 }
 
 void SessionFrontend::SortContactList() {

@@ -21,6 +21,7 @@ class SessionFrontend : public Frontend {
   void AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) override;
   void SetContactImageByUin(uint32_t uin, int image) override;
   bool HasRowWithItemIds(const uint8_t itemIds[4]) override;
+  bool HasRowWithUin(uint32_t uin) override;
   void SortContactList() override;
   void IncomingText(uint32_t uin, const char* text) override;
   void AuthRequest(const uint8_t* frame) override;

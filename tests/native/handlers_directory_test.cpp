@@ -98,6 +98,18 @@ TEST(ShortInfo, APendingAdditionAddsTheRowAndEditsTheServerList) {
   EXPECT_EQ(h.state.ShortInfoTarget, 0u);
 }
 
+TEST(ShortInfo, APendingAdditionOfAContactListedMeanwhileAddsNothing) {
+  ProtocolHarness h;
+  h.frontend.AddContactRow("Al", 12345, Hex("00 05 00 07").data());  // from Find/Add, say
+  h.frontend.log.clear();
+  h.state.ShortInfoTarget = 12345;
+  h.Dispatch(ShortInfo(kFourFields));
+  EXPECT_TRUE(h.frontend.log.empty());
+  EXPECT_EQ(h.frontend.rows.size(), 1u);
+  EXPECT_TRUE(h.sink.frames.empty());
+  EXPECT_EQ(h.state.ShortInfoTarget, 0u);
+}
+
 TEST(ShortInfo, AReplyWithNothingAfterItsResultByte) {
   // Target 1: the nickname empties; target 0: four empty fields; a Uin: named by its digits.
   ProtocolHarness own;

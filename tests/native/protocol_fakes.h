@@ -66,6 +66,7 @@ class FakeFrontend : public Frontend {
       if (std::memcmp(row.itemIds, itemIds, 4) == 0) return true;
     return false;
   }
+  bool HasRowWithUin(uint32_t uin) override { return FindRow(uin) != nullptr; }
   void SortContactList() override { Log("sort"); }
   void IncomingText(uint32_t uin, const char* text) override {
     Log("text " + std::to_string(uin) + " " + text);

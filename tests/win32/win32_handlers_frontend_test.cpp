@@ -229,6 +229,21 @@ TEST_F(SessionFrontendTest, AContactOnTwoRowsShowsOnePresenceOnBoth) {
   ClearContactList();
 }
 
+// A pending addition asks the list when its reply comes, after the rows the block has added
+// before it: a contact already there is not added a second time.
+TEST_F(SessionFrontendTest, APendingAdditionOfAListedContactAddsNoSecondRow) {
+  ASSERT_TRUE(g_mainWindow);
+  const ByteVector reply = MetaReply(
+      0x07DA, Bytes().Le16(0x0104).U8(0x0A).DirString("Al").DirString("").DirString("").DirString(""));
+  g_protocol.ShortInfoTarget = 10;
+  BlockRun run;
+  run.blocks = {{Roster({"10"}), reply}};
+  RunBlocksOnSessionThread(run);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"10", kImageOffline, 10}}));
+  EXPECT_EQ(g_protocol.ShortInfoTarget, 0u);
+  ClearContactList();
+}
+
 TEST_F(SessionFrontendTest, BlocksFromTheReceiveLoopLandAsTheirFramesAskedAndAStoppedBlockIsDropped) {
   ASSERT_TRUE(g_mainWindow);
   BlockRun run;
