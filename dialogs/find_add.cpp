@@ -122,13 +122,15 @@ void AddFocusedResult(HWND window) {
   const size_t futureAuthSize = BuildFutureAuthFrame(futureAuth, sizeof futureAuth, uin);
   const size_t authRequestSize = BuildAuthRequestFrame(authRequest, sizeof authRequest, uin);
 
-  if (!SendEditBegin(*sink) || !StampAndSend(*sink, addItem, addItemSize)) {
+  ListEdit edit(*sink);
+  if (!edit.Begun() || !StampAndSend(*sink, addItem, addItemSize)) {
+    edit.End();
     TellNotSent(window);
     return;
   }
   AddContactRow(nickname, uin, itemIds);
   SortContactList();
-  if (!SendEditEnd(*sink) || !StampAndSend(*sink, futureAuth, futureAuthSize) ||
+  if (!edit.End() || !StampAndSend(*sink, futureAuth, futureAuthSize) ||
       !StampAndSend(*sink, authRequest, authRequestSize))
     TellNotSent(window);
 }

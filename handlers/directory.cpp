@@ -71,11 +71,10 @@ void AddPendingContact(ProtocolContext& context, uint32_t uin, const DirectorySt
   context.frontend.AddContactRow(shown[0] ? shown : uinText, uin, itemIds);
   context.frontend.SortContactList();
 
-  SendEditBegin(context.sink);
+  ListEdit edit(context.sink);
   uint8_t frame[kAddItemFrameCapacity];
   const size_t size = BuildAddItemFrame(frame, sizeof frame, uinText, itemIds, name);
   if (size) StampAndSend(context.sink, frame, size);
-  SendEditEnd(context.sink);
 }
 
 void ShortInfoReply(ProtocolContext& context, FrameReader& body) {
@@ -161,6 +160,6 @@ void AddedYouNotice(ProtocolContext& context, FrameReader frame) {
   Append(text, sizeof text, &used, uinText);
   Append(text, sizeof text, &used, " added you to his/her contact list.");
   context.frontend.ShowNotice(text);
-  SendEditBegin(context.sink);
-  SendEditEnd(context.sink);
+  // The notice is acknowledged with an empty list edit.
+  ListEdit(context.sink).End();
 }

@@ -23,6 +23,31 @@ bool SendImage(FrameSink& sink, const uint8_t (&image)[N]) {
 // SNAC(13,11) and SNAC(13,12), the brackets around an edit of the server-stored list.
 bool SendEditBegin(FrameSink& sink);
 bool SendEditEnd(FrameSink& sink);
+
+// One edit of the server-stored list: the edit start goes out when it is made, and an edit
+// that began is always ended when it goes, whatever became of the frames in between (the
+// server would otherwise hold the list open for an edit that never ends).
+class ListEdit {
+ public:
+  explicit ListEdit(FrameSink& sink) : sink_(sink), begun_(SendEditBegin(sink)) {}
+  ~ListEdit() {
+    if (begun_) SendEditEnd(sink_);
+  }
+  ListEdit(const ListEdit&) = delete;
+  ListEdit& operator=(const ListEdit&) = delete;
+  bool Begun() const { return begun_; }
+  // Sends the edit end now; false when it did not go out (or the edit never began).
+  bool End() {
+    const bool began = begun_;
+    begun_ = false;
+    return began && SendEditEnd(sink_);
+  }
+
+ private:
+  FrameSink& sink_;
+  bool begun_;
+};
+
 // SNAC(15,02): ask for the short information of targetUin.
 bool SendShortInfoRequest(FrameSink& sink, uint32_t ownUin, uint32_t targetUin);
 // SNAC(15,02): ask for, or delete, the offline messages stored for ownUin.

@@ -52,12 +52,16 @@ void DeleteFocused(HWND mainWindow) {
   if (!ReadFocused(&row, &entry)) return;
 
   FrameSink* sink = SessionFrameSink();
+  if (!sink) return TellNotDeleted(mainWindow);
   uint8_t frame[kDeleteItemFrameMax];
   const size_t size = BuildDeleteItemFrame(frame, sizeof frame, entry.uin, entry.itemIds);
-  if (!sink || !SendEditBegin(*sink) || !StampAndSend(*sink, frame, size)) return TellNotDeleted(mainWindow);
+  ListEdit edit(*sink);
+  if (!edit.Begun() || !StampAndSend(*sink, frame, size)) {
+    edit.End();
+    return TellNotDeleted(mainWindow);
+  }
   RemoveContactRow(row);
   SortContactList();
-  SendEditEnd(*sink);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 RecordingSink g_sink;
 
 bool RecordingSink::SendFrame(const uint8_t* frame, size_t size) {
+  if (attempts++ == refuse) return false;
   if (state != kConnected || acceptLeft == 0) return false;
   if (acceptLeft > 0) --acceptLeft;
   frames.emplace_back(frame, frame + size);
@@ -41,6 +42,8 @@ const auto* const g_environment = testing::AddGlobalTestEnvironment(new DialogEn
 void DialogTest::SetUp() {
   g_sink.state = RecordingSink::kConnected;
   g_sink.acceptLeft = -1;
+  g_sink.refuse = -1;
+  g_sink.attempts = 0;
   g_sink.frames.clear();
   g_sessionFrameSinkSource = TestSessionSink;
   CopyText(g_settings.OwnUinText, "123456789");

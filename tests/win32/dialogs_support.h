@@ -19,6 +19,10 @@ struct RecordingSink : FrameSink {
   enum State { kConnected, kNoSession, kSendFails } state = kConnected;
   // While connected: how many more frames the socket takes (-1 for no end).
   int acceptLeft = -1;
+  // The one frame refused, counting every frame handed on from 0 (-1: none); those after it
+  // are taken again.
+  int refuse = -1;
+  int attempts = 0;
   std::vector<std::vector<uint8_t>> frames;
   bool SendFrame(const uint8_t* frame, size_t size) override;
 };

@@ -226,6 +226,19 @@ TEST_F(FindAddTest, AddPutsTheRowInItsPlaceAndSendsFiveFrames) {
   }
 }
 
+// The server holds the list open for an edit that began, so it is ended even when the item
+// between did not go out.
+TEST_F(FindAddTest, AddWhoseItemFailsStillEndsTheEdit) {
+  g_sink.refuse = 1;
+  Found(1234567, "Bob");
+  Focus(0);
+  EXPECT_EQ(CatchBoxes([&] { Command(IDC_FIND_ADD); }), std::vector<Box>{kNotSent});
+  ASSERT_EQ(g_sink.frames.size(), 2u);
+  EXPECT_EQ(Masked(g_sink.frames[0]), "2A 02 ss ss 00 0A 00 13 00 11 00 00 00 00 00 11");
+  EXPECT_EQ(Masked(g_sink.frames[1]), "2A 02 ss ss 00 0A 00 13 00 12 00 00 00 00 00 11");
+  EXPECT_EQ(FindRowByUin(1234567), -1);
+}
+
 TEST_F(FindAddTest, AddOfAListedUinShowsTheBoxAndSendsNothing) {
   AddContact("Bob", 1234567);
   Found(1234567, "Robert");

@@ -186,6 +186,22 @@ TEST_F(ContactCommandTest, DeleteUserLosingTheConnectionKeepsTheRow) {
   }
 }
 
+// The server holds the list open for an edit that began, so the edit is ended even when the
+// deletion between did not go out.
+TEST_F(ContactCommandTest, DeleteUserWhoseDeletionFailsStillEndsTheEdit) {
+  ASSERT_TRUE(AddContactRow("Eve", 1, kNoIds));
+  Focus(1);
+  g_recorder.refuse = 1;
+  DialogAnswerer boxes(IDOK);
+  Command(IDM_DELETE_USER);
+  ASSERT_EQ(g_recorder.frames.size(), 2u);
+  EXPECT_EQ(GetBe16(&g_recorder.frames[0][8]), 0x0011);
+  EXPECT_EQ(GetBe16(&g_recorder.frames[1][8]), 0x0012);
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[1].text, kNotDeleted);
+  EXPECT_NE(FindRowByUin(1), -1);
+}
+
 // One person in two groups: deleting one row deletes that row's item and leaves the other.
 TEST_F(ContactCommandTest, DeleteUserOfOneOfAContactsTwoRowsDeletesThatRowOnly) {
   const uint8_t first[4] = {0x00, 0x05, 0x00, 0x01}, second[4] = {0x00, 0x06, 0x00, 0x02};

@@ -26,11 +26,15 @@ namespace message_test {
 
 using Bytes = std::vector<uint8_t>;
 
-// Takes every frame, or refuses from the `failAt`-th on (counting from 0).
+// Takes every frame, or refuses from the `failAt`-th on (counting from 0), or refuses only
+// the frame handed on as number `refuse` (counting every attempt from 0).
 struct RecordingSink : FrameSink {
   std::vector<Bytes> frames;
   int failAt = -1;
+  int refuse = -1;
+  int attempts = 0;
   bool SendFrame(const uint8_t* frame, size_t size) override {
+    if (attempts++ == refuse) return false;
     if (failAt >= 0 && int(frames.size()) >= failAt) return false;
     frames.emplace_back(frame, frame + size);
     return true;
