@@ -27,6 +27,8 @@ namespace {
 
 HIMAGELIST g_contactImages;
 HFONT g_statusFont;
+// What the shell broadcasts when the task bar is created (again); 0 until the window exists.
+UINT g_taskbarCreated;
 
 // The request RunOnUiThread leaves for the user-interface thread while its caller waits.
 struct UiRequest {
@@ -105,6 +107,7 @@ void Create(HWND window) {
   PostMessageA(g_contactList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_contactImages));
 
   CreatePopupMenus();
+  g_taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
   AddTrayIcon(window);
 }
 
@@ -254,6 +257,12 @@ void RunOnUiThread(void (*work)(void* context), void* context) {
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A shell that starts again (Explorer restarting) has no icons: without ours a window that
+  // is hidden in the tray, with no task-bar button, could not be reached again.
+  if (message == g_taskbarCreated && g_taskbarCreated != 0) {
+    RestoreTrayIcon();
+    return 0;
+  }
   switch (message) {
     case WM_CREATE: Create(window); return 0;
     case WM_DESTROY: ShutDownMainWindow(); return 0;

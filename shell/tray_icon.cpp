@@ -50,7 +50,13 @@ void SetTrayIcon(int iconId) {
   Shell_NotifyIconA(NIM_MODIFY, &g_tray.record);
 }
 
+void RestoreTrayIcon() {
+  Locked locked;
+  if (g_tray.record.hWnd) Shell_NotifyIconA(NIM_ADD, &g_tray.record);
+}
+
 void RemoveTrayIcon() {
   Locked locked;
   Shell_NotifyIconA(NIM_DELETE, &g_tray.record);
+  g_tray.record.hWnd = nullptr;  // gone for good: a shell starting again does not bring it back
 }

@@ -12,4 +12,6 @@ constexpr UINT UM_TRAYNOTIFY = WM_USER + 5;  // 0x405
 void AddTrayIcon(HWND window);
 // Loads icon resource `iconId` and shows it in the tray. Safe on either thread.
 void SetTrayIcon(int iconId);
+// Adds the icon again as it last was (its picture included), for a shell that lost it.
+void RestoreTrayIcon();
 void RemoveTrayIcon();

@@ -16,6 +16,7 @@
 #include "shell/contact_list.h"
 #include "shell/main_window.h"
 #include "shell/session_frontend.h"
+#include "shell/tray_icon.h"
 #include "shell/ui_state.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/win32/thread_pump.h"
@@ -242,6 +243,18 @@ TEST_F(SessionFrontendTest, APendingAdditionOfAListedContactAddsNoSecondRow) {
   EXPECT_EQ(Rows(), (std::vector<Row>{{"10", kImageOffline, 10}}));
   EXPECT_EQ(g_protocol.ShortInfoTarget, 0u);
   ClearContactList();
+}
+
+// Explorer starting again has lost every icon: the program adds its own back as it was.
+TEST_F(SessionFrontendTest, ANewTaskBarGetsTheTrayIconBackWithItsPicture) {
+  ASSERT_TRUE(g_mainWindow);
+  SetTrayIcon(IDI_TOVI_AWAY);
+  const size_t callsBefore = g_notifyCalls.size();
+  SendMessageA(g_mainWindow, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+  ASSERT_EQ(g_notifyCalls.size(), callsBefore + 1);
+  EXPECT_EQ(g_notifyCalls.back().message, DWORD(NIM_ADD));
+  EXPECT_EQ(g_notifyCalls.back().icon, LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_AWAY)));
+  SetTrayIcon(IDI_TOVI_OFFLINE);
 }
 
 TEST_F(SessionFrontendTest, BlocksFromTheReceiveLoopLandAsTheirFramesAskedAndAStoppedBlockIsDropped) {

@@ -371,6 +371,17 @@ TEST_F(MainWindowTest, OnlyMovesTheUserChoseAreSaved) {
   EXPECT_EQ(std::vector<int32_t>(place, place + 4), (std::vector<int32_t>{220, 90, 170, 280}));
 }
 
+// Explorer starting again knows no icons; it tells every window with "TaskbarCreated".
+TEST_F(MainWindowTest, ANewTaskBarGetsTheTrayIconBack) {
+  NOTIFYICONDATAA record = {};
+  record.cbSize = 88;
+  record.hWnd = window_;
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &record));  // the shell that had it went away
+  ASSERT_FALSE(TrayIconExists(window_));
+  SendMessageA(window_, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(TrayIconExists(window_));
+}
+
 TEST_F(MainWindowTest, ExitReleasesEverythingOnceAndQuits) {
   const HMENU menus[] = {g_trayMenu, g_statusMenu, g_contactMenu, g_messageEditMenu, g_historyCopyMenu};
   const HMENU statusSubmenu = GetSubMenu(g_trayMenu, 0);
