@@ -176,7 +176,10 @@ void OnTrayNotify(HWND window, WPARAM iconId, LPARAM mouseMessage) {
 LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   // Only the contact list sends notifications.
   switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
-    case NM_DBLCLK: RunCommand(window, IDM_SEND_MESSAGE, 0); return 0;
+    case NM_DBLCLK:
+      // Only a double click on a row opens its conversation; empty space is no contact.
+      if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0) RunCommand(window, IDM_SEND_MESSAGE, 0);
+      return 0;
     case NM_RCLICK: TrackAtCursor(window, g_contactMenu, 0, false); return 0;
     // Both forms: the picture's fields stand at the same places in each.
     case LVN_GETDISPINFOA: case LVN_GETDISPINFOW:

@@ -220,6 +220,35 @@ TEST_F(ContactCommandTest, DeleteUserOfOneOfAContactsTwoRowsDeletesThatRowOnly) 
   EXPECT_NE(FindRowByItemIds(first), -1);
 }
 
+// A double click on a row opens its conversation; one on the empty space under the rows opens
+// none, whichever row had the focus before.
+TEST_F(ContactCommandTest, DoubleClickOpensTheRowClickedAndEmptySpaceNothing) {
+  ASSERT_TRUE(AddContactRow("Al", 5551, kNoIds));
+  ASSERT_TRUE(AddContactRow("Bob", 5552, kNoIds));
+  SortContactList();
+  Pump();
+  RECT row = {};
+  row.left = LVIR_LABEL;
+  ASSERT_TRUE(SendMessageA(g_contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(5552)), LPARAM(&row)));
+  RECT client;
+  GetClientRect(g_contactList, &client);
+  const auto doubleClick = [](int x, int y) {
+    SendMessageA(g_contactList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(g_contactList, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMessageA(g_contactList, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(g_contactList, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump();
+  };
+  doubleClick((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+  EXPECT_EQ(MessageWindowsOf(5552).size(), 1u);
+  EXPECT_EQ(FocusedContact(), FindRowByUin(5552));
+  DestroyAllDialogs();
+
+  doubleClick(client.right / 2, client.bottom - 4);
+  EXPECT_TRUE(MessageWindowsOf(5551).empty());
+  EXPECT_TRUE(MessageWindowsOf(5552).empty());
+}
+
 TEST_F(ContactCommandTest, ViewUserDetailsAsksForTheFocusedContact) {
   lstrcpynA(g_settings.OwnUinText, "123456789", sizeof g_settings.OwnUinText);
   ASSERT_TRUE(AddContactRow("Frank", 777, kNoIds));
