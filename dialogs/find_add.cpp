@@ -70,7 +70,7 @@ size_t BuildSearch(HWND window, uint8_t (&frame)[kSearchFrameCapacity]) {
 }
 
 // The old rows go only once the new search is on its way; a search that could not be sent
-// leaves the window as it was.
+// leaves the window (and which window the results go to) as it was.
 void Search(HWND window) {
   uint8_t frame[kSearchFrameCapacity];
   const size_t size = BuildSearch(window, frame);
@@ -81,6 +81,8 @@ void Search(HWND window) {
       return;
     }
   }
+  // The answers belong to the window that asked, whichever Find/Add window opened last.
+  g_searchResultList = ResultList(window);
   SendMessageA(ResultList(window), LVM_DELETEALLITEMS, 0, 0);
 }
 
@@ -128,7 +130,8 @@ void AddFocusedResult(HWND window) {
     TellNotSent(window);
     return;
   }
-  AddContactRow(nickname, uin, itemIds);
+  // Without a nickname the row shows the Uin, as every other row without one does.
+  AddContactRow(nickname[0] ? nickname : uinText, uin, itemIds);
   SortContactList();
   if (!edit.End() || !StampAndSend(*sink, futureAuth, futureAuthSize) ||
       !StampAndSend(*sink, authRequest, authRequestSize))

@@ -226,6 +226,15 @@ TEST_F(FindAddTest, AddPutsTheRowInItsPlaceAndSendsFiveFrames) {
   }
 }
 
+// A row without a nickname shows the Uin, as every other row without one does.
+TEST_F(FindAddTest, AddOfAResultWithoutANicknameShowsTheUin) {
+  Found(1234567, "");
+  Focus(0);
+  EXPECT_EQ(CatchBoxes([&] { Command(IDC_FIND_ADD); }), std::vector<Box>{});
+  EXPECT_EQ(ContactTexts(), std::vector<std::string>{"1234567"});
+  ASSERT_EQ(g_sink.frames.size(), 5u);
+}
+
 // The server holds the list open for an edit that began, so it is ended even when the item
 // between did not go out.
 TEST_F(FindAddTest, AddWhoseItemFailsStillEndsTheEdit) {
@@ -287,24 +296,37 @@ TEST_F(FindAddTest, AddThatCannotBeSentShowsNoRowTheServerWasNotToldOf) {
   }
 }
 
-TEST_F(FindAddTest, TheWindowOpenedLastOwnsTheResultList) {
+TEST_F(FindAddTest, ResultsLandInTheWindowThatSearched) {
   HWND older = window_;
   HWND newer = OpenFindAddWindow();
   HWND newerList = GetDlgItem(newer, IDC_FIND_RESULTS);
   EXPECT_EQ(g_searchResultList, newerList);
+  Found(1111111, "Ann");  // the newer window's own rows, from a search of its own
 
-  // A search from the older window still fills the newer one.
+  // A search from the older window clears and fills the older window, and leaves the newer
+  // one's rows alone.
   SendMessageA(older, WM_COMMAND, IDC_FIND_SEARCH, 0);
   EXPECT_EQ(g_sink.frames.size(), 1u);
+  EXPECT_EQ(g_searchResultList, list_);
   Found(1234567, "Bob");
+  EXPECT_EQ(Rows(list_), 1);
+  EXPECT_EQ(Cell(list_, 0, 1), "Bob");
   EXPECT_EQ(Rows(newerList), 1);
-  EXPECT_EQ(Rows(list_), 0);
+  EXPECT_EQ(Cell(newerList, 0, 1), "Ann");
 
+  // A search that could not be sent changes neither window.
+  g_sink.state = RecordingSink::kNoSession;
+  EXPECT_EQ(CatchBoxes([&] { SendMessageA(newer, WM_COMMAND, IDC_FIND_SEARCH, 0); }), std::vector<Box>{kNotSent});
+  EXPECT_EQ(g_searchResultList, list_);
+  g_sink.state = RecordingSink::kConnected;
+
+  SendMessageA(newer, WM_COMMAND, IDC_FIND_SEARCH, 0);
+  EXPECT_EQ(g_searchResultList, newerList);
   SendMessageA(newer, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(newer));
   EXPECT_EQ(g_searchResultList, nullptr);
   Found(7654321, "Late");
-  EXPECT_EQ(Rows(list_), 0);
+  EXPECT_EQ(Rows(list_), 1);
 
   // Closing a window that no longer owns the list leaves the owner alone.
   HWND third = OpenFindAddWindow();
