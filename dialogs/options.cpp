@@ -44,6 +44,20 @@ LRESULT CALLBACK GuardPassword(HWND box, UINT message, WPARAM wParam, LPARAM lPa
   return CallWindowProcA(g_savedPasswordProc, box, message, wParam, lParam);
 }
 
+// The dialog's own reads of the password go past the guard to the edit itself: the guard
+// cannot tell them from a foreign read while the dialog is answering a message another thread
+// sent it (an automation tool pressing "Save and Exit"), and must never hide the password from
+// the dialog.
+int PasswordLength(HWND dialog) {
+  return int(CallWindowProcA(g_savedPasswordProc, GetDlgItem(dialog, IDC_OPTIONS_PASSWORD), WM_GETTEXTLENGTH, 0, 0));
+}
+
+void ReadPassword(HWND dialog, char* text, int capacity) {
+  text[0] = 0;
+  CallWindowProcA(g_savedPasswordProc, GetDlgItem(dialog, IDC_OPTIONS_PASSWORD), WM_GETTEXT, WPARAM(capacity),
+                  reinterpret_cast<LPARAM>(text));
+}
+
 void GuardPasswordBox(HWND dialog) {
   HWND box = GetDlgItem(dialog, IDC_OPTIONS_PASSWORD);
   g_savedPasswordProc =
@@ -67,7 +81,7 @@ void Refuse(HWND dialog, const char* text) { MessageBoxA(dialog, text, "Tovi - E
 
 void Save(HWND dialog) {
   // Lengths are measured on the whole entries, so nothing longer is ever cut to fit.
-  if (GetWindowTextLengthA(GetDlgItem(dialog, IDC_OPTIONS_PASSWORD)) > kMaxLoginText) {
+  if (PasswordLength(dialog) > kMaxLoginText) {
     Refuse(dialog, "Password is too long");
     return;
   }
@@ -75,7 +89,7 @@ void Save(HWND dialog) {
     Refuse(dialog, "Uin is too long");
     return;
   }
-  GetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText, sizeof g_settings.PasswordText);
+  ReadPassword(dialog, g_settings.PasswordText, sizeof g_settings.PasswordText);
   GetDlgItemTextA(dialog, IDC_OPTIONS_UIN, g_settings.OwnUinText, sizeof g_settings.OwnUinText);
   GetDlgItemTextA(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost, sizeof g_settings.LoginHost);
   g_settings.LoginPort = GetDlgItemInt(dialog, IDC_OPTIONS_PORT, nullptr, FALSE);
@@ -90,7 +104,7 @@ void Save(HWND dialog) {
   if (key) RegCloseKey(key);
 
   // The store keeps 8 characters; say so rather than let the next start fail to log in.
-  if (GetWindowTextLengthA(GetDlgItem(dialog, IDC_OPTIONS_PASSWORD)) > int(kKeptPasswordLength))
+  if (PasswordLength(dialog) > int(kKeptPasswordLength))
     MessageBoxA(dialog,
                 "The password is used as entered until Tovi ends. Only its first 8 characters are "
                 "stored, so after a restart the password is those 8 characters.",

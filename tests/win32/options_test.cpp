@@ -15,6 +15,7 @@
 #include "shell/settings.h"
 #include "shell/ui_state.h"
 #include "tests/win32/redirected_registry.h"
+#include "tests/win32/thread_pump.h"
 #include "tests/win32/win32_transport_support.h"
 #include "util/cipher.h"
 
@@ -229,5 +230,48 @@ TEST(Options, CancelAndCloseChangeNothing) {
     EXPECT_EQ(0, memcmp(&g_settings, &expected, sizeof expected)) << close;
     uint8_t login[24];
     EXPECT_FALSE(ReadValue("login", login, sizeof login)) << close;
+  }
+}
+
+// An accessibility or automation tool presses "Save and Exit" with a message sent from its
+// own thread: the dialog still reads the whole password it holds, for the length check and
+// for what it stores.
+DWORD WINAPI PressSaveFromAnotherThread(void* dialog) {
+  SendMessageA(static_cast<HWND>(dialog), WM_COMMAND, IDC_OPTIONS_SAVE, 0);
+  return 0;
+}
+
+TEST(Options, SaveSentFromAnotherThreadReadsThePasswordItHolds) {
+  const struct {
+    const char* password;
+    const char* refusal;  // null: saved
+  } cases[] = {
+      {"secret7", nullptr},
+      {"abcdefghijklmnop", "Password is too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    ForgetStore();
+    g_settings = Sample();
+    BoxWatcher boxes("Tovi - Error");
+    Dialog d;
+    d.Set(IDC_OPTIONS_PASSWORD, c.password);
+    ASSERT_TRUE(RunOnSecondThread(PressSaveFromAnotherThread, d.window));
+    uint8_t login[24];
+    if (c.refusal) {
+      PumpUntil([&] { return !boxes.Texts().empty() || d.Ended(); });
+      EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.refusal});
+      EXPECT_FALSE(d.Ended());
+      EXPECT_STREQ(g_settings.PasswordText, "abc");
+      EXPECT_FALSE(ReadValue("login", login, sizeof login));
+      continue;
+    }
+    EXPECT_TRUE(d.Ended());
+    EXPECT_STREQ(g_settings.PasswordText, c.password);
+    ASSERT_TRUE(ReadValue("login", login, sizeof login));
+    char uin[16], password[16];
+    DecodeStoredLogin(login, sizeof login, uin, password);
+    EXPECT_STREQ(password, c.password);
+    EXPECT_TRUE(boxes.Texts().empty());
   }
 }
