@@ -67,6 +67,18 @@ class SignOnTest(ServerTest):
         self.assertEqual(online.key, (3, 0x0B))
         self.assertEqual(online.data[:6], b"\x0510002")
 
+    def test_a_contact_put_online_without_a_client_is_heard_by_its_watchers(self):
+        ann = self.session(10001)
+        self.server.go_online(10002, "occupied")
+        online = ann.read()
+        self.assertEqual(online.key, (3, 0x0B))
+        self.assertEqual(online.data[:6], b"\x0510002")
+        self.assertIn(ic.tlv(0x0006, struct.pack(">HH", 0, 0x0011)), online.data)
+        self.server.go_online(10002, "free")
+        self.assertIn(ic.tlv(0x0006, struct.pack(">HH", 0, 0x0020)), ann.read().data)
+        self.server.go_offline(10002)
+        self.assertEqual(ann.read().key, (3, 0x0C))
+
     def test_sign_on_refused_without_a_cookie_this_server_issued(self):
         _, reply = ic.login(self.server.auth_port, 10001, b"pw")
         port, cookie = ic.session_address(reply)

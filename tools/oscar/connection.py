@@ -71,7 +71,9 @@ class VirtualConnection(_Base):
 
     def __init__(self, server, uin, info, on_frame=None):
         super().__init__(server, 1)
-        self.uin, self.info, self.ready = uin, info, True
+        # Ready only once the server has made it so (client_ready), as a client is: that is
+        # when its watchers hear of it.
+        self.uin, self.info, self.ready = uin, info, False
         self.on_frame = on_frame
 
     def send(self, *frames, pieces=None, delay=0.0):
