@@ -1,10 +1,11 @@
 """The user's own presence: each status command on the wire, in the window and in the tray, and
-as a second Tovi that lists the user sees it."""
+as a second Tovi that lists the user sees it; and the contacts' presence as the list shows it,
+in every status a client can set, a contact listed in two groups included."""
 import unittest
 
 import harness
 import wire
-from people import ME, ME_NICK, ME_PASSWORD, OTHER, OTHER_NICK, OTHER_PASSWORD, account
+from people import GROUP_ID, ME, ME_NICK, ME_PASSWORD, OTHER, OTHER_NICK, OTHER_PASSWORD, account
 
 # Status menu item, status code on the wire, status line, tray icon, and the picture the watching
 # program gives the user's row (invisible looks offline to others).
@@ -61,6 +62,43 @@ class PresenceTest(harness.TestCase):
                                                                  family=0x03, since=mark)], what="the watcher to hear")
                 self.assertEqual([seen_status(f) for f in told], [None if code == wire.STATUS_INVISIBLE else code])
                 watcher.wait_contacts([("Tess", picture)])
+
+
+# Contacts in every status a client sets (the server sends the status words of tools/oscar:
+# occupied 0x0011, dnd 0x0013, free 0x0020), and Dave listed in a second group as well.
+ALAN, DAVE, DINA, FRED, NORA, OLGA, ZOE = range(2010021, 2010028)
+CONTACTS = [(ALAN, "Alan", "away"), (DAVE, "Dave", "occupied"), (DINA, "Dina", "dnd"), (FRED, "Fred", "free"),
+            (NORA, "Nora", "na"), (OLGA, "Olga", "online"), (ZOE, "Zoe", None)]
+WORK_GROUP = 0x0006
+
+
+def watcher_account():
+    me = account(ME, ME_PASSWORD, ME_NICK, buddies=[(uin, 0x0100 + n, nick) for n, (uin, nick, _) in
+                                                    enumerate(CONTACTS)])
+    me["list"]["groups"].append({"id": WORK_GROUP, "name": "Work"})
+    me["list"]["buddies"].append({"uin": DAVE, "id": 0x0200, "group": WORK_GROUP, "nickname": "Dave at work"})
+    return me
+
+
+class ContactPresenceTest(harness.TestCase):
+    ACCOUNTS = [watcher_account()] + [account(uin, nickname=nick, status=status) for uin, nick, status in CONTACTS]
+
+    def test_every_status_of_an_online_contact_shows_it_online_on_each_of_its_rows(self):
+        me = self.start_tovi(ME, ME_PASSWORD, "a")
+        me.sign_on(self.server, ME)
+        # Away, do not disturb and occupied share the away picture; free for chat is online.
+        rows = me.wait_contacts([("Alan", 3), ("Dave", 3), ("Dave at work", 3), ("Dina", 3), ("Fred", 1),
+                                 ("Nora", 4), ("Olga", 1), ("Zoe", 2)])
+        self.assert_rows_drawn(me, rows)
+
+        self.server.go_online(ZOE, "occupied")
+        self.server.go_offline(DAVE)
+        me.wait_contacts([("Alan", 3), ("Dina", 3), ("Fred", 1), ("Nora", 4), ("Olga", 1), ("Zoe", 3),
+                          ("Dave", 2), ("Dave at work", 2)])
+        self.server.go_online(DAVE, "free")
+        rows = me.wait_contacts([("Alan", 3), ("Dave", 1), ("Dave at work", 1), ("Dina", 3), ("Fred", 1),
+                                 ("Nora", 4), ("Olga", 1), ("Zoe", 3)])
+        self.assert_rows_drawn(me, rows)
 
 
 if __name__ == "__main__":
