@@ -54,6 +54,16 @@ class SignOnTest(ServerTest):
         self.assertEqual(data[:-4], expected)
         self.assertNotEqual(data[-4:], bytes(4))   # modification time
 
+    def test_list_in_parts_flags_every_part_but_the_last(self):
+        self.server.call(lambda: setattr(self.server.accounts[10001], "list_parts", 3))
+        whole = self.server.call(self.server.accounts[10001].list_body)
+        s = self.session(10001)
+        parts = [f for f in s.signon + s.offline if f.key == (0x13, 0x06)]
+        self.assertEqual([f.flags for f in parts], [1, 1, 0])
+        self.assertEqual([struct.unpack_from(">H", f.data, 1)[0] for f in parts], [1, 2, 2])
+        items = b"".join(f.data[3:-4] for f in parts)
+        self.assertEqual(whole[:3] + items + whole[-4:], whole)
+
     def test_empty_list_is_still_sent_whole(self):
         self.assertEqual(self.session(10003).roster().data, b"\x00\x00\x00" + bytes(4))
 

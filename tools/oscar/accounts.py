@@ -89,6 +89,7 @@ class Account:
         self.authorization_required = False
         self.items = []              # SSI records in stored order
         self.list_time = 0           # modification time of the list
+        self.list_parts = 1          # how many SNAC(13,06) frames the list is sent in
         self.offline = []            # StoredMessage
         self.future_auth = set()     # Uins granted authorization in advance
         self.pending = []            # frames for the next sign-on (replies, added-you)
@@ -135,11 +136,18 @@ class Account:
             tlvs.append((TLV_MEMBERS, b"".join(u16(m) for m in members)))
         return item.encode(tlvs)
 
-    def list_body(self) -> bytes:
+    def list_body(self, items=None) -> bytes:
         """SNAC(13,06) data: version 0, item count, the items, modification time."""
-        items = self.ordered_items()
+        items = self.ordered_items() if items is None else items
         return b"\x00" + u16(len(items)) + b"".join(self._encoded_item(i) for i in items) + \
             u32(self.list_time)
+
+    def list_bodies(self):
+        """The list as list_parts SNAC(13,06) bodies, in order, the items shared out nearly
+        evenly (a part may be empty)."""
+        items = self.ordered_items()
+        n = self.list_parts
+        return [self.list_body(items[len(items) * k // n:len(items) * (k + 1) // n]) for k in range(n)]
 
     def list_fits(self, extra: Item) -> bool:
         return len(self.list_body()) + len(extra.encode()) + 8 <= MAX_LIST_BYTES
@@ -185,6 +193,9 @@ def account_from_json(entry: dict) -> Account:
                             int(x["type"]), tlvs))
     if a.items:
         a.touch_list()
+    a.list_parts = int(entry.get("list_parts", 1))
+    if a.list_parts < 1:
+        raise ValueError("list_parts must be 1 or more")
     for m in entry.get("offline_messages", []):
         a.offline.append(StoredMessage(int(m["from"]), m["text"].encode(), int(m.get("type", 1)),
                                        when=_when(m.get("time"))))

@@ -104,8 +104,9 @@ def message_error(code: int, request_id) -> Flap:
     return snac_flap(0x0004, 0x0001, u16(code), request_id=request_id)
 
 
-def roster(body: bytes, request_id=0) -> Flap:
-    return snac_flap(0x0013, 0x0006, body, request_id=request_id)
+def roster(body: bytes, request_id=0, more_follows=False) -> Flap:
+    """SNAC(13,06); every part of a list sent in parts but the last has flag 0x0001."""
+    return snac_flap(0x0013, 0x0006, body, flags=0x0001 if more_follows else 0, request_id=request_id)
 
 
 def list_edit_ack(codes, request_id) -> Flap:

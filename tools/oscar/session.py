@@ -152,7 +152,10 @@ def roster_check(server, conn, snac):
 
 def send_roster(server, conn, snac):
     # Always the whole list: a client that asks with time 0 and count 0 has nothing cached.
-    conn.send(frames.roster(server.accounts[conn.uin].list_body(), snac.request_id))
+    # A list in parts goes one write per part, as a server far away would send it.
+    bodies = server.accounts[conn.uin].list_bodies()
+    for k, body in enumerate(bodies):
+        conn.send(frames.roster(body, snac.request_id, more_follows=k + 1 < len(bodies)))
 
 
 def list_edit(operation):
