@@ -1,5 +1,6 @@
-"""Signing on and off as a user sees it: the list after sign-on, a wrong password, an unknown
-host, a SOCKS4 proxy that relays or refuses, and a connection the server drops."""
+"""Signing on and off as a user sees it: the list after sign-on (whole or in parts), a wrong
+password, an unknown host, a SOCKS4 proxy that relays or refuses, and a connection the server
+drops."""
 import unittest
 
 import harness
@@ -160,6 +161,34 @@ class ProxyTest(Base):
         t = self.start_tovi(ME, ME_PASSWORD, socks4=2, socks4ip="127.0.0.1", socks4port=proxy.port)
         t.sign_on(self.server, ME)
         self.assertEqual(proxy.requests, [])
+
+
+def in_parts(accounts, parts):
+    me = dict(accounts[0], list_parts=parts,
+              offline_messages=[{"from": CARL, "text": "Left while you were out"}])
+    return [me] + accounts[1:]
+
+
+class RosterInPartsTest(harness.TestCase):
+    ACCOUNTS = in_parts(ACCOUNTS, 3)
+
+    def test_a_list_in_parts_fills_the_list_and_signs_on_once(self):
+        t = self.start_tovi(ME, ME_PASSWORD)
+        t.sign_on(self.server, ME)
+        self.assert_rows_drawn(t, t.wait_contacts(SIGNED_ON_ROWS))
+        carl = t.wait_message_window(CARL)
+        t.wait_history(carl, "Carl:\nLeft while you were out\n")
+
+        def meta_requests():
+            return self.server.frames(uin=ME, direction="in", kind="session", family=0x15, subtype=0x02)
+        harness.wait_for(lambda: any(wire.same_frame(f, wire.offline_delete(ME)) for f in meta_requests()),
+                         what="the request to delete the offline messages")
+        self.server.wait_until(lambda: not self.server.offline_messages(ME), what="the stored messages to go")
+        self.assertEqual(sum(wire.same_frame(f, wire.offline_request(ME)) for f in meta_requests()), 1)
+        ready = self.server.frames(uin=ME, direction="in", kind="session", family=0x01, subtype=0x02)
+        self.assertEqual(len(ready), 1, "client ready sent once")
+        self.assertEqual(t.history(carl), "Carl:\nLeft while you were out\n")
+        t.wait_tray_icon(ICON_ONLINE)
 
 
 if __name__ == "__main__":
