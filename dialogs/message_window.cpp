@@ -6,6 +6,7 @@
 #include <richedit.h>
 #include <windowsx.h>
 
+#include "dialogs/history_lines.h"
 #include "dialogs/message_frame.h"
 #include "dialogs/message_window_ids.h"
 #include "handlers/protocol_state.h"
@@ -71,42 +72,54 @@ void EndHistoryUpdate(HWND window, HWND history) {
   InputFocusIfActive(window);
 }
 
-// One history entry: who, a line break, what, a line break.
-void InsertEntry(HWND history, const char* who, const char* text) {
-  InsertAtCaret(history, who);
-  InsertAtCaret(history, ":\r\n");
-  InsertAtCaret(history, text);
-  InsertAtCaret(history, "\r\n");
+bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
+
+// One history entry: who, a line break, the text in history lines, a line break. Handed to
+// `put` in pieces, as LayHistoryText hands on the text.
+void LayEntry(const char* who, const char* text, HistoryPieceSink put, void* context) {
+  put(context, who, TextLength(who));
+  put(context, ":\r\n", 3);
+  LayHistoryText(text, TextLength(text), IsLeadByte, put, context);
+  put(context, "\r\n", 2);
+}
+
+void CountPiece(void* total, const char*, size_t length) { *static_cast<size_t*>(total) += length; }
+
+void CopyPiece(void* at, const char* piece, size_t length) {
+  char*& to = *static_cast<char**>(at);
+  CopyBytes(to, piece, unsigned(length));
+  to += length;
+}
+
+void InsertPiece(void* history, const char* piece, size_t length) {
+  char line[kHistoryPieceMax + 1];
+  CopyBytes(line, piece, unsigned(length));
+  line[length] = 0;
+  InsertAtCaret(static_cast<HWND>(history), line);
+}
+
+// The entries of all the texts, one after another in one text, so the history takes them in
+// one insertion; when there is no room for that, piece by piece.
+void InsertEntries(HWND history, const char* who, const char* const* texts, size_t count) {
+  size_t size = 1;
+  for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CountPiece, &size);
+  char* joined = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size));
+  if (!joined) {
+    for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], InsertPiece, history);
+    return;
+  }
+  char* at = joined;
+  for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CopyPiece, &at);
+  *at = 0;
+  InsertAtCaret(history, joined);
+  HeapFree(GetProcessHeap(), 0, joined);
 }
 
 void AppendEntry(HWND window, const char* who, const char* text) {
   HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
   BeginHistoryUpdate(history);
-  InsertEntry(history, who, text);
+  InsertEntries(history, who, &text, 1);
   EndHistoryUpdate(window, history);
-}
-
-// The entries of all the texts, one after another in one text, so the history takes them in
-// one insertion; null when there is no room for that.
-char* JoinEntries(const char* who, char* const* texts, size_t count) {
-  const size_t whoLength = TextLength(who);
-  size_t size = 1;
-  for (size_t i = 0; i < count; ++i) size += whoLength + 3 + TextLength(texts[i]) + 2;
-  char* joined = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size));
-  if (!joined) return nullptr;
-  char* at = joined;
-  auto put = [&at](const char* piece, size_t length) {
-    CopyBytes(at, piece, length);
-    at += length;
-  };
-  for (size_t i = 0; i < count; ++i) {
-    put(who, whoLength);
-    put(":\r\n", 3);
-    put(texts[i], TextLength(texts[i]));
-    put("\r\n", 2);
-  }
-  *at = 0;
-  return joined;
 }
 
 void Bind(HWND window, uint32_t uin) {
@@ -125,17 +138,10 @@ void AppendReceived(HWND window, char* const* texts, size_t count) {
   PartnerName(BoundUin(window), name);
   HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
   BeginHistoryUpdate(history);
-  if (char* joined = JoinEntries(name, texts, count)) {
-    InsertAtCaret(history, joined);
-    HeapFree(GetProcessHeap(), 0, joined);
-  } else {
-    for (size_t i = 0; i < count; ++i) InsertEntry(history, name, texts[i]);
-  }
+  InsertEntries(history, name, texts, count);
   EndHistoryUpdate(window, history);
   FlashWindow(window, TRUE);
 }
-
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
 void ShowNotSent(HWND window) { MessageBoxA(window, kNotSentText, "Tovi - Error", MB_OK | MB_ICONERROR); }
 
