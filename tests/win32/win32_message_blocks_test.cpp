@@ -125,7 +125,7 @@ TEST_F(MessageBlockTest, HeldTextsAreNeverCutNorLost) {
   Receive({many, stopped});
   HWND a = OnlyWindowOf(601), b = OnlyWindowOf(602);
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(ItemText(a, IDC_MESSAGE_HISTORY), Entries("601", texts));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(ItemText(a, IDC_MESSAGE_HISTORY), Entries("601", texts)));
   EXPECT_EQ(ItemText(b, IDC_MESSAGE_HISTORY), Entries("602", {"first", "between", "before the stop"}));
   ExpectKeyboardStillWithTheUser();
 }

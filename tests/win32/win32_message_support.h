@@ -179,6 +179,30 @@ inline HWND NewMessageWindow(uint32_t uin) {
   return window;
 }
 
+// Whether a history shows `sent` whole and in order, with no paragraph longer than a rich edit
+// lays out quickly: the history may have a line break in place of a space, or one between two
+// letters of a long word, and nothing else of its own.
+inline testing::AssertionResult ShownInShortParagraphs(const std::string& shown, const std::string& sent) {
+  size_t i = 0, j = 0, paragraph = 0;
+  while (i < shown.size() || j < sent.size()) {
+    const bool brokenHere = shown.compare(i, 2, "\r\n") == 0 && sent.compare(j, 2, "\r\n") != 0;
+    if (brokenHere) {
+      i += 2;
+      if (j < sent.size() && sent[j] == ' ') ++j;
+      paragraph = 0;
+    } else if (i < shown.size() && j < sent.size() && shown[i] == sent[j]) {
+      paragraph = shown[i] == '\r' || shown[i] == '\n' ? 0 : paragraph + 1;
+      ++i;
+      ++j;
+    } else {
+      return testing::AssertionFailure() << "the history differs at byte " << i << " (sent byte " << j << ") of "
+                                         << shown.size() << " (" << sent.size() << ")";
+    }
+    if (paragraph > 1000) return testing::AssertionFailure() << "a paragraph longer than 1000 bytes ends at " << i;
+  }
+  return testing::AssertionSuccess();
+}
+
 // Each test starts connected, with an empty recorder, an empty list and no open dialogs.
 class MessageTest : public testing::Test {
  protected:

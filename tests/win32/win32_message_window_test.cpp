@@ -367,6 +367,20 @@ TEST_F(MessageWindowTest, LongTextLeavesAsFramesThatJoinToTheInputAndIsEchoedOnc
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), "");
 }
 
+TEST_F(MessageWindowTest, ALongOwnParagraphIsEchoedWholeInShortParagraphs) {
+  // Pasted without a line break, as long as several history paragraphs may be.
+  SetNickname("Me");
+  std::string text;
+  for (int i = 0; i < 6000; ++i) text += i % 10 == 9 ? ' ' : char('a' + i % 26);
+  HWND window = NewMessageWindow(4242);
+  SetInput(window, text);
+  ClickSend(window);
+  std::string joined;
+  for (const Bytes& f : g_recorder.frames) joined += TextOf(f);
+  EXPECT_EQ(joined, text);
+  EXPECT_TRUE(ShownInShortParagraphs(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\n" + text + "\r\n"));
+}
+
 TEST_F(MessageWindowTest, ConnectionLostPartWayKeepsTheUnsentRestInTheInput) {
   SetNickname("Me");
   const std::string text(1200, 'x');

@@ -12,6 +12,7 @@
 #include "shell/session_frontend.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/native/received_text_cases.h"
+#include "util/text.h"
 
 namespace {
 
@@ -267,9 +268,7 @@ TEST_F(ReceivedTextTest, AuthorizationWindowsShowTheReasonsTheyWereGiven) {
 }
 
 TEST_F(ReceivedTextTest, LongTextsAndReasonsAreShownWhole) {
-  // Each well past where a buffer of 1024 bytes would have cut it, in every form. (Texts as
-  // long as a whole frame are read whole by the handlers too; under Wine the rich edit takes
-  // tens of seconds to lay out one paragraph that long, so the windows are tried shorter.)
+  // Each well past where a buffer of 1024 bytes would have cut it, in every form.
   std::string ascii, utf8, ansi, mixed, mixedShown;
   for (int i = 0; i < 4000; ++i) ascii += i % 10 == 9 ? ' ' : char('a' + i % 26);
   for (int i = 0; i < 1500; ++i) {
@@ -289,16 +288,28 @@ TEST_F(ReceivedTextTest, LongTextsAndReasonsAreShownWhole) {
                  Typed(4500008, 6, kAuthFields + reason),
                  OfflineMessageReply(4500009, 6, kAuthFields + reason)}};
   RunSession(run);
-  EXPECT_EQ(History(4500001), "4500001:\r\n" + ascii + "\r\n");
-  EXPECT_EQ(History(4500002), "4500002:\r\n" + ansi + "\r\n");
-  EXPECT_EQ(History(4500003), "4500003:\r\n" + mixedShown + "\r\n");
-  EXPECT_EQ(History(4500004), "4500004:\r\n" + ansi + "\r\n");
-  EXPECT_EQ(History(4500005), "4500005:\r\n" + ansi + "\r\n");
-  EXPECT_EQ(History(4500006), "4500006:\r\n" + ansi + "\r\n");
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500001), "4500001:\r\n" + ascii + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500002), "4500002:\r\n" + ansi + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500003), "4500003:\r\n" + mixedShown + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500004), "4500004:\r\n" + ansi + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500005), "4500005:\r\n" + ansi + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500006), "4500006:\r\n" + ansi + "\r\n"));
   const std::vector<HWND> requests = message_test::WindowsTitled(kRequestTitle);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(message_test::ItemText(requests[0], IDC_AUTH_REASON), reason);
   EXPECT_EQ(run.modalReasons, (std::vector<std::string>{reason, reason}));
+}
+
+TEST_F(ReceivedTextTest, TextsAsLongAsAFrameReachTheHistoryWholeInShortParagraphs) {
+  // One paragraph that long would keep the window busy for tens of seconds.
+  std::string words, word;
+  for (int i = 0; i < 60000; ++i) {
+    words += i % 10 == 9 ? ' ' : char('a' + i % 26);
+    word += char('a' + i % 26);
+  }
+  RunBlocks({{Plain(4600001, words, 0), Plain(4600002, word, 0)}});
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4600001), "4600001:\r\n" + words + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4600002), "4600002:\r\n" + word + "\r\n"));
 }
 
 }  // namespace
