@@ -58,7 +58,9 @@ def main():
             server.send_text(ME, sender, text, charset=0)
             try:
                 window = tovi.wait_message_window(sender, timeout=args.timeout)
-                harness.wait_for(lambda: tovi.history(window) == f"{sender}:\n{text}\n", args.timeout, "the text")
+                expected = f"{sender}:\n{text}\n"
+                harness.wait_for(lambda: harness.shown_in_short_paragraphs(tovi.history(window), expected),
+                                 args.timeout, "the text")
             except AssertionError:
                 print(f"{len(text.encode()):>7}  {what:<16} not shown within {args.timeout:.0f} s", flush=True)
                 break  # the window is still busy with it: later figures would mean nothing

@@ -31,6 +31,27 @@ def lines(text):
     return text.replace("\r\n", "\n").replace("\r", "\n")
 
 
+def shown_in_short_paragraphs(shown, sent, longest=1000):
+    """Whether a conversation (line breaks as \n) shows `sent` whole and in order with no paragraph
+    longer than `longest` characters (bytes, in the code page the tests run in): it may have a
+    line break in place of a space or between two letters of a long word, and nothing else."""
+    i = j = paragraph = 0
+    while i < len(shown) or j < len(sent):
+        if i < len(shown) and shown[i] == "\n" and (j >= len(sent) or sent[j] != "\n"):
+            i += 1
+            j += j < len(sent) and sent[j] == " "
+            paragraph = 0
+        elif i < len(shown) and j < len(sent) and shown[i] == sent[j]:
+            paragraph = 0 if shown[i] == "\n" else paragraph + 1
+            i += 1
+            j += 1
+        else:
+            return False
+        if paragraph > longest:
+            return False
+    return True
+
+
 def centre(rect):
     left, top, right, bottom = rect
     return (left + right) // 2, (top + bottom) // 2
