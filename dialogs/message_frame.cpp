@@ -62,7 +62,6 @@ size_t SendMessageText(FrameSink& sink, uint32_t uin, const char* text, size_t l
     const size_t piece = MessagePieceLength(text + sent, length - sent, isLeadByte);
     const size_t size = BuildMessageFrame(frame, sizeof frame, uin, text + sent, piece);
     if (size == 0) break;
-    StampSequence(frame);
     if (!sink.SendFrame(frame, size)) break;
     sent += piece;
   }

@@ -40,8 +40,8 @@ class Frontend {
   // bounds it. The frame lives until the call returns.
   virtual void AuthRequest(const uint8_t* frame) = 0;
   virtual void AuthReply(const uint8_t* frame) = 0;
-  // The modal Authorization Request dialog for a request that came as a message; returns
-  // when the user has closed it.
+  // The modal Authorization Request dialog for a request that came as a message (the whole
+  // frame image, bounded by its FLAP length). Shown without holding the caller.
   virtual void ShowAuthRequestDialog(const uint8_t* frame) = 0;
 
   // End of sign-on, as one step on the user-interface thread: state.StatusMode Online, status
@@ -54,7 +54,7 @@ class Frontend {
   // One directory search result row.
   virtual void AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
                                const char* email) = 0;
-  // Boxes shown on the session thread; they return when the user has closed them.
+  // Boxes; shown without holding the caller, which goes on with the next frame.
   virtual void ShowNoUsersFound() = 0;            // "No User(s) Were Found."
   virtual void ShowNotice(const char* text) = 0;  // caption "Tovi"
 

@@ -18,10 +18,7 @@ void SendWithOwnUin(FrameSink& sink, const uint8_t (&image)[N], uint32_t ownUin)
 
 }  // namespace
 
-bool StampAndSend(FrameSink& sink, uint8_t* frame, size_t size) {
-  StampSequence(frame);
-  return sink.SendFrame(frame, size);
-}
+bool StampAndSend(FrameSink& sink, uint8_t* frame, size_t size) { return sink.SendFrame(frame, size); }
 
 bool SendEditBegin(FrameSink& sink) { return SendImage(sink, kEditBeginFrame); }
 bool SendEditEnd(FrameSink& sink) { return SendImage(sink, kEditEndFrame); }

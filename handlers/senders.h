@@ -8,7 +8,8 @@
 
 #include "transport/frame.h"
 
-// Stamps the next sequence number into a finished frame and hands it to the sink whole.
+// Hands a finished frame to the sink whole; the sink stamps the next sequence number into what
+// it sends.
 bool StampAndSend(FrameSink& sink, uint8_t* frame, size_t size);
 
 // Sends a fixed image unchanged but for its sequence, from a copy of the caller's own.

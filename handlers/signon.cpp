@@ -23,7 +23,12 @@ void SignOnStep3(ProtocolContext& context) {
   SendOfflineRequest(context.sink, OwnUin(context));
   SendImage(context.sink, kMessageParamsFrame);
   SendImage(context.sink, kRosterActivateFrame);
-  SendImage(context.sink, kInitialStatusFrame);
+  // The status the user chose: after a reconnection, Away or Invisible never shows as Online.
+  const int chosen = context.state.ChosenStatus;
+  uint8_t status[sizeof kInitialStatusFrame];
+  std::memcpy(status, kInitialStatusFrame, sizeof status);
+  PutBe16(status + kInitialStatusCodeOffset, StatusCodeOf(chosen));
+  StampAndSend(context.sink, status, sizeof status);
   SendImage(context.sink, kClientReadyFrame);
   context.frontend.SignOnComplete(context.state);
 }

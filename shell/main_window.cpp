@@ -11,6 +11,7 @@
 #include "shell/commands.h"
 #include "shell/contact_commands.h"
 #include "shell/contact_list.h"
+#include "shell/session_frontend.h"
 #include "shell/settings_store.h"
 #include "shell/status_commands.h"
 #include "shell/ui_state.h"
@@ -279,7 +280,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_RBUTTONDOWN: TrackAtCursor(window, g_statusMenu, TPM_RIGHTALIGN, true); return 0;
     case UM_TRAYNOTIFY: OnTrayNotify(window, wParam, lParam); return 0;
     case UM_RUNONUITHREAD: RunPendingRequest(); return 0;
-    case UM_SESSIONENDED: OnSessionEnded(window); return 0;
+    case UM_SESSIONENDED: OnSessionEnded(window, wParam, lParam); return 0;
+    case UM_SESSIONSIGNEDON: OnSessionSignedOn(window); return 0;
+    case WM_TIMER: OnStatusTimer(window, wParam); return 0;
+    case UM_SESSIONBOX: ShowSessionBox(); return 0;
     case UM_INCOMINGTEXT: case UM_AUTHREQUEST: case UM_AUTHREPLY:
       return HandleSessionNotice(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);

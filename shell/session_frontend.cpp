@@ -1,6 +1,6 @@
 // The Win32 side of the protocol code's hand-offs: list work on the user-interface thread,
 // notices sent to the main window, texts into the details and search windows, and the boxes
-// and the one modal dialog the session thread shows itself.
+// and the one modal dialog, which the user-interface thread shows.
 #include "shell/session_frontend.h"
 
 #include <commctrl.h>
@@ -15,6 +15,7 @@
 #include "shell/contact_list.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "shell/status_commands.h"
 #include "shell/tray_icon.h"
 #include "shell/ui_state.h"
 #include "transport/session.h"
@@ -173,6 +174,48 @@ bool Hold(HeldCall call, const char* text = nullptr) {
   return true;
 }
 
+// The boxes and the dialog a frame asks for wait here for the user-interface thread, which
+// shows them (UM_SESSIONBOX), so the session goes on reading while they are open. The message
+// carries nothing: one from elsewhere can at most show a waiting box early.
+enum BoxKind { kBoxNoUsersFound, kBoxNotice, kBoxAuthRequest };
+
+struct PendingBox {
+  PendingBox* next;
+  BoxKind kind;
+  HWND owner;
+  // The box's text or frame follows the record.
+};
+
+struct BoxQueue {
+  CRITICAL_SECTION lock;
+  PendingBox* first;
+  PendingBox* last;
+  BoxQueue() : first(nullptr), last(nullptr) { InitializeCriticalSection(&lock); }
+} g_boxes;
+
+void QueueBox(HWND mainWindow, BoxKind kind, HWND owner, const void* data, size_t size) {
+  auto* box = static_cast<PendingBox*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PendingBox) + size));
+  if (!box) return;
+  *box = {nullptr, kind, owner};
+  if (size) std::memcpy(box + 1, data, size);
+  EnterCriticalSection(&g_boxes.lock);
+  (g_boxes.last ? g_boxes.last->next : g_boxes.first) = box;
+  g_boxes.last = box;
+  LeaveCriticalSection(&g_boxes.lock);
+  PostMessageA(mainWindow, UM_SESSIONBOX, 0, 0);
+}
+
+PendingBox* TakeBox() {
+  EnterCriticalSection(&g_boxes.lock);
+  PendingBox* box = g_boxes.first;
+  if (box) {
+    g_boxes.first = box->next;
+    if (!g_boxes.first) g_boxes.last = nullptr;
+  }
+  LeaveCriticalSection(&g_boxes.lock);
+  return box;
+}
+
 }  // namespace
 
 void SessionFrontend::AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
@@ -238,20 +281,20 @@ void SessionFrontend::AuthReply(const uint8_t* frame) {
 
 void SessionFrontend::ShowAuthRequestDialog(const uint8_t* frame) {
   Flush();
-  DialogBoxParamA(g_instance, MAKEINTRESOURCEA(107), mainWindow_, AuthRequestDialogProc,
-                  reinterpret_cast<LPARAM>(frame));
+  QueueBox(mainWindow_, kBoxAuthRequest, mainWindow_, frame, kFlapHeaderSize + GetBe16(frame + 4));
 }
 
 void SessionFrontend::SignOnComplete(ProtocolState& state) {
   Flush();
   HWND window = mainWindow_;
   RunOnUiThread([&] {
-    state.StatusMode = kOnline;
+    state.StatusMode = SignedOnStatus(state.ChosenStatus);
     // WM_SIZE (0, 0) re-lays the window out and writes the status word of StatusMode.
     PostMessageA(window, WM_SIZE, 0, 0);
-    SetTrayIcon(IDI_TOVI_ONLINE);
+    SetTrayIcon(TrayIconOf(state.StatusMode));
     EnableMenuItem(GetMenu(window), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
   });
+  SessionSignedOn();
 }
 
 void SessionFrontend::SetDetailsField(int controlId, const char* text) {
@@ -289,12 +332,26 @@ void SessionFrontend::AddSearchResult(uint32_t uin, const char* nickname, const 
 
 void SessionFrontend::ShowNoUsersFound() {
   Flush();
-  MessageBoxA(g_searchResultList, "No User(s) Were Found.", "Tovi - Error", MB_OK);
+  QueueBox(mainWindow_, kBoxNoUsersFound, g_searchResultList, nullptr, 0);
 }
 
 void SessionFrontend::ShowNotice(const char* text) {
   Flush();
-  MessageBoxA(mainWindow_, text, "Tovi", MB_OK);
+  QueueBox(mainWindow_, kBoxNotice, mainWindow_, text, std::strlen(text) + 1);
+}
+
+void ShowSessionBox() {
+  PendingBox* box = TakeBox();
+  if (!box) return;
+  const void* data = box + 1;
+  switch (box->kind) {
+    case kBoxNoUsersFound: MessageBoxA(box->owner, "No User(s) Were Found.", "Tovi - Error", MB_OK); break;
+    case kBoxNotice: MessageBoxA(box->owner, static_cast<const char*>(data), "Tovi", MB_OK); break;
+    case kBoxAuthRequest:
+      DialogBoxParamA(g_instance, MAKEINTRESOURCEA(107), box->owner, AuthRequestDialogProc, reinterpret_cast<LPARAM>(data));
+      break;
+  }
+  HeapFree(GetProcessHeap(), 0, box);
 }
 
 void DispatchSessionFrame(HWND mainWindow, const uint8_t* frame, size_t size) {

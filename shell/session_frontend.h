@@ -10,10 +10,11 @@
 
 // Carries each hand-off to the user-interface thread: contact-list work as synchronous units
 // there, notices as sent (not posted) messages to `mainWindow`, boxes and the modal
-// Authorization Request dialog on the calling thread. While the thread dispatches a received
-// block (DispatchSessionFrame) the list changes and received texts are held and carried out at
-// its end (EndSessionBlock), or before any other hand-off, whichever comes first: the list
-// changes as one unit, then each conversation's texts as one update of its window.
+// Authorization Request dialog queued for that thread (the calling thread does not wait).
+// While the thread dispatches a received block (DispatchSessionFrame) the list changes and
+// received texts are held and carried out at its end (EndSessionBlock), or before any other
+// hand-off, whichever comes first: the list changes as one unit, then each conversation's
+// texts as one update of its window.
 class SessionFrontend : public Frontend {
  public:
   explicit SessionFrontend(HWND mainWindow) : mainWindow_(mainWindow) {}
@@ -37,6 +38,11 @@ class SessionFrontend : public Frontend {
  private:
   HWND mainWindow_;
 };
+
+// Posted to the main window when a box or the Authorization Request dialog waits to be shown.
+constexpr UINT UM_SESSIONBOX = 0x509;
+// UM_SESSIONBOX: shows the first waiting box (modal, owned as the session asked).
+void ShowSessionBox();
 
 // Matches the session's frame hand-off: dispatches one channel-2 frame with the session's
 // sink, the settings, the shared protocol state and the windows of `mainWindow`.

@@ -10,7 +10,12 @@ struct Settings {
   uint32_t Socks4Enabled;  // 1 selects the proxy; anything else connects directly
   uint32_t Socks4Address;  // most significant byte = first dotted field
   uint32_t Socks4Port;     // low 16 bits used
+  // Seconds of send silence before a keep-alive; 0 (or anything above 60) means 60. Only a
+  // test shortens it, with the "keepalive" value; Options never writes it.
+  uint32_t KeepAliveSeconds;
 };
+
+constexpr uint32_t kLongestKeepAliveSeconds = 60;
 
 // The process's settings, owned by the user-interface thread; the session thread reads them
 // while it logs in.

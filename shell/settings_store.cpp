@@ -67,6 +67,7 @@ bool LoadSettings(HKEY key, DWORD disposition, Settings& settings) {
     ReadNumber(key, "socks4", settings.Socks4Enabled);
     ReadNumber(key, "socks4ip", settings.Socks4Address);
     ReadNumber(key, "socks4port", settings.Socks4Port);
+    ReadNumber(key, "keepalive", settings.KeepAliveSeconds);
     return true;
   }
 

@@ -60,3 +60,19 @@ void RemoveTrayIcon() {
   Shell_NotifyIconA(NIM_DELETE, &g_tray.record);
   g_tray.record.hWnd = nullptr;  // gone for good: a shell starting again does not bring it back
 }
+
+void SetTrayTip(const char* tip) {
+  Locked locked;
+  // The first-version record, which every shell reads, holds 64 bytes of tip: the texts
+  // given here are shorter.
+  lstrcpynA(g_tray.record.szTip, tip, sizeof g_tray.record.szTip);
+  g_tray.record.szTip[63] = 0;
+  Shell_NotifyIconA(NIM_MODIFY, &g_tray.record);
+}
+
+void CopyTrayTip(char tip[64]) {
+  Locked locked;
+  static_assert(sizeof g_tray.record.szTip >= 64);
+  CopyMemory(tip, g_tray.record.szTip, 64);
+  tip[63] = 0;
+}

@@ -15,3 +15,7 @@ void SetTrayIcon(int iconId);
 // Adds the icon again as it last was (its picture included), for a shell that lost it.
 void RestoreTrayIcon();
 void RemoveTrayIcon();
+// Sets the tip shown over the icon (cut to the record's 64 bytes). Safe on either thread.
+void SetTrayTip(const char* tip);
+// The tip as it stands, for the tests.
+void CopyTrayTip(char tip[64]);

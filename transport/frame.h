@@ -9,6 +9,7 @@ constexpr uint8_t kFlapMarker = 0x2A;
 constexpr uint8_t kChannelStart = 1;
 constexpr uint8_t kChannelSnac = 2;
 constexpr uint8_t kChannelEnd = 4;
+constexpr uint8_t kChannelKeepAlive = 5;
 constexpr size_t kFlapHeaderSize = 6;
 constexpr size_t kSnacHeaderSize = 10;
 constexpr size_t kSnacDataOffset = kFlapHeaderSize + kSnacHeaderSize; // 16
@@ -23,10 +24,12 @@ constexpr size_t kMetaSubtypeOffset = 30;
 uint16_t NextSequence();
 void StampSequence(uint8_t* frame);
 
-// Hands one whole frame to the session socket. The two threads' sends never interleave.
+// Hands one whole frame to the session socket. The two threads' sends never interleave, and
+// the sink stamps each frame with the next sequence number as it takes it, so the numbers go
+// out on the wire in the order they were taken.
 class FrameSink {
 public:
-  // true when every byte went out.
+  // true when the frame was taken whole (it goes out before any frame handed on later).
   virtual bool SendFrame(const uint8_t* frame, size_t size) = 0;
 
 protected:

@@ -8,7 +8,12 @@ size_t WholeSize(const uint8_t* header) { return kFlapHeaderSize + GetBe16(heade
 } // namespace
 
 bool FrameStream::Deliver(const uint8_t* frame, size_t size, FrameConsumer& consumer) {
-  if (frame[1] != kChannelSnac) return true; // hellos, closes, keep-alives: not for the handlers
+  if (frame[1] == kChannelEnd) {
+    ended_ = true;
+    consumer.OnGoodbye(frame, size);
+    return false;
+  }
+  if (frame[1] != kChannelSnac) return true; // hellos, keep-alives: not for the handlers
   if (!consumer.OnFrame(frame, size)) ended_ = true;
   return !ended_;
 }

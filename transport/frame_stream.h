@@ -1,5 +1,6 @@
 // Cuts the session connection's byte stream into FLAP frames, however the reads split or
-// join them, and hands on each complete channel-2 frame exactly once, in order.
+// join them, and hands on each complete channel-2 frame exactly once, in order, and the
+// server's goodbye (a channel-4 frame), after which the stream ends.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,11 @@ class FrameConsumer {
 public:
   // Returns false to stop the stream (the session is ending).
   virtual bool OnFrame(const uint8_t* frame, size_t size) = 0;
+  // The server ends the connection with this channel-4 frame; nothing after it is read.
+  virtual void OnGoodbye(const uint8_t* frame, size_t size) {
+    (void)frame;
+    (void)size;
+  }
 
 protected:
   ~FrameConsumer() = default;
@@ -23,8 +29,9 @@ class FrameStream {
 public:
   // Takes the next `size` bytes of the stream. Whole frames inside them are handed on in
   // place; only a frame cut off at the end is copied, and is completed by later calls.
-  // Frames of other channels are skipped. Returns false, and takes nothing more, once the
-  // stream is out of step (a frame that does not start with 0x2A) or the consumer stopped it.
+  // Frames of other channels (hellos of any length, keep-alives) are skipped. Returns false,
+  // and takes nothing more, once the stream is out of step (a frame that does not start with
+  // 0x2A), the server said goodbye, or the consumer stopped it.
   bool Feed(const uint8_t* data, size_t size, FrameConsumer& consumer);
   // Bytes of an incomplete frame held for the next call.
   size_t Held() const { return held_; }

@@ -20,6 +20,8 @@ constexpr uint16_t kTlvPassword = 0x0002;
 constexpr uint16_t kTlvClientIdentity = 0x0003;
 constexpr uint16_t kTlvAddress = 0x0005;
 constexpr uint16_t kTlvCookie = 0x0006;
+constexpr uint16_t kTlvErrorCode = 0x0008;
+constexpr uint16_t kTlvGoodbyeCode = 0x0009;
 constexpr uint32_t kFlapVersion = 1;
 
 size_t BoundedLength(const char* text) {
@@ -75,6 +77,12 @@ void BuildCloseFrame(uint8_t frame[kCloseFrameSize]) {
   StampSequence(frame);
 }
 
+void BuildKeepAliveFrame(uint8_t frame[kCloseFrameSize]) {
+  FrameWriter w(frame, kCloseFrameSize);
+  w.StartFlap(kChannelKeepAlive);
+  w.Finish();
+}
+
 size_t BuildSignOnFrame(const uint8_t* cookie, size_t cookieSize, uint8_t* buffer, size_t capacity) {
   FrameWriter w(buffer, capacity);
   w.StartFlap(kChannelStart);
@@ -124,4 +132,34 @@ bool ParseLoginReply(const uint8_t* reply, size_t held, LoginResult& result) {
   result.LoginCookie.size = uint32_t(cookie.Size());
   if (cookie.Size()) std::memcpy(result.LoginCookie.bytes, cookie.Data(), cookie.Size());
   return true;
+}
+
+bool FindEndTlv16(const uint8_t* frame, size_t held, uint16_t type, uint16_t& value) {
+  FrameReader reader = FrameReader::OverFrame(frame, held);
+  if (!reader.Seek(kFlapHeaderSize)) return false;
+  while (reader.Remaining() >= 4) {
+    const uint16_t found = reader.Be16();
+    FrameReader tlv = reader.Sub(reader.Be16());
+    if (!reader.Ok()) return false;
+    if (found == type) {
+      value = tlv.Be16();
+      return tlv.Ok();
+    }
+  }
+  return false;
+}
+
+LoginRefusal ClassifyLoginRefusal(const uint8_t* reply, size_t held) {
+  uint16_t code = 0;
+  if (!FindEndTlv16(reply, held, kTlvErrorCode, code)) return LoginRefusal::kOther;
+  switch (code) {
+    case 0x0001: case 0x0004: case 0x0005: return LoginRefusal::kWrongLogin;
+    case 0x0018: case 0x001D: return LoginRefusal::kRateLimited;
+    default: return LoginRefusal::kOther;
+  }
+}
+
+uint16_t GoodbyeCode(const uint8_t* frame, size_t held) {
+  uint16_t code = 0;
+  return FindEndTlv16(frame, held, kTlvGoodbyeCode, code) ? code : 0;
 }

@@ -104,6 +104,33 @@ TEST(SignOn, ARosterInPartsAddsEveryPartsRowsAndCompletesOnceAfterTheLast) {
   }
 }
 
+// A sign-on announces the status the user chose, so a reconnection comes back as it was left
+// (an invisible user is never seen online in between).
+TEST(SignOn, AnnouncesTheChosenStatusAndTakesItAsTheLocalOne) {
+  const struct {
+    int chosen;
+    const char* code;
+    int mode;
+  } cases[] = {{kOnline, "00 00", kOnline},
+               {kAway, "00 01", kAway},
+               {kNotAvailable, "00 05", kNotAvailable},
+               {kInvisible, "01 00", kInvisible}};
+  for (const auto& c : cases) {
+    ProtocolHarness h;
+    h.state.ChosenStatus = c.chosen;
+    h.Dispatch(kEmptyRoster);
+    ByteVector status = kInitialStatus;
+    const ByteVector code = Hex(c.code);
+    status[22] = code[0];
+    status[23] = code[1];
+    std::vector<ByteVector> expected = kStep3;
+    expected[3] = status;
+    EXPECT_EQ(h.sink.Unsequenced(), expected) << c.chosen;
+    EXPECT_TRUE(h.sink.Successive()) << c.chosen;
+    EXPECT_EQ(h.state.StatusMode, c.mode) << c.chosen;
+  }
+}
+
 TEST(SignOn, AnAnswerOtherThanTheRosterNeverCompletes) {
   ProtocolHarness h;
   h.Dispatch(kServerReady);

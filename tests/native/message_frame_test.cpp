@@ -17,6 +17,7 @@ struct RecordingSink : FrameSink {
   bool SendFrame(const uint8_t* frame, size_t size) override {
     if (failAt >= 0 && int(frames.size()) >= failAt) return false;
     frames.emplace_back(frame, frame + size);
+    StampSequence(frames.back().data());  // as the session's sink does
     return true;
   }
 };

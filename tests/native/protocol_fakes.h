@@ -18,6 +18,7 @@ class RecordingSink : public FrameSink {
  public:
   bool SendFrame(const uint8_t* frame, size_t size) override {
     frames.emplace_back(frame, frame + size);
+    StampSequence(frames.back().data());  // as the session's sink does
     return true;
   }
   // The frames with their sequence fields zeroed, for comparison with expected bytes.
@@ -75,7 +76,7 @@ class FakeFrontend : public Frontend {
   void AuthReply(const uint8_t* frame) override { Log("authreply " + WholeFrame(frame)); }
   void ShowAuthRequestDialog(const uint8_t* frame) override { Log("authdialog " + WholeFrame(frame)); }
   void SignOnComplete(ProtocolState& state) override {
-    state.StatusMode = kOnline;
+    state.StatusMode = SignedOnStatus(state.ChosenStatus);
     Log("signon");
   }
   void SetDetailsField(int controlId, const char* text) override {

@@ -222,3 +222,45 @@ TEST(LoginReply, NothingIsReadBeyondTheFrameOrWhatArrived) {
   EXPECT_EQ(result.LoginCookie.size, 1u);
   EXPECT_EQ(result.LoginCookie.bytes[0], 0xAA);
 }
+
+TEST(KeepAliveFrame, IsTheBareChannel5HeaderLeftForTheSinkToStamp) {
+  uint8_t frame[kCloseFrameSize];
+  std::memset(frame, 0xEE, sizeof frame);
+  BuildKeepAliveFrame(frame);
+  EXPECT_EQ(Bytes(frame, frame + 6), Hex("2A 05 00 00 00 00"));
+}
+
+// The codes of a refusal and of the session server's goodbye, read from the frame's TLVs
+// wherever they stand, and never past the frame or what arrived.
+TEST(EndFrames, RefusalAndGoodbyeCodes) {
+  const Bytes url = Tlv(0x0004, Text("http://x"));
+  const struct {
+    const char* name;
+    Bytes frame;
+    LoginRefusal refusal;
+    uint16_t goodbye;
+  } cases[] = {
+      {"wrong password", Flap(4, kUinTlv + url + Tlv(0x0008, Hex("00 05"))), LoginRefusal::kWrongLogin, 0},
+      {"unknown Uin", Flap(4, kUinTlv + Tlv(0x0008, Hex("00 01"))), LoginRefusal::kWrongLogin, 0},
+      {"bad Uin", Flap(4, Tlv(0x0008, Hex("00 04"))), LoginRefusal::kWrongLogin, 0},
+      {"rate limit", Flap(4, kUinTlv + Tlv(0x0008, Hex("00 18"))), LoginRefusal::kRateLimited, 0},
+      {"reconnecting too fast", Flap(4, Tlv(0x0008, Hex("00 1D"))), LoginRefusal::kRateLimited, 0},
+      {"another code", Flap(4, Tlv(0x0008, Hex("00 11"))), LoginRefusal::kOther, 0},
+      {"no code", Flap(4, kUinTlv + url), LoginRefusal::kOther, 0},
+      {"a code of one byte", Flap(4, Tlv(0x0008, Hex("00"))), LoginRefusal::kOther, 0},
+      {"a TLV running past the frame", Flap(4, Hex("00 08 00 09 00 05")), LoginRefusal::kOther, 0},
+      {"signed on elsewhere", Flap(4, kUinTlv + Tlv(0x0009, Hex("00 01"))), LoginRefusal::kOther, 1},
+      {"goodbye for another reason", Flap(4, Tlv(0x0009, Hex("00 02")) + url), LoginRefusal::kOther, 2},
+      {"an empty goodbye", Flap(4, {}), LoginRefusal::kOther, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClassifyLoginRefusal(c.frame.data(), c.frame.size()), c.refusal) << c.name;
+    EXPECT_EQ(GoodbyeCode(c.frame.data(), c.frame.size()), c.goodbye) << c.name;
+  }
+  // The code in bytes that did not all arrive, or beyond the FLAP length, is not read.
+  const Bytes whole = Flap(4, Tlv(0x0009, Hex("00 01")));
+  EXPECT_EQ(GoodbyeCode(whole.data(), whole.size() - 1), 0);
+  Bytes shortLength = whole;
+  shortLength[5] = 5;
+  EXPECT_EQ(GoodbyeCode(shortLength.data(), shortLength.size()), 0);
+}

@@ -83,10 +83,10 @@ TEST(FrameStream, APartialHeaderIsHeld) {
 
 TEST(FrameStream, OtherChannelsAreSkippedAndTheWalkGoesOn) {
   Fixture t;
-  Bytes a = Frame(2, 12, 1), keepAlive = Frame(5, 0, 0), hello = Frame(1, 4, 0), close = Frame(4, 0, 0),
+  Bytes a = Frame(2, 12, 1), keepAlive = Frame(5, 0, 0), hello = Frame(1, 4, 0), longHello = Frame(1, 600, 0),
         b = Frame(2, 20, 7);
-  EXPECT_TRUE(t.Feed(Join({a, keepAlive, b, hello, a, close})));
-  EXPECT_EQ(t.out.frames, (std::vector<Bytes>{a, b, a}));
+  EXPECT_TRUE(t.Feed(Join({a, keepAlive, b, hello, a, longHello, b})));
+  EXPECT_EQ(t.out.frames, (std::vector<Bytes>{a, b, a, b}));
 }
 
 TEST(FrameStream, AStreamOutOfStepEndsIt) {
@@ -129,7 +129,7 @@ namespace {
 // A stream as a session server sends it: frames of many sizes, channel-2 ones among others.
 Bytes RecordedStream() {
   return Join({Frame(2, 14, 0), Frame(2, 0, 0), Frame(5, 0, 0), Frame(2, 300, 0x10), Frame(2, 1, 0xAB),
-               Frame(4, 3, 0), Frame(2, 250, 0x33), Frame(2, 5, 0x2A)});
+               Frame(1, 3, 0), Frame(2, 250, 0x33), Frame(2, 5, 0x2A)});
 }
 
 std::vector<Bytes> ExpectedFrames() {
@@ -166,5 +166,29 @@ TEST(FrameStream, RandomSplitsGiveTheSameFrames) {
       at += n;
     }
     ASSERT_EQ(t.out.frames, ExpectedFrames()) << "round " << round;
+  }
+}
+
+namespace {
+struct GoodbyeRecorder : Recorder {
+  std::vector<Bytes> goodbyes;
+  void OnGoodbye(const uint8_t* frame, size_t size) override { goodbyes.emplace_back(frame, frame + size); }
+};
+} // namespace
+
+// The server's goodbye (channel 4) is handed on and ends the stream: what follows it, in the
+// same read or a later one, is not the session's any more.
+TEST(FrameStream, AGoodbyeEndsTheStreamAfterTheFramesBeforeIt) {
+  Bytes a = Frame(2, 10, 1), bye = Frame(4, 6, 0), b = Frame(2, 4, 5);
+  for (size_t cut : {size_t(0), size_t(13), size_t(16), size_t(19)}) {
+    auto stream = std::make_unique<FrameStream>();
+    GoodbyeRecorder out;
+    Bytes all = Join({a, bye, b});
+    bool goesOn = cut == 0 || stream->Feed(all.data(), cut, out);
+    EXPECT_TRUE(goesOn) << cut;
+    EXPECT_FALSE(stream->Feed(all.data() + cut, all.size() - cut, out)) << cut;
+    EXPECT_FALSE(stream->Feed(b.data(), b.size(), out)) << cut;
+    EXPECT_EQ(out.frames, (std::vector<Bytes>{a})) << cut;
+    EXPECT_EQ(out.goodbyes, (std::vector<Bytes>{bye})) << cut;
   }
 }

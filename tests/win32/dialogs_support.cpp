@@ -20,6 +20,7 @@ bool RecordingSink::SendFrame(const uint8_t* frame, size_t size) {
   if (state != kConnected || acceptLeft == 0) return false;
   if (acceptLeft > 0) --acceptLeft;
   frames.emplace_back(frame, frame + size);
+  StampSequence(frames.back().data());  // as the session's sink does
   return true;
 }
 

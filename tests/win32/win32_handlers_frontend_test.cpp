@@ -19,7 +19,9 @@
 #include "shell/tray_icon.h"
 #include "shell/ui_state.h"
 #include "tests/native/protocol_fakes.h"
+#include "dialogs/authorization_ids.h"
 #include "tests/win32/thread_pump.h"
+#include "tests/win32/box_watcher.h"
 
 namespace {
 
@@ -374,6 +376,46 @@ TEST_F(SessionFrontendTest, DirectoryRepliesFillTheSearchListAndTheDetailsFields
   g_searchResultList = nullptr;
   g_currentDetailsWindow = nullptr;
   DestroyWindow(details);
+  DestroyWindow(list);
+}
+
+// The boxes and the dialog a frame asks for never hold the session thread: it goes on at once
+// (without this thread serving it), and the user-interface thread shows them afterwards, with
+// their texts, titles and owners.
+TEST_F(SessionFrontendTest, BoxesAndTheRequestDialogOpenWithoutHoldingTheSessionThread) {
+  ASSERT_TRUE(g_mainWindow);
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100, g_mainWindow,
+                              nullptr, g_instance, nullptr);
+  g_searchResultList = list;
+  const ByteVector request = Snac(
+      0x0004, 0x0007,
+      Bytes().Be32(1).Be32(2).Be16(4).ByteCounted("7654321").Be16(0).Be16(0).Tlv(
+          0x0005, Bytes().Le32(7654321).U8(6).U8(0).Le16(21).Text("Ann\xFE" "A\xFE" "B\xFE" "a@x\xFE" "1\xFE" "let me").U8(0)));
+  SessionRun run;
+  run.frames = {
+      request,
+      Snac(0x0013, 0x001C, Bytes().ByteCounted("87654321")),
+      MetaReply(0x07DA, Bytes().Le16(0x01AE).U8(0x32)),
+  };
+  HANDLE thread = CreateThread(nullptr, 0, DispatchOnSessionThread, &run, 0, nullptr);
+  ASSERT_TRUE(thread);
+  EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0) << "the session thread waited for a box";
+  BoxWatcher errors("Tovi - Error"), notices("Tovi"), requests("Authorization Request", IDC_AUTH_CLOSE);
+  PumpUntilEnded(thread);
+  CloseHandle(thread);
+  const auto all = [&] {
+    PumpUntilEnded(nullptr);
+    return !errors.Texts().empty() && !notices.Texts().empty() && !requests.Owners().empty();
+  };
+  for (int i = 0; i < 400 && !all(); ++i) Sleep(10);
+  EXPECT_EQ(errors.Texts(), std::vector<std::string>{"No User(s) Were Found."});
+  // Owned by the search list's window, as a box on the list is.
+  EXPECT_EQ(errors.Owners(), std::vector<HWND>{GetAncestor(list, GA_ROOT)});
+  ASSERT_EQ(notices.Texts().size(), 1u);
+  EXPECT_NE(notices.Texts()[0].find("87654321"), std::string::npos) << notices.Texts()[0];
+  EXPECT_EQ(notices.Owners(), std::vector<HWND>{g_mainWindow});
+  EXPECT_EQ(requests.Owners(), std::vector<HWND>{g_mainWindow});
+  g_searchResultList = nullptr;
   DestroyWindow(list);
 }
 

@@ -37,6 +37,7 @@ struct RecordingSink : FrameSink {
     if (attempts++ == refuse) return false;
     if (failAt >= 0 && int(frames.size()) >= failAt) return false;
     frames.emplace_back(frame, frame + size);
+    StampSequence(frames.back().data());  // as the session's sink does
     return true;
   }
 };

@@ -1,6 +1,7 @@
 // The status and connection commands through the real main window: the status frames on a
-// live loopback session, the offline box, Online and Offline, and the window returning to
-// Offline when the server ends the session. HKEY_CURRENT_USER is redirected to a test key.
+// live loopback session, the offline box, Online and Offline, the window returning to Offline
+// when the server ends the session, the boxes that say why an attempt failed, and the
+// reconnection after a drop. HKEY_CURRENT_USER is redirected to a test key.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -13,6 +14,7 @@
 #include "shell/commands.h"
 #include "shell/contact_list.h"
 #include "shell/main_window.h"
+#include "shell/tray_icon.h"
 #include "shell/ui_state.h"
 #include "tests/win32/redirected_registry.h"
 #include "tests/win32/win32_transport_support.h"
@@ -209,4 +211,217 @@ TEST(StatusCommands, OfflineOrTheServerEndingTheSessionEmptiesTheWindow) {
   Command(IDM_OFFLINE); // again, already offline: the same state
   EXPECT_TRUE(AddUserGrayed());
   EXPECT_EQ(StatusLine(), "OFFLINE");
+}
+
+namespace {
+
+std::string TrayTip() {
+  char tip[64];
+  CopyTrayTip(tip);
+  return tip;
+}
+
+// An empty server-stored list: what completes a sign-on.
+const Bytes kEmptyRoster = Flap(2, {0, 0x13, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+
+Bytes Refusal(uint16_t code) { return Flap(4, Cat({Tlv(1, Text("12345")), Tlv(8, {uint8_t(code >> 8), uint8_t(code)})})); }
+Bytes Goodbye(uint16_t code) { return Flap(4, Tlv(9, {uint8_t(code >> 8), uint8_t(code)})); }
+
+// The servers of a run of attempts: each login connection is answered as the test says, and
+// a sign-on is carried to its end (the empty list); the status it announced is kept.
+struct Servers {
+  Listener login, session;
+  SOCKET live = INVALID_SOCKET; // the signed-on session connection
+  uint16_t announced = 0xFFFF;  // the status code of the last sign-on
+  Servers() { UseSettings(login.Port()); }
+  ~Servers() {
+    if (live != INVALID_SOCKET) closesocket(live);
+  }
+  // Waits for the next login connection; false when none comes within 20 s.
+  bool Refuse(const Bytes& reply) {
+    SOCKET c = login.Accept();
+    if (c == INVALID_SOCKET) return false;
+    SendBytes(c, ServerHello());
+    ReadFrameBytes(c);
+    SendBytes(c, reply);
+    PeerClosed(c);
+    closesocket(c);
+    return true;
+  }
+  bool SignOn() {
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+      Seen seen;
+      SOCKET c = login.Accept();
+      if (c == INVALID_SOCKET) return;
+      ServeLogin(c, LoginReply(session.Port()), seen);
+      live = session.Accept();
+      GreetSession(live, seen);
+      SendBytes(live, kEmptyRoster);
+      for (int i = 0; i < 8; ++i) { // the sign-on's last frames; the status is the fourth
+        Bytes f = ReadFrameBytes(live);
+        if (f.size() == 24 && f[7] == 0x01 && f[9] == 0x1E) {
+          announced = uint16_t(f[22] << 8 | f[23]);
+          break;
+        }
+      }
+      done = true;
+    });
+    bool ok = PumpUntil([&] { return done.load() && g_protocol.StatusMode != kOffline; });
+    server.join();
+    return ok;
+  }
+  void Drop() {
+    closesocket(live);
+    live = INVALID_SOCKET;
+  }
+};
+
+// The box watcher for both titles the program uses.
+struct Boxes {
+  BoxWatcher errors{"Tovi - Error"}, notices{"Tovi"};
+};
+
+// Serves the window for that long; true when no attempt started meanwhile (one that had would
+// still be waiting for the login server's hello).
+bool NoAttemptWithin(int milliseconds) {
+  const DWORD until = GetTickCount() + DWORD(milliseconds);
+  while (GetTickCount() < until && !SessionCurrent()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    PumpPending();
+  }
+  return !SessionCurrent();
+}
+
+} // namespace
+
+TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
+  Offline offline;
+  Boxes boxes;
+  Servers servers;
+  Command(IDM_ONLINE);
+  ASSERT_TRUE(servers.SignOn());
+  EXPECT_EQ(servers.announced, 0x0000);
+  EXPECT_EQ(TrayTip(), "Tovi");
+  Command(IDM_AWAY);
+  ASSERT_EQ(StatusLine(), "AWAY");
+
+  // The server goes away: the window is offline, and says it will try again.
+  servers.Drop();
+  ASSERT_TRUE(PumpUntil([] { return g_protocol.StatusMode == kOffline && !SessionCurrent(); }));
+  EXPECT_EQ(StatusLine(), "OFFLINE");
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 4 s"; })) << TrayTip();
+
+  // The first attempt fails with a reply it cannot use: quietly, and the wait doubles.
+  std::thread refuse([&] { servers.Refuse(Flap(4, Tlv(1, Text("12345")))); });
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 10 s"; })) << TrayTip();
+  refuse.join();
+
+  // Choosing a status tries at once, as the user's own attempt: its failure has its box.
+  std::thread limited([&] { servers.Refuse(Refusal(0x0018)); });
+  Command(IDM_NA);
+  EXPECT_TRUE(PumpUntil([&] { return !boxes.errors.Texts().empty(); }));
+  limited.join();
+  EXPECT_EQ(boxes.errors.Texts(), std::vector<std::string>{"The server refused the login for now (too many attempts). "
+                                                           "Try again in a few minutes."});
+  EXPECT_EQ(boxes.errors.Owners(), std::vector<HWND>{g_mainWindow});
+  // A rate limit makes the reconnection wait its longest.
+  EXPECT_TRUE(PumpUntil([] { return TrayTip().rfind("Tovi - reconnecting in 30", 0) == 0; })) << TrayTip();
+
+  Command(IDM_INVISIBLE);
+  ASSERT_TRUE(servers.SignOn());
+  EXPECT_EQ(servers.announced, 0x0100) << "signed on in the chosen status, never online in between";
+  EXPECT_EQ(g_protocol.StatusMode, kInvisible);
+  EXPECT_EQ(StatusLine(), "INVISIBLE");
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi"; })) << TrayTip();
+
+  // A second drop starts again at 5 s; Offline during the wait stops the reconnection.
+  servers.Drop();
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+  Command(IDM_OFFLINE);
+  EXPECT_EQ(TrayTip(), "Tovi");
+  EXPECT_TRUE(NoAttemptWithin(6500)) << "an attempt after Offline";
+  Command(IDM_AWAY); // with no reconnection waiting, a status needs a session again
+  EXPECT_TRUE(PumpUntil([&] { return boxes.errors.Texts().size() == 2; }));
+  EXPECT_EQ(boxes.errors.Texts().back(), "Please login before changing status.");
+  EXPECT_TRUE(boxes.notices.Texts().empty());
+}
+
+TEST(Reconnection, StopsAtARefusedPasswordOrASecondLoginElsewhere) {
+  for (bool elsewhere : {false, true}) {
+    Offline offline;
+    Boxes boxes;
+    Servers servers;
+    Command(IDM_ONLINE);
+    ASSERT_TRUE(servers.SignOn()) << elsewhere;
+    if (elsewhere) {
+      SendBytes(servers.live, Goodbye(0x0001));
+      EXPECT_TRUE(PumpUntil([&] { return !boxes.notices.Texts().empty(); }));
+      EXPECT_EQ(boxes.notices.Texts(),
+                std::vector<std::string>{"You were signed off: this Uin signed on from another place."});
+      EXPECT_EQ(boxes.notices.Owners(), std::vector<HWND>{g_mainWindow});
+    } else {
+      servers.Drop();
+      EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+      std::thread refuse([&] { servers.Refuse(Refusal(0x0005)); });
+      EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi"; })) << TrayTip();
+      refuse.join();
+      EXPECT_TRUE(boxes.notices.Texts().empty());
+    }
+    EXPECT_EQ(StatusLine(), "OFFLINE");
+    EXPECT_EQ(TrayTip(), "Tovi");
+    EXPECT_TRUE(NoAttemptWithin(6500)) << elsewhere;
+    EXPECT_TRUE(boxes.errors.Texts().empty()) << "an automatic attempt showed a box";
+  }
+}
+
+// The user's own attempt that fails says why, in the box of that failure.
+TEST(StatusCommands, AFailedOnlineSaysWhy) {
+  uint16_t closed;
+  {
+    Listener gone;
+    closed = gone.Port();
+  }
+  const struct {
+    const char* name;
+    std::function<void(Servers&)> setUp;
+    std::function<void(Servers&)> serve;
+    const char* text;
+    bool ownerless;
+  } cases[] = {
+      {"bad host", [](Servers&) { strcpy(g_settings.LoginHost, "no-such-host.invalid"); }, nullptr,
+       "Bad host name!", false},
+      {"closed port", [&](Servers&) { g_settings.LoginPort = closed; }, nullptr, "Cannot connect to the server.", false},
+      {"no proxy", [&](Servers&) {
+         g_settings.Socks4Enabled = 1;
+         g_settings.Socks4Address = 0x7F000001;
+         g_settings.Socks4Port = closed;
+       },
+       nullptr, "Cannot connect to Socks4 proxy!", true},
+      {"wrong password", nullptr, [](Servers& s) { s.Refuse(Refusal(0x0005)); },
+       "Login error encountered. Check that both your uin and password are correct.", false},
+      {"another refusal", nullptr, [](Servers& s) { s.Refuse(Refusal(0x0011)); },
+       "Login error encountered. Check that both your uin and password are correct.", false},
+      {"rate limit", nullptr, [](Servers& s) { s.Refuse(Refusal(0x001D)); },
+       "The server refused the login for now (too many attempts). Try again in a few minutes.", false},
+  };
+  for (const auto& c : cases) {
+    Offline offline;
+    Boxes boxes;
+    Servers servers;
+    if (c.setUp) c.setUp(servers);
+    std::thread server([&] {
+      if (c.serve) c.serve(servers);
+    });
+    Command(IDM_ONLINE);
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.errors.Texts().empty() && !SessionCurrent(); })) << c.name;
+    server.join();
+    EXPECT_EQ(boxes.errors.Texts(), std::vector<std::string>{c.text}) << c.name;
+    EXPECT_EQ(boxes.errors.Owners(), std::vector<HWND>{c.ownerless ? nullptr : g_mainWindow}) << c.name;
+    EXPECT_EQ(StatusLine(), "OFFLINE") << c.name;
+    EXPECT_EQ(TrayTip(), "Tovi") << c.name << ": no reconnection after the user's own attempt";
+  }
+  g_settings.Socks4Enabled = 0;
 }

@@ -1,5 +1,5 @@
 // Test helpers for the connection code: loopback listeners, a window that counts session
-// ends, a watcher that finds the program's message boxes and closes them, and bounded waits.
+// ends, the fake login and session servers, and bounded waits.
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/settings.h"
+#include "tests/win32/box_watcher.h"
 #include "transport/connect.h"
 #include "transport/frame_stream.h"
 #include "transport/session.h"
@@ -60,6 +61,11 @@ public:
     port_ = ntohs(a.sin_port);
   }
   ~Listener() { closesocket(socket_); }
+  // Connections accepted from now on take few bytes before the sender must wait.
+  void SmallReceiveWindow() {
+    int size = 4096;
+    setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
+  }
   uint16_t Port() const { return port_; }
   // The next connection, or INVALID_SOCKET when none comes within 20 s.
   SOCKET Accept() {
@@ -111,7 +117,8 @@ inline bool PumpUntil(const std::function<bool()>& done) {
   return done();
 }
 
-// Stands in for the main window: counts UM_SESSIONENDED.
+// Stands in for the main window: counts UM_SESSIONENDED and keeps what the last one said,
+// and counts UM_SESSIONSIGNEDON.
 class SessionWindow {
 public:
   SessionWindow() {
@@ -123,91 +130,28 @@ public:
     window_ = CreateWindowExA(0, c.lpszClassName, "transport test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                               nullptr, c.hInstance, nullptr);
     ended = 0;
+    signedOn = 0;
+    lastEnd = -1;
+    lastSignedOn = -1;
   }
   ~SessionWindow() { DestroyWindow(window_); }
   HWND Handle() const { return window_; }
   static inline std::atomic<int> ended{0};
+  static inline std::atomic<int> signedOn{0};
+  static inline std::atomic<int> lastEnd{-1};      // the SessionEnd of the last UM_SESSIONENDED
+  static inline std::atomic<int> lastSignedOn{-1}; // and whether that session had signed on
 
 private:
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == UM_SESSIONENDED) ++ended;
+    if (m == UM_SESSIONENDED) {
+      lastEnd = int(wp);
+      lastSignedOn = int(lp);
+      ++ended;
+    }
+    if (m == UM_SESSIONSIGNEDON) ++signedOn;
     return DefWindowProcA(w, m, wp, lp);
   }
   HWND window_;
-};
-
-// Finds this process's message boxes with the caption, records their text and owner, and
-// presses OK.
-class BoxWatcher {
-public:
-  explicit BoxWatcher(const char* caption) : caption_(caption), thread_([this] { Watch(); }) {}
-  ~BoxWatcher() {
-    stop_ = true;
-    thread_.join();
-  }
-  std::vector<std::string> Texts() {
-    std::lock_guard<std::mutex> l(mutex_);
-    return texts_;
-  }
-  std::vector<HWND> Owners() {
-    std::lock_guard<std::mutex> l(mutex_);
-    return owners_;
-  }
-
-private:
-  void Watch() {
-    while (!stop_) {
-      HWND box = FindOwnBox();
-      if (box) {
-        char text[256] = {};
-        TextOf(GetDlgItem(box, 0xFFFF), text, sizeof text);
-        {
-          std::lock_guard<std::mutex> l(mutex_);
-          texts_.push_back(text);
-          owners_.push_back(GetWindow(box, GW_OWNER));
-        }
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(10);
-      }
-      Sleep(10);
-    }
-  }
-  // A window's text, asked with a time limit: the window may belong to the test's thread
-  // while that thread waits for this one.
-  static void TextOf(HWND w, char* text, int size) {
-    DWORD_PTR ignored;
-    SendMessageTimeoutA(w, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 200, &ignored);
-    text[size - 1] = 0;
-  }
-  // Only this process's boxes: test programs run side by side on one display.
-  struct Search {
-    const char* caption;
-    HWND found;
-  };
-  static BOOL CALLBACK Visit(HWND w, LPARAM p) {
-    auto* s = reinterpret_cast<Search*>(p);
-    DWORD process = 0;
-    GetWindowThreadProcessId(w, &process);
-    char cls[16] = {};
-    GetClassNameA(w, cls, sizeof cls);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(w) || strcmp(cls, "#32770")) return TRUE;
-    char caption[64] = {};
-    TextOf(w, caption, sizeof caption);
-    if (strcmp(caption, s->caption)) return TRUE;
-    s->found = w;
-    return FALSE;
-  }
-  HWND FindOwnBox() {
-    Search search = {caption_, nullptr};
-    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
-  const char* caption_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<std::string> texts_;
-  std::vector<HWND> owners_;
-  std::thread thread_;
 };
 
 // The fake servers of a login and a session.
