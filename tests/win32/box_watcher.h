@@ -35,7 +35,11 @@ private:
       HWND box = FindOwnBox();
       if (box) {
         char text[256] = {};
-        TextOf(GetDlgItem(box, 0xFFFF), text, sizeof text);
+        // A box found while it is still being made may not have its text yet.
+        for (int i = 0; i < 50 && !text[0] && IsWindow(box); ++i) {
+          TextOf(GetDlgItem(box, 0xFFFF), text, sizeof text);
+          if (!text[0]) Sleep(20);
+        }
         {
           std::lock_guard<std::mutex> l(mutex_);
           texts_.push_back(text);
