@@ -1,7 +1,8 @@
 """Connections that break and byte streams that arrive oddly, as the real program meets them:
 the connection cut or reset at every step of login and sign-on (the window always comes back
-to "OFFLINE" and Online works again), servers that fall silent (Offline ends the wait), and
-frames cut at every byte boundary (each shown once, in order)."""
+to "OFFLINE" and Online works again, or, once signed on, it signs on again by itself),
+servers that fall silent (the attempt ends after 30 s with a box, or at once with Offline),
+and frames cut at every byte boundary (each shown once, in order)."""
 import socket
 import struct
 import threading
@@ -15,6 +16,11 @@ from people import CARL, ME, ME_NICK, ME_PASSWORD, account
 # login reply names.
 RELAY_HOST = "127.0.0.2"
 LOGIN_ERROR = "Login error encountered. Check that both your uin and password are correct."
+NO_ANSWER = "The server did not answer."
+# The silence an attempt waits out, and room for it.
+ANSWER_LIMIT = 30
+# The first automatic attempt comes 5 s after a drop.
+FIRST_ATTEMPT = 12
 ERROR_TITLE = "Tovi - Error"
 CONTACTS = [("Carl", 1)]
 # How long one Online click may take to reach the server before it is given again: between
@@ -204,9 +210,10 @@ def cut(port, match, keep, end=CLOSE):
 # Every step of login and sign-on, in the order a sign-on passes them. Each entry: what the
 # step is, where the connection is cut (a drop point of the server's, or a relay cut on the
 # login or session connection), and what the user is shown afterwards: the login error box,
-# nothing (the window is simply offline again), or a session that goes on because all it
-# needed had arrived.
-BOX, OFFLINE, SIGNED_ON = "box", "offline", "signed on"
+# nothing (the window is simply offline again), a session that goes on because all it
+# needed had arrived, or, once the list has arrived and the session is signed on, the window
+# going offline and signing on again by itself.
+BOX, OFFLINE, SIGNED_ON, RECONNECTS = "box", "offline", "signed on", "reconnects"
 STEPS = [
     ("before the login server's hello", drop("login-accept"), BOX),
     ("in the middle of the login server's hello", cut("auth", at_frame(0), 5), BOX),
@@ -230,20 +237,21 @@ STEPS = [
     ("before the roster check", drop((0x13, 0x05)), OFFLINE),
     ("in the middle of the roster", cut("session", at_snac(0x13, 0x06), 30), OFFLINE),
     ("by a reset in the middle of the roster", cut("session", at_snac(0x13, 0x06), 30, end=RESET), OFFLINE),
-    ("after the roster check and the roster", drop((0x13, 0x05), after=True), OFFLINE),
-    ("before the message parameters", drop((0x04, 0x02)), OFFLINE),
-    ("after the message parameters", drop((0x04, 0x02), after=True), OFFLINE),
-    ("before the roster activation", drop((0x13, 0x07)), OFFLINE),
-    ("after the roster activation", drop((0x13, 0x07), after=True), OFFLINE),
-    ("before the initial status", drop((0x01, 0x1E)), OFFLINE),
-    ("after the initial status", drop((0x01, 0x1E), after=True), OFFLINE),
-    ("before client ready", drop((0x01, 0x02)), OFFLINE),
-    ("after client ready and the contacts' presence", drop((0x01, 0x02), after=True), OFFLINE),
-    ("by a reset after the contacts' presence", cut("session", at_snac(0x03, 0x0B), None, end=RESET), OFFLINE),
+    ("after the roster check and the roster", drop((0x13, 0x05), after=True), RECONNECTS),
+    ("before the message parameters", drop((0x04, 0x02)), RECONNECTS),
+    ("after the message parameters", drop((0x04, 0x02), after=True), RECONNECTS),
+    ("before the roster activation", drop((0x13, 0x07)), RECONNECTS),
+    ("after the roster activation", drop((0x13, 0x07), after=True), RECONNECTS),
+    ("before the initial status", drop((0x01, 0x1E)), RECONNECTS),
+    ("after the initial status", drop((0x01, 0x1E), after=True), RECONNECTS),
+    ("before client ready", drop((0x01, 0x02)), RECONNECTS),
+    ("after client ready and the contacts' presence", drop((0x01, 0x02), after=True), RECONNECTS),
+    ("by a reset after the contacts' presence", cut("session", at_snac(0x03, 0x0B), None, end=RESET), RECONNECTS),
 ]
 
 # Servers that fall silent: nothing more comes from that frame on, and the connection stays
-# open. The program waits without end, as it is meant to, until the user goes offline.
+# open. After 30 s of silence the attempt ends with "The server did not answer."; Offline
+# ends it at once.
 SILENCES = [
     ("before the login server's hello", "auth", at_frame(0)),
     ("before the login reply", "auth", at_frame(1)),
@@ -312,6 +320,15 @@ class DropTest(harness.TestCase):
             t.wait_gone(box["hwnd"], what="the box to close")
         elif outcome == OFFLINE:
             self.closed_by_tovi("session", session_before)
+        elif outcome == RECONNECTS:
+            # The dropped session was signed on: a new one follows by itself, nothing clicked.
+            relay = self.relays["session"]
+            relay.wait(lambda: relay.count() >= session_before + 2, FIRST_ATTEMPT, "a new session by itself")
+            t.wait_status_line("ONLINE")
+            t.wait_contacts(CONTACTS)
+            self.server.wait_online(ME)
+            self.assertEqual(t.message_boxes(), [], "a box on an automatic attempt")
+            t.status("offline")
         else:
             t.wait_status_line("ONLINE")
             t.wait_contacts(CONTACTS)
@@ -340,8 +357,9 @@ class DropTest(harness.TestCase):
         t.wait_history(t.wait_message_window(CARL), "Carl:\nstill here\n")
 
 
-    def test_offline_ends_a_sign_on_the_server_no_longer_answers(self):
-        t = self.start_tovi(ME, ME_PASSWORD, host=RELAY_HOST)
+    def each_silence(self, t, end):
+        """Each silence of SILENCES in turn, ended by end(t, kind, connections before it);
+        afterwards a whole sign-on."""
         for what, kind, match in SILENCES:
             relay = self.relays[kind]
             try:
@@ -349,14 +367,29 @@ class DropTest(harness.TestCase):
                 relay.cut_at(match, 0, end=HOLD)
                 self.online(t)
                 relay.wait(lambda: not relay.armed(), harness.WAIT, "the server to fall silent")
-                t.status("offline")
-                self.closed_by_tovi(kind, before)
+                end(t, kind, before)
                 self.assert_offline(t)
             except AssertionError as e:
                 raise AssertionError(f"silence {what}: {e}") from None
         self.online(t)
         t.wait_status_line("ONLINE")
         t.wait_contacts(CONTACTS)
+
+    def test_offline_ends_a_sign_on_the_server_no_longer_answers(self):
+        def offline(t, kind, before):
+            t.status("offline")
+            self.closed_by_tovi(kind, before)
+        self.each_silence(self.start_tovi(ME, ME_PASSWORD, host=RELAY_HOST), offline)
+
+    def test_a_server_silent_for_30_s_ends_the_attempt_with_a_box_and_online_works_again(self):
+        def no_answer(t, kind, before):
+            box = t.wait_message_box(ERROR_TITLE, timeout=ANSWER_LIMIT + harness.WAIT)
+            self.assertEqual(box["message"], NO_ANSWER)
+            self.assertEqual(box["owner"], t.main["hwnd"])
+            self.closed_by_tovi(kind, before)
+            t.click_button(box["hwnd"], "OK")
+            t.wait_gone(box["hwnd"], what="the box to close")
+        self.each_silence(self.start_tovi(ME, ME_PASSWORD, host=RELAY_HOST), no_answer)
 
 
 class SplitFrameTest(harness.TestCase):

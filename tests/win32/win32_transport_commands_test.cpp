@@ -379,11 +379,7 @@ TEST(Reconnection, StopsAtARefusedPasswordOrASecondLoginElsewhere) {
 
 // The user's own attempt that fails says why, in the box of that failure.
 TEST(StatusCommands, AFailedOnlineSaysWhy) {
-  uint16_t closed;
-  {
-    Listener gone;
-    closed = gone.Port();
-  }
+  const uint16_t closed = ClosedPort();
   const struct {
     const char* name;
     std::function<void(Servers&)> setUp;

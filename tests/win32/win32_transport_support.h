@@ -82,6 +82,12 @@ private:
   uint16_t port_ = 0;
 };
 
+// A loopback port nothing listens on.
+inline uint16_t ClosedPort() {
+  Listener gone;
+  return gone.Port();
+}
+
 inline void SendBytes(SOCKET s, const Bytes& b) { SendAll(s, b.data(), b.size()); }
 inline Bytes ReadFrameBytes(SOCKET s) {
   Bytes buffer(kMaxFrameSize);

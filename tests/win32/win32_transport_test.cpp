@@ -167,11 +167,7 @@ TEST(ConnectSocket, ProxyRepliesAndFailures) {
 }
 
 TEST(ConnectSocket, UnreachableProxyOrServerFails) {
-  uint16_t unused;
-  {
-    Listener gone;
-    unused = gone.Port();
-  }
+  const uint16_t unused = ClosedPort();
   g_settings = {};
   g_settings.Socks4Enabled = 1;
   g_settings.Socks4Address = 0x7F000001;
@@ -212,11 +208,7 @@ TEST(ConnectSocket, OnlyTheValueOneSelectsTheProxy) {
 }
 
 TEST(Session, BadHostNameOrAClosedPortEndsAndSaysWhy) {
-  uint16_t closed;
-  {
-    Listener gone;
-    closed = gone.Port();
-  }
+  const uint16_t closed = ClosedPort();
   const struct {
     const char* host;
     uint16_t port;

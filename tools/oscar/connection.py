@@ -124,9 +124,12 @@ class Connection(_Base):
         self.queue = asyncio.Queue()
         self.writer_task = asyncio.get_running_loop().create_task(self._write_loop())
         self.keepalive_task = None
+        self.reading = asyncio.Event()   # cleared while the test has the reading stopped
+        self.reading.set()
 
     async def read_frame(self, timeout=None) -> Frame:
         """The next whole frame; BadFrame when it does not start with the FLAP marker."""
+        await self.reading.wait()
         head = await asyncio.wait_for(self.reader.readexactly(6), timeout)
         if head[0] != FLAP_MARKER:
             raise BadFrame(f"frame starts with 0x{head[0]:02X}, not 0x2A")

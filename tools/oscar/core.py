@@ -42,6 +42,7 @@ class ServerCore:
         self.cookies = {}         # cookie -> (uin, expiry)
         self.shown = {}           # uin -> (flags, status) its watchers were last told
         self.drop_rules = []
+        self.refusals = []        # [uin or None, code, times]: logins the test has refused
         self.recorded = []
         self._serial = 0
         self._version = 0
@@ -142,6 +143,16 @@ class ServerCore:
                     self.drop_rules.remove(rule)
                 return True
         return False
+
+    def take_refusal(self, uin):
+        """The error code of an armed refusal of this login, once; None when there is none."""
+        for rule in self.refusals:
+            if rule[0] in (None, uin):
+                rule[2] -= 1
+                if rule[2] <= 0:
+                    self.refusals.remove(rule)
+                return rule[1]
+        return None
 
     # -- login and sign-on --
 

@@ -37,7 +37,11 @@ async def serve(server, conn):
         conn.close("dropped by test at login")
         return
     echo = uin_text[:32]
-    if account is None:
+    refusal = server.take_refusal(conn.uin)
+    if refusal is not None:
+        conn.send(frames.login_refusal(echo, refusal))
+        server.log(f"login refused by test with code 0x{refusal:04X}")
+    elif account is None:
         conn.send(frames.login_refusal(echo, frames.LOGIN_UNKNOWN_UIN))
         server.log(f"login refused: unknown uin {uin_text!r}")
     elif not hmac.compare_digest(roast(account.password), roasted):

@@ -249,6 +249,27 @@ class OscarServer(ServerCore):
         or a (family, subtype) the client sends (after=True: once it is answered)."""
         self.call(lambda: self.drop_rules.append(DropRule(point, uin, after, times)))
 
+    def refuse_login(self, code, uin=None, times=1):
+        """Answer the next login (of uin, or anyone) with this error code (TLV 0x0008)."""
+        self.call(lambda: self.refusals.append([uin, code, times]))
+
+    def stop_reading(self, uin):
+        """uin's session reads nothing more from its client (until resume_reading)."""
+        self.call(lambda: self._session(uin).reading.clear())
+
+    def resume_reading(self, uin):
+        self.call(lambda: self._session(uin).reading.set())
+
+    def say_goodbye(self, uin, code):
+        """End uin's session as a server does: a channel-4 frame with error code TLV 0x0009,
+        then the close."""
+        async def bye():
+            conn = self._session(uin)
+            conn.send(Flap(frames.CH_END, tlv(0x0009, code.to_bytes(2, "big"))))
+            await conn.flush()
+            conn.close(f"goodbye 0x{code:04X} by test", abort=False)
+        self.call(lambda: self.spawn(bye()))
+
     def set_keepalive(self, seconds):
         """Keep-alive interval for sessions from now on, and for those already signed on."""
         def apply():

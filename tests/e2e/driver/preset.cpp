@@ -79,7 +79,7 @@ bool PresetSettings(const std::vector<std::string>& arguments, std::string& erro
     if (name == "host") {
       RegSetValueExA(key, "hostname", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                      value.size() + 1);
-    } else if (name == "port" || name == "socks4" || name == "socks4port") {
+    } else if (name == "port" || name == "socks4" || name == "socks4port" || name == "keepalive") {
       PutNumber(key, name.c_str(), uint32_t(std::strtoul(value.c_str(), nullptr, 10)));
     } else if (name == "socks4ip") {
       uint32_t address = 0;
