@@ -1,4 +1,5 @@
-// The authorization server's reply, as held after the login connection's reads.
+// The authorization server's reply, as held after the login connection's reads, and the
+// codes read from it and from a session server's goodbye.
 #include <cstring>
 #include <vector>
 
@@ -12,5 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (memchr(result.SessionHost, 0, sizeof result.SessionHost) == nullptr) __builtin_trap();
     if (result.LoginCookie.size > sizeof result.LoginCookie.bytes) __builtin_trap();
   }
+  ClassifyLoginRefusal(held.data(), held.size());
+  GoodbyeCode(held.data(), held.size());
   return 0;
 }
