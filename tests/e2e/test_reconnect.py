@@ -1,7 +1,7 @@
 """A session on a real network, as the user meets it: keep-alives while idle, the connection
 dropped and signed on again by itself in the status the user chose, the server stopped and
 started again, what stops or slows the reconnection, the goodbye of a second login elsewhere,
-and a server that cannot be reached."""
+a server that cannot be reached, and the boxes a session shows, which never stop it reading."""
 import os
 import socket
 import time
@@ -155,6 +155,21 @@ class ReconnectTest(harness.TestCase):
             t.click_button(box["hwnd"], "OK")
             t.wait_gone(box["hwnd"], what="the box to close")
             t.wait_status_line("OFFLINE")
+
+    def test_the_session_goes_on_reading_behind_its_boxes(self):
+        t = self.signed_on()
+        self.server.send_typed(ME, CARL, 6, b"Carl\xfeC\xfeD\xfec@x\xfe1\xfelet me add you")
+        request = t.wait_window(cls=harness.DIALOG_CLASS, text="Authorization Request", visible=True)
+        self.assertEqual(request["owner"], t.main["hwnd"])
+        self.server.send_added_you(ME, CARL)
+        notice = t.wait_message_box(NOTICE_TITLE)
+        self.assertIn(str(CARL), notice["message"])
+        self.assertEqual(notice["owner"], t.main["hwnd"])
+        # Both still open, and the next message is shown all the same.
+        self.server.send_text(ME, CARL, "behind the boxes")
+        t.wait_history(t.wait_message_window(CARL), "Carl:\nbehind the boxes\n")
+        self.assertTrue(t.info(request["hwnd"])["exists"])
+        self.assertTrue(t.info(notice["hwnd"])["exists"])
 
 
 if __name__ == "__main__":
