@@ -344,11 +344,13 @@ void ShowSessionBox() {
   PendingBox* box = TakeBox();
   if (!box) return;
   const void* data = box + 1;
+  // The owner may have closed since the frame came (the Find/Add window): then the box has none.
+  HWND owner = IsWindow(box->owner) ? box->owner : nullptr;
   switch (box->kind) {
-    case kBoxNoUsersFound: MessageBoxA(box->owner, "No User(s) Were Found.", "Tovi - Error", MB_OK); break;
-    case kBoxNotice: MessageBoxA(box->owner, static_cast<const char*>(data), "Tovi", MB_OK); break;
+    case kBoxNoUsersFound: MessageBoxA(owner, "No User(s) Were Found.", "Tovi - Error", MB_OK); break;
+    case kBoxNotice: MessageBoxA(owner, static_cast<const char*>(data), "Tovi", MB_OK); break;
     case kBoxAuthRequest:
-      DialogBoxParamA(g_instance, MAKEINTRESOURCEA(107), box->owner, AuthRequestDialogProc, reinterpret_cast<LPARAM>(data));
+      DialogBoxParamA(g_instance, MAKEINTRESOURCEA(107), owner, AuthRequestDialogProc, reinterpret_cast<LPARAM>(data));
       break;
   }
   HeapFree(GetProcessHeap(), 0, box);

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // A well-formed stream made from the body: each record is a channel byte and a length byte,
-  // then that many payload bytes taken from the body.
+  // then that many payload bytes taken from the body; it ends at the first goodbye.
   std::vector<uint8_t> stream_bytes;
   std::vector<std::vector<uint8_t>> expected;
   size_t at = 0;
@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += len;
     stream_bytes.insert(stream_bytes.end(), frame.begin(), frame.end());
     if (channel == 2) expected.push_back(frame);
+    if (channel == 4) break;  // the server's goodbye: the stream ends with it
   }
   static FrameStream stream;
   stream = FrameStream();
