@@ -95,10 +95,13 @@ class FindAddTest(harness.TestCase):
         self.assertEqual(stored, [(item_name(OTHER), GROUP_ID, int.from_bytes(ids[2:], "big"), 0,
                                    [(0x0131, OTHER_NICK.encode()), (0x0066, b"")])])
 
-        # The other program is told it was added, then asked for the authorization.
-        mark = self.server.mark()
+        # The other program is told it was added, then asked for the authorization. The notice
+        # holds nothing up: the list edit that answers it has gone out while it is still open.
         box = other.wait_message_box("Tovi")
         self.assertEqual(box["message"], f"{ME} added you to his/her contact list.")
+        edits = [wire.key(f) for f in self.wait_frames(OTHER, mark, 2)]
+        self.assertEqual(edits[:2], [(0x13, 0x11), (0x13, 0x12)])
+        mark = self.server.mark()
         other.click_button(box["hwnd"], "OK")
         request = other.wait_window(cls=harness.DIALOG_CLASS, text=REQUEST_TITLE, visible=True)
         request = other.move(request, 560, 420)
@@ -110,8 +113,6 @@ class FindAddTest(harness.TestCase):
         self.assertTrue(wire.same_frame(granted, wire.auth_reply(ME, True)), granted.hex())
         harness.wait_for(lambda: not any(other.control(request["hwnd"], b)["enabled"] for b in (AUTHORIZE, DENY)),
                          what="both answer buttons to be disabled")
-        after_box = [wire.key(f) for f in self.server.frames(uin=OTHER, direction="in", kind="session", since=mark)]
-        self.assertEqual(after_box[:2], [(0x13, 0x11), (0x13, 0x12)])
 
         reply = me.wait_window(cls=harness.DIALOG_CLASS, text=REPLY_TITLE, visible=True)
         self.assertEqual(me.control(reply["hwnd"], UIN_TEXT)["text"], str(OTHER))
