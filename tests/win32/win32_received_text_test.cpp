@@ -4,6 +4,9 @@
 // windows, and read back from their controls.
 #include "tests/win32/win32_message_support.h"
 
+#include <atomic>
+#include <thread>
+
 #include "dialogs/authorization_ids.h"
 #include "dialogs/details.h"
 #include "dialogs/find_add.h"
@@ -37,11 +40,12 @@ DWORD WINAPI DispatchBlocks(void* parameter) {
   return 0;
 }
 
-// The request window a type-6 message opens runs modally on the session thread: it is read
-// from here and closed as the user would close it.
+// The request window a type-6 message opens runs modally on the user-interface thread (this
+// one), after the frame has been handed on: a watcher thread reads it and closes it as the user
+// would. The windows SNAC(13,19) opens are modeless and stay.
 void AnswerModalRequests(SessionRun& run) {
   for (HWND window : message_test::WindowsTitled(kRequestTitle)) {
-    if (GetWindowThreadProcessId(window, nullptr) != run.threadId || !IsWindowVisible(window)) continue;
+    if (GetPropA(window, "ToviModeless") || !IsWindowVisible(window)) continue;
     if (GetPropA(window, "ToviRead")) continue;
     SetPropA(window, "ToviRead", HANDLE(1));
     run.modalReasons.push_back(message_test::ItemText(window, IDC_AUTH_REASON));
@@ -50,18 +54,29 @@ void AnswerModalRequests(SessionRun& run) {
 }
 
 // Runs the blocks on a session thread while this thread runs the windows, as the program's
-// two threads do.
+// two threads do, then lets the boxes the blocks queued for this thread open and be answered.
 void RunSession(SessionRun& run) {
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    while (!done) {
+      AnswerModalRequests(run);
+      Sleep(20);
+    }
+  });
   HANDLE thread = CreateThread(nullptr, 0, DispatchBlocks, &run, 0, &run.threadId);
   ASSERT_TRUE(thread);
   for (;;) {
     const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, 20, QS_ALLINPUT);
     message_test::Pump();
     if (woke == WAIT_OBJECT_0) break;
-    AnswerModalRequests(run);
   }
   CloseHandle(thread);
-  message_test::Pump();
+  for (int i = 0; i < 25; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    message_test::Pump();
+  }
+  done = true;
+  watcher.join();
 }
 
 void RunBlocks(std::vector<Block> blocks) {
@@ -248,7 +263,7 @@ TEST_F(ReceivedTextTest, TheOwnNicknameHeadsTheUsersOwnLines) {
 
 TEST_F(ReceivedTextTest, AuthorizationWindowsShowTheReasonsTheyWereGiven) {
   // A request as SNAC(13,19), an answer as SNAC(13,1B), and a request that came as a type-6
-  // message, online and offline (the window then runs modally on the session thread).
+  // message, online and offline (the window then runs modally on the user-interface thread).
   for (const ReceivedTextCase& c : UnmarkedCases()) {
     SCOPED_TRACE(c.name);
     SessionRun run;
