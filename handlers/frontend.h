@@ -44,8 +44,8 @@ class Frontend {
   // frame image, bounded by its FLAP length). Shown without holding the caller.
   virtual void ShowAuthRequestDialog(const uint8_t* frame) = 0;
 
-  // End of sign-on, as one step on the user-interface thread: state.StatusMode Online, status
-  // line refreshed, tray icon online, "&Add User" enabled. No status command can fall between
+  // End of sign-on, as one step on the user-interface thread: state.StatusMode the chosen
+  // status (SignedOnStatus), status line refreshed, its tray icon, "&Add User" enabled. No status command can fall between
   // them, so a status the user picks is never shown with another's icon.
   virtual void SignOnComplete(ProtocolState& state) = 0;
 
