@@ -56,12 +56,13 @@ void AnswerModalRequests(SessionRun& run) {
 // Runs the blocks on a session thread while this thread runs the windows, as the program's
 // two threads do, then lets the boxes the blocks queued for this thread open and be answered.
 void RunSession(SessionRun& run) {
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, watched{false};
   std::thread watcher([&] {
     while (!done) {
       AnswerModalRequests(run);
       Sleep(20);
     }
+    watched = true;
   });
   HANDLE thread = CreateThread(nullptr, 0, DispatchBlocks, &run, 0, &run.threadId);
   ASSERT_TRUE(thread);
@@ -75,7 +76,12 @@ void RunSession(SessionRun& run) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     message_test::Pump();
   }
+  // The watcher reads this thread's windows: keep serving it until it has stopped.
   done = true;
+  while (!watched) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    message_test::Pump();
+  }
   watcher.join();
 }
 
