@@ -4,7 +4,7 @@
 
 #include "dialogs/authorization_ids.h"
 #include "resources/resource_ids.h"
-#include "shell/ui_state.h"
+#include "ui/ui_state.h"
 
 void ShowAboutBox(HWND owner) {
   DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, AboutDialogProc, 0);

@@ -3,11 +3,11 @@
 #include "dialogs/details.h"
 
 #include "dialogs/authorization_ids.h"
-#include "handlers/senders.h"
+#include "protocol/senders.h"
 #include "resources/resource_ids.h"
-#include "shell/session_link.h"
-#include "shell/settings.h"
-#include "shell/ui_state.h"
+#include "net/session_link.h"
+#include "protocol/settings.h"
+#include "ui/ui_state.h"
 #include "util/text.h"
 
 namespace {

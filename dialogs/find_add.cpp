@@ -7,17 +7,17 @@
 
 #include <cstdint>
 
-#include "dialogs/auth_frames.h"
-#include "dialogs/directory_frames.h"
+#include "protocol/auth_frames.h"
+#include "protocol/directory_frames.h"
 #include "dialogs/find_add_ids.h"
 #include "dialogs/not_sent.h"
-#include "handlers/protocol_state.h"
-#include "handlers/senders.h"
+#include "protocol/protocol_state.h"
+#include "protocol/senders.h"
 #include "resources/resource_ids.h"
-#include "shell/contact_list.h"
-#include "shell/session_link.h"
-#include "shell/settings.h"
-#include "shell/ui_state.h"
+#include "ui/contact_list.h"
+#include "net/session_link.h"
+#include "protocol/settings.h"
+#include "ui/ui_state.h"
 #include "util/item_ids.h"
 #include "util/text.h"
 

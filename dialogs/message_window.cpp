@@ -6,15 +6,15 @@
 #include <richedit.h>
 #include <windowsx.h>
 
-#include "dialogs/history_lines.h"
-#include "dialogs/message_frame.h"
+#include "protocol/history_lines.h"
+#include "protocol/message_frame.h"
 #include "dialogs/message_window_ids.h"
-#include "handlers/protocol_state.h"
+#include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
-#include "shell/contact_list.h"
-#include "shell/main_window.h"
-#include "shell/session_link.h"
-#include "shell/ui_state.h"
+#include "ui/contact_list.h"
+#include "app/main_window.h"
+#include "net/session_link.h"
+#include "ui/ui_state.h"
 #include "util/text.h"
 
 namespace {

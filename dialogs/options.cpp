@@ -6,8 +6,8 @@
 
 #include "dialogs/options_ids.h"
 #include "resources/resource_ids.h"
-#include "shell/settings_store.h"
-#include "shell/ui_state.h"
+#include "ui/settings_store.h"
+#include "ui/ui_state.h"
 #include "util/cipher.h"
 
 namespace {

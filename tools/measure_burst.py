@@ -31,7 +31,7 @@ def main():
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
-    env = dict(os.environ, TOVI_EXE=os.path.join(build, "shell", "Tovi.exe"),
+    env = dict(os.environ, TOVI_EXE=os.path.join(build, "app", "Tovi.exe"),
                TOVI_E2E_DRIVER=os.path.join(build, "tests", "e2e", "tovi_e2e_driver.exe"),
                TOVI_E2E_DIR=os.path.join(build, "e2e"), TOVI_BURST_PER_SENDER=str(args.per_sender),
                PYTHONDONTWRITEBYTECODE="1")

@@ -33,7 +33,7 @@ def main():
     parser.add_argument("--display", help="a running X display to use (e.g. :110)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    os.environ.update(TOVI_EXE=os.path.join(build, "shell", "Tovi.exe"),
+    os.environ.update(TOVI_EXE=os.path.join(build, "app", "Tovi.exe"),
                       TOVI_E2E_DRIVER=os.path.join(build, "tests", "e2e", "tovi_e2e_driver.exe"),
                       TOVI_E2E_DIR=os.path.join(build, "measure-e2e"))  # not the tests' prefixes
     if args.display:

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "handlers/frontend.h"
+#include "protocol/frontend.h"
 #include "resources/resource_ids.h"
-#include "shell/settings_store.h"
+#include "ui/settings_store.h"
 #include "tools/measure_process.h"
 #include "util/cipher.h"
 

@@ -73,7 +73,7 @@ def main():
     p.add_argument("--build", default=os.path.join(ROOT, "build", "win32"), help="the win32 build tree")
     p.add_argument("--contacts", type=int, default=1000, help="buddies on the list")
     args = p.parse_args()
-    tovi = built(args.build, "shell", "Tovi.exe")
+    tovi = built(args.build, "app", "Tovi.exe")
     minimal = built(args.build, "tools", "measure_startup_minimal.exe")
     probe = built(args.build, "tools", "measure_memory.exe")
     online = (args.contacts + 1) // 2

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "resources/resource_ids.h"
-#include "shell/main_window.h"
+#include "app/main_window.h"
 
 // Starts `path` (no arguments); false when it cannot be started.
 inline bool StartProgram(const char* path, PROCESS_INFORMATION& info) {

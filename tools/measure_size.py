@@ -11,7 +11,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def main():
-    exe = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "win32", "shell", "Tovi.exe")
+    exe = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "win32", "app", "Tovi.exe")
     size = os.path.getsize(exe)
     print(f"{exe}: {size} bytes ({size / 1024:.1f} KiB)")
     headers = subprocess.run(["i686-w64-mingw32-objdump", "-h", exe], stdout=subprocess.PIPE, text=True,

@@ -23,7 +23,7 @@ def main():
     p.add_argument("--build", default=os.path.join(ROOT, "build", "win32"), help="the win32 build tree")
     p.add_argument("--runs", type=int, default=30, help="counted starts of each program")
     args = p.parse_args()
-    tovi = built(args.build, "shell", "Tovi.exe")
+    tovi = built(args.build, "app", "Tovi.exe")
     minimal = built(args.build, "tools", "measure_startup_minimal.exe")
     timer = built(args.build, "tools", "measure_startup.exe")
 

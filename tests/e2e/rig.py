@@ -159,7 +159,7 @@ class Rig:
         build = os.environ.get("TOVI_E2E_DIR") or os.path.join(ROOT, "build", "e2e-win32", "e2e")
         self.work_dir = os.path.abspath(build)
         self.shots_dir = os.path.join(self.work_dir, "screenshots")
-        self.tovi_exe = os.environ.get("TOVI_EXE") or os.path.join(os.path.dirname(self.work_dir), "shell", "Tovi.exe")
+        self.tovi_exe = os.environ.get("TOVI_EXE") or os.path.join(os.path.dirname(self.work_dir), "app", "Tovi.exe")
         self.driver_exe = os.environ.get("TOVI_E2E_DRIVER") or os.path.join(
             os.path.dirname(self.work_dir), "tests", "e2e", "tovi_e2e_driver.exe")
         for path in (self.tovi_exe, self.driver_exe):

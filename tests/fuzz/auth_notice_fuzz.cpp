@@ -2,7 +2,7 @@
 // whole frames, so the input is made one: its FLAP length says how much follows the header.
 #include <vector>
 
-#include "dialogs/auth_frames.h"
+#include "protocol/auth_frames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 6 || size > 6 + 0xFFFF) return 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "handlers/dispatch.h"
+#include "protocol/dispatch.h"
 #include "tests/native/protocol_fakes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "transport/frame_stream.h"
+#include "protocol/frame_stream.h"
 
 namespace {
 

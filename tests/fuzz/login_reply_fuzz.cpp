@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "transport/login.h"
+#include "protocol/login.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size copy, so any read past the held bytes is caught.

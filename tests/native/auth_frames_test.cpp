@@ -1,6 +1,6 @@
 // Authorization frames: exact bytes of the three sent frames, and the reading of received
 // requests and answers, including frames whose lengths claim more than the frame holds.
-#include "dialogs/auth_frames.h"
+#include "protocol/auth_frames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The DeleteItemFrame on the wire.
-#include "shell/delete_item_frame.h"
+#include "protocol/delete_item_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -1,6 +1,6 @@
 // Directory search frames: exact bytes for each kind of search, every length field, the cuts
 // of over-long input, and the name search that has nothing to send.
-#include "dialogs/directory_frames.h"
+#include "protocol/directory_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/native/builder_cases.h"
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Framing: sequence numbers, the frame writer's length fields, the bounded reader.
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // How a text is broken into history paragraphs: nothing lost, nothing reordered, no paragraph
 // too long, no two-byte character parted.
-#include "dialogs/history_lines.h"
+#include "protocol/history_lines.h"
 
 #include <gtest/gtest.h>
 

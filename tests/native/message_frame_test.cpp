@@ -1,5 +1,5 @@
 // The MessageFrame on the wire and the cutting of long texts into frames.
-#include "dialogs/message_frame.h"
+#include "protocol/message_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "handlers/dispatch.h"
+#include "protocol/dispatch.h"
 #include "tests/native/hex.h"
 
 using ByteVector = std::vector<uint8_t>;

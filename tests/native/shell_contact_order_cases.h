@@ -1,7 +1,7 @@
 // Ordering cases for the contact list, shared by the host test of the rule and the test of the
 // real list view under Wine, so both are held to the same table.
 #pragma once
-#include "handlers/frontend.h"
+#include "protocol/frontend.h"
 
 struct ContactOrderCase {
   const char* what;

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "shell/contact_order.h"
+#include "protocol/contact_order.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/contact_order.h"
+#include "protocol/contact_order.h"
 #include "tests/native/shell_contact_order_cases.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/reconnect_rule.h"
+#include "protocol/reconnect_rule.h"
 
 TEST(Reconnect, WaitsDoubleFromFiveSecondsUpToFiveMinutes) {
   const uint32_t expected[] = {5, 10, 20, 40, 80, 160, 300, 300, 300};

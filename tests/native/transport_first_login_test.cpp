@@ -2,8 +2,8 @@
 // Its own program, because the counter is process-wide and never reset.
 #include <gtest/gtest.h>
 
-#include "transport/frame.h"
-#include "transport/login.h"
+#include "protocol/frame.h"
+#include "protocol/login.h"
 
 TEST(FirstLogin, LoginCloseAndSignOnTakeOneTwoThree) {
   uint8_t login[kLoginScratchSize], close[kCloseFrameSize], signOn[kLoginScratchSize];

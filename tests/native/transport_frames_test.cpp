@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/status_frame.h"
-#include "transport/frame.h"
-#include "transport/login.h"
-#include "transport/socks4.h"
+#include "protocol/status_frame.h"
+#include "protocol/frame.h"
+#include "protocol/login.h"
+#include "protocol/socks4.h"
 #include "tests/native/hex.h"
 
 namespace {

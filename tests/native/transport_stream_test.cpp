@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "transport/frame_stream.h"
+#include "protocol/frame_stream.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ def package(work, name, version):
                    stdout=subprocess.DEVNULL)
     path = os.path.join(dist, f"Tovi-{version}-win32.zip")
     with open(path, "rb") as f:
-        return path, f.read(), os.path.join(build, "shell", "Tovi.exe")
+        return path, f.read(), os.path.join(build, "app", "Tovi.exe")
 
 
 def contents(path, exe, version):

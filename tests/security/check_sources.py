@@ -16,7 +16,7 @@ import os
 import re
 import sys
 
-PRODUCT_FOLDERS = ("util", "transport", "handlers", "shell", "dialogs")
+PRODUCT_FOLDERS = ("util", "protocol", "net", "ui", "dialogs", "app")
 
 # Copies that stop only at the source's end, formatting without a bound, calls that do not
 # always terminate their output, and output nobody would see but a debugger or a log.
@@ -56,15 +56,15 @@ SHOWN = re.compile(r"\b(SetWindowText[AW]?|SetDlgItemText[AW]?|MessageBox[AW]?|W
 # Where the password and the login cookie may be named at all, and why.
 SECRET_HOMES = {
     "PasswordText": {
-        "shell/settings.h": "the in-memory settings",
-        "shell/settings_store.cpp": "enciphered into the stored login and deciphered from it",
+        "protocol/settings.h": "the in-memory settings",
+        "ui/settings_store.cpp": "enciphered into the stored login and deciphered from it",
         "dialogs/options.cpp": "the Options dialog's guarded password box",
-        "transport/session_thread.cpp": "roasted into the login frame",
+        "net/session_thread.cpp": "roasted into the login frame",
     },
     "LoginCookie": {
-        "transport/login.h": "the login result",
-        "transport/login.cpp": "read from the login reply",
-        "transport/session_thread.cpp": "sent in the sign-on frame, then wiped",
+        "protocol/login.h": "the login result",
+        "protocol/login.cpp": "read from the login reply",
+        "net/session_thread.cpp": "sent in the sign-on frame, then wiped",
     },
 }
 # The one place each secret may meet a window call: the password into its own guarded box.
@@ -74,9 +74,9 @@ SECRET_SHOWN_ALLOWED = {
 ALLOWED = {
     ("dialogs/message_window.cpp", "GetWindowTextA(input, text, int(capacity))"):
         "text is a heap block of capacity bytes, allocated just before",
-    ("shell/contact_list.cpp", "lstrcpynA(text, item.pszText, capacity)"):
+    ("ui/contact_list.cpp", "lstrcpynA(text, item.pszText, capacity)"):
         "the caller's buffer of capacity bytes, the function's own parameters",
-    ("shell/program_entry.cpp", "LoadLibraryA(path)"):
+    ("app/program_entry.cpp", "LoadLibraryA(path)"):
         "the system folder from GetSystemDirectoryA and a constant file name",
 }
 
@@ -218,7 +218,7 @@ def check_file(path, text, problems, constants=frozenset()):
                 source_is_literal = name == "lstrcpynA" and LITERAL.match(args[1])
                 if not source_is_literal and not same_buffer(args[dest], args[size]):
                     fail(line, call, "read into a buffer not bounded by that buffer's own size")
-        if name.startswith("RegSetValueEx") and path != "shell/settings_store.cpp":
+        if name.startswith("RegSetValueEx") and path != "ui/settings_store.cpp":
             fail(line, call, "settings written outside the settings store")
 
     lines = code.split("\n")
@@ -260,11 +260,11 @@ def check_key_setting(root, sources, problems):
 
 
 def check_password_box(root, sources, problems):
-    with open(os.path.join(root, "resources", "options.rc")) as f:
+    with open(os.path.join(root, "dialogs", "options.rc")) as f:
         rc = f.read()
     control = re.search(r"CONTROL\s+\"[^\"]*\"\s*,\s*IDC_OPTIONS_PASSWORD\s*,[^\n]*\n?[^\n]*", rc)
     if not control or "ES_PASSWORD" not in control.group(0):
-        problems.append("resources/options.rc: the password box is not an ES_PASSWORD edit")
+        problems.append("dialogs/options.rc: the password box is not an ES_PASSWORD edit")
     options = strip_comments(sources.get("dialogs/options.cpp", ""))
     if not re.search(r"GetDlgItem\s*\(\s*\w+\s*,\s*IDC_OPTIONS_PASSWORD\s*\)", options) or \
             not re.search(r"SetWindowLongPtrA\s*\([^;]*GWLP_WNDPROC", options):
@@ -316,8 +316,8 @@ SELF_TEST = [
     ("shell/x.cpp", "void F(const char* n) { LoadLibraryA(n); }", True),
     ("shell/x.cpp", 'void F() { LoadLibraryA("x.dll"); }', False),
     ("shell/x.cpp", "void F(const char* n, HKEY* k) { RegOpenKeyExA(HKEY_CURRENT_USER, n, 0, 1, k); }", True),
-    ("shell/settings_store.cpp", "void F(HKEY k, const char* v) { RegQueryValueExA(k, v, 0, 0, 0, 0); }", True),
-    ("shell/settings_store.cpp", 'void F(HKEY k) { ReadNumber(k, "port", g); }', False),
+    ("ui/settings_store.cpp", "void F(HKEY k, const char* v) { RegQueryValueExA(k, v, 0, 0, 0, 0); }", True),
+    ("ui/settings_store.cpp", 'void F(HKEY k) { ReadNumber(k, "port", g); }', False),
     ("dialogs/x.cpp", "void F(HWND w) { char t[8]; GetDlgItemTextA(w, 1, t, 64); }", True),
     ("dialogs/x.cpp", "void F(HWND w) { char t[8]; GetDlgItemTextA(w, 1, t, sizeof t); }", False),
     ("dialogs/x.cpp", "void F(HWND w, char* t, int n) { GetWindowTextA(w, t, n); }", True),
@@ -327,9 +327,9 @@ SELF_TEST = [
                             "g_settings.PasswordText); }", False),
     ("transport/x.cpp", "void F(LoginResult& r) { Show(r.LoginCookie.bytes); }", True),
     ("shell/x.cpp", 'void F(HKEY k, const BYTE* b) { RegSetValueExA(k, "login", 0, 3, b, sizeof b); }', True),
-    ("shell/settings_store.cpp", "void W(HKEY key, const Settings& s) {\n  uint8_t stored[24];\n"
+    ("ui/settings_store.cpp", "void W(HKEY key, const Settings& s) {\n  uint8_t stored[24];\n"
                                  '  RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);\n}', True),
-    ("shell/settings_store.cpp", "void W(HKEY key, const Settings& s) {\n  uint8_t stored[24];\n"
+    ("ui/settings_store.cpp", "void W(HKEY key, const Settings& s) {\n  uint8_t stored[24];\n"
                                  "  EncodeStoredLogin(s.OwnUinText, s.PasswordText, stored);\n"
                                  '  RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);\n}', False),
     ("shell/x.cpp", "const uint32_t k[4] = {TOVI_STORED_LOGIN_KEY_WORDS};", True),

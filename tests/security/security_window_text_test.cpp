@@ -18,8 +18,8 @@
 
 #include "dialogs/options_ids.h"
 #include "resources/resource_ids.h"
-#include "shell/main_window.h"
-#include "shell/settings_store.h"
+#include "app/main_window.h"
+#include "ui/settings_store.h"
 #include "tests/win32/win32_transport_support.h"
 #include "util/cipher.h"
 

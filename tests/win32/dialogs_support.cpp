@@ -5,11 +5,11 @@
 
 #include <commctrl.h>
 
-#include "handlers/protocol_state.h"
-#include "shell/contact_list.h"
-#include "shell/session_link.h"
-#include "shell/settings.h"
-#include "shell/ui_state.h"
+#include "protocol/protocol_state.h"
+#include "ui/contact_list.h"
+#include "net/session_link.h"
+#include "protocol/settings.h"
+#include "ui/ui_state.h"
 #include "tests/native/hex.h"
 #include "util/text.h"
 

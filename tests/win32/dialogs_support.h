@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
 // What the windows send through; `state` says whether there is a session and whether the
 // socket takes the frames.

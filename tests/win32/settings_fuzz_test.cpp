@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings_store.h"
+#include "ui/settings_store.h"
 #include "util/cipher.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "dialogs/authorization.h"
 #include "dialogs/authorization_ids.h"
 #include "dialogs/details.h"
-#include "handlers/protocol_state.h"
+#include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
-#include "shell/session_frontend.h"
-#include "shell/ui_state.h"
+#include "app/session_frontend.h"
+#include "ui/ui_state.h"
 #include "tests/native/hex.h"
 #include "tests/win32/dialogs_support.h"
 

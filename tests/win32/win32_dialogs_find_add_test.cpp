@@ -11,9 +11,9 @@
 
 #include "dialogs/find_add.h"
 #include "dialogs/find_add_ids.h"
-#include "shell/contact_list.h"
-#include "shell/session_frontend.h"
-#include "shell/ui_state.h"
+#include "ui/contact_list.h"
+#include "app/session_frontend.h"
+#include "ui/ui_state.h"
 #include "tests/native/hex.h"
 #include "tests/win32/dialogs_support.h"
 

@@ -12,7 +12,7 @@
 #include "dialogs/authorization_ids.h"
 #include "dialogs/find_add_ids.h"
 #include "resources/resource_ids.h"
-#include "shell/ui_state.h"
+#include "ui/ui_state.h"
 #include "tests/win32/dialogs_support.h"
 #include "tovi_version.h"
 

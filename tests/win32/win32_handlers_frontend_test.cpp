@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "handlers/protocol_state.h"
+#include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
-#include "shell/contact_list.h"
-#include "shell/main_window.h"
-#include "shell/session_frontend.h"
-#include "shell/tray_icon.h"
-#include "shell/ui_state.h"
+#include "ui/contact_list.h"
+#include "app/main_window.h"
+#include "app/session_frontend.h"
+#include "ui/tray_icon.h"
+#include "ui/ui_state.h"
 #include "tests/native/protocol_fakes.h"
 #include "dialogs/authorization_ids.h"
 #include "tests/win32/thread_pump.h"

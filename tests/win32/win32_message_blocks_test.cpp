@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "shell/session_frontend.h"
+#include "app/session_frontend.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/win32/thread_pump.h"
 

@@ -4,9 +4,9 @@
 #include "tests/win32/win32_message_support.h"
 
 #include "dialogs/authorization_ids.h"
-#include "shell/contact_commands.h"
-#include "shell/delete_item_frame.h"
-#include "shell/settings.h"
+#include "app/contact_commands.h"
+#include "protocol/delete_item_frame.h"
+#include "protocol/settings.h"
 
 using namespace message_test;
 

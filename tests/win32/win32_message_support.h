@@ -16,11 +16,11 @@
 #include "dialogs/message_window.h"
 #include "dialogs/message_window_ids.h"
 #include "resources/resource_ids.h"
-#include "shell/contact_list.h"
-#include "shell/main_window.h"
-#include "shell/session_link.h"
-#include "shell/ui_state.h"
-#include "transport/frame.h"
+#include "ui/contact_list.h"
+#include "app/main_window.h"
+#include "net/session_link.h"
+#include "ui/ui_state.h"
+#include "protocol/frame.h"
 
 namespace message_test {
 

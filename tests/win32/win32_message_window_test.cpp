@@ -4,8 +4,8 @@
 
 #include <richedit.h>
 
-#include "dialogs/message_frame.h"
-#include "handlers/protocol_state.h"
+#include "protocol/message_frame.h"
+#include "protocol/protocol_state.h"
 
 using namespace message_test;
 

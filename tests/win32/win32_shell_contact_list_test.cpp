@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/contact_list.h"
-#include "shell/contact_order.h"
+#include "ui/contact_list.h"
+#include "protocol/contact_order.h"
 #include "tests/native/shell_contact_order_cases.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "handlers/protocol_state.h"
+#include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
-#include "shell/contact_list.h"
-#include "shell/main_window.h"
-#include "shell/settings_store.h"
-#include "shell/ui_state.h"
+#include "ui/contact_list.h"
+#include "app/main_window.h"
+#include "ui/settings_store.h"
+#include "ui/ui_state.h"
 #include "tests/win32/redirected_registry.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // ("program" runs the program's own form only.)
 //
 // Three forms run in one process, on the same window:
-//   program     the program's own hand-offs (shell/session_frontend.cpp);
+//   program     the program's own hand-offs (app/session_frontend.cpp);
 //   row-by-row  one call to the window per row, picture and sort, each sort reading every row
 //               once (how the program worked before it batched);
 //   literal     the same, but each comparison finds its two rows by walking the list from the
@@ -28,18 +28,18 @@
 #include <string>
 #include <vector>
 
-#include "handlers/dispatch.h"
-#include "handlers/protocol_state.h"
-#include "shell/contact_list.h"
-#include "shell/contact_order.h"
-#include "shell/main_window.h"
-#include "shell/session_frontend.h"
-#include "shell/settings.h"
-#include "shell/ui_state.h"
+#include "protocol/dispatch.h"
+#include "protocol/protocol_state.h"
+#include "ui/contact_list.h"
+#include "protocol/contact_order.h"
+#include "app/main_window.h"
+#include "app/session_frontend.h"
+#include "protocol/settings.h"
+#include "ui/ui_state.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/win32/thread_pump.h"
-#include "transport/frame_stream.h"
-#include "transport/session.h"
+#include "protocol/frame_stream.h"
+#include "net/session.h"
 
 namespace {
 

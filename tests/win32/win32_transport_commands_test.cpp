@@ -9,13 +9,13 @@
 
 #include <string>
 
-#include "handlers/protocol_state.h"
+#include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
-#include "shell/commands.h"
-#include "shell/contact_list.h"
-#include "shell/main_window.h"
-#include "shell/tray_icon.h"
-#include "shell/ui_state.h"
+#include "app/commands.h"
+#include "ui/contact_list.h"
+#include "app/main_window.h"
+#include "ui/tray_icon.h"
+#include "ui/ui_state.h"
 #include "tests/win32/redirected_registry.h"
 #include "tests/win32/win32_transport_support.h"
 

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "shell/settings.h"
+#include "protocol/settings.h"
 #include "tests/win32/box_watcher.h"
-#include "transport/connect.h"
-#include "transport/frame_stream.h"
-#include "transport/session.h"
+#include "net/connect.h"
+#include "protocol/frame_stream.h"
+#include "net/session.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -3,9 +3,9 @@
 // any length; Offline; the sink without a session.
 #include <gtest/gtest.h>
 
-#include "shell/settings.h"
+#include "protocol/settings.h"
 #include "tests/win32/win32_session_fixture.h"
-#include "transport/login.h"
+#include "protocol/login.h"
 
 // First in this program: the login's frames carry the first sequence numbers of the process.
 TEST(Session, LogsInSignsOnAndHandsOnEveryChannel2FrameInOrder) {

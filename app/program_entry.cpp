@@ -1,0 +1,73 @@
+// Process entry: prepares the platform, loads the settings, creates the main window and runs
+// the user-interface thread's message loop until the program quits.
+#include <windows.h>
+#include <commctrl.h>
+#include <winsock2.h>
+
+#include "app/main_window.h"
+#include "ui/settings_store.h"
+#include "ui/ui_state.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int kDefaultWidth = 125;
+constexpr int kDefaultHeight = 300;
+
+// The rich edit library from the system folder by its full path: by a bare name the loader
+// would look in the program's own folder first, and a RichEd20.dll left beside a downloaded
+// Tovi.exe would run inside it.
+HMODULE LoadRichEdit() {
+  constexpr char kName[] = "\\RichEd20.dll";
+  char path[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+  if (length == 0 || length + sizeof kName > MAX_PATH) return nullptr;
+  CopyBytes(path + length, kName, sizeof kName - 1);
+  return LoadLibraryA(path);
+}
+
+void RunMessageLoop() {
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (g_activeMessageWindow && IsDialogMessageA(g_activeMessageWindow, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+}  // namespace
+
+[[noreturn]] void ProgramEntry() {
+  g_instance = GetModuleHandleA(nullptr);
+
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
+  InitCommonControlsEx(&controls);
+  HMODULE richEdit = LoadRichEdit();
+
+  WSADATA winsock;
+  if (WSAStartup(0x0202, &winsock) != 0) {
+    if (richEdit) FreeLibrary(richEdit);
+    ExitProcess(0);
+  }
+
+  DWORD disposition = 0;
+  HKEY key = OpenSettingsKey(KEY_READ | KEY_WRITE, &disposition);
+  LoadSettings(key, disposition, g_settings);
+
+  RegisterToviWinClass();
+
+  int32_t place[4] = {int32_t(CW_USEDEFAULT), int32_t(CW_USEDEFAULT), kDefaultWidth, kDefaultHeight};
+  ReadWindowPosition(key, place);
+  g_mainWindow = CreateMainWindow(place[0], place[1], place[2], place[3]);
+  if (key) RegCloseKey(key);
+
+  ShowWindow(g_mainWindow, SW_SHOWNORMAL);
+  UpdateWindow(g_mainWindow);
+
+  RunMessageLoop();
+
+  if (richEdit) FreeLibrary(richEdit);
+  ExitProcess(0);
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { ProgramEntry(); }

@@ -1,0 +1,233 @@
+// The SessionThread's work: login to the authorization server, the session connection and
+// its sign-on, then the receive loop that hands each complete channel-2 frame on, writes what
+// the senders queued, keeps an idle connection alive and notices every way it can end.
+#include <cstring>
+
+#include "protocol/settings.h"
+#include "net/connect.h"
+#include "protocol/frame_stream.h"
+#include "net/session_run.h"
+#include "util/cipher.h"
+
+namespace {
+
+SOCKET NewTcpSocket() { return socket(AF_INET, SOCK_STREAM, IPPROTO_TCP); }
+
+SessionEnd EndOf(Connection connection) {
+  return connection == Connection::kProxyFailed ? kEndProxyFailed : kEndCannotConnect;
+}
+
+SessionEnd EndOf(LoginRefusal refusal) {
+  switch (refusal) {
+    case LoginRefusal::kWrongLogin: return kEndLoginRefused;
+    case LoginRefusal::kRateLimited: return kEndRateLimited;
+    default: return kEndLoginFailed;
+  }
+}
+
+bool LogIn(SessionRun& run, LoginResult& result) {
+  // Options may rewrite the settings while this runs; work from one copy of them.
+  Settings settings;
+  std::memcpy(&settings, &g_settings, sizeof settings);
+  settings.LoginHost[sizeof settings.LoginHost - 1] = 0;
+  const uint32_t keepAlive = settings.KeepAliveSeconds;
+  run.keepAliveMs = (keepAlive >= 1 && keepAlive <= kLongestKeepAliveSeconds ? keepAlive : kLongestKeepAliveSeconds) * 1000;
+
+  sockaddr_in address;
+  if (!LookUpServer(settings.LoginHost, settings.LoginPort, address)) {
+    run.end = kEndBadHost;
+    WipeBytes(&settings, sizeof settings);
+    return false;
+  }
+  uint8_t frame[kLoginScratchSize];
+  size_t size = BuildLoginFrame(settings.OwnUinText, settings.PasswordText, frame, sizeof frame);
+  WipeBytes(&settings, sizeof settings);
+
+  SOCKET socket = NewTcpSocket();
+  bool ok = false;
+  run.end = kEndCannotConnect;
+  if (socket != INVALID_SOCKET && AttachSocket(run, socket)) {
+    Connection connection = ConnectSocket(socket, &address, sizeof address);
+    if (connection != Connection::kMade) {
+      run.end = EndOf(connection);
+    } else {
+      uint8_t reply[kLoginScratchSize];
+      size_t got = 0;
+      bool silent = false;
+      // The hello is skipped whole, however long; the reply is the frame after it.
+      if (SkipFrame(socket, &silent) && SendAll(socket, frame, size))
+        got = ReceiveFrame(socket, reply, sizeof reply, &silent);
+      ok = got && ParseLoginReply(reply, got, result);
+      if (!ok) run.end = silent ? kEndNoAnswer : EndOf(ClassifyLoginRefusal(reply, got));
+      WipeBytes(reply, sizeof reply); // the cookie is the session's key
+      uint8_t close[kCloseFrameSize];
+      BuildCloseFrame(close);
+      SendAll(socket, close, sizeof close);
+    }
+    DetachSocket(run, socket);
+  }
+  WipeBytes(frame, sizeof frame); // it held the roasted password
+  return ok;
+}
+
+class Dispatcher final : public FrameConsumer {
+public:
+  explicit Dispatcher(SessionRun& run) : run_(run) {}
+  bool OnFrame(const uint8_t* frame, size_t size) override {
+    // Marked before the stop is checked, so StopSession either sees the mark or this sees
+    // the stop.
+    InterlockedExchange(&run_.dispatching, 1);
+    bool stopped = RunStopped(run_); // offline: the rest of the block is stale
+    if (!stopped && run_.dispatch) run_.dispatch(run_.mainWindow, frame, size);
+    InterlockedExchange(&run_.dispatching, 0);
+    return !stopped;
+  }
+  void OnGoodbye(const uint8_t* frame, size_t size) override {
+    run_.end = GoodbyeCode(frame, size) == kSignedOnElsewhere ? kEndSignedOnElsewhere : kEndDropped;
+  }
+  // After each block fed to the stream, marked like a frame: the work it finishes is the
+  // block's frames' own.
+  void OnBlockDone() {
+    if (!run_.blockDone) return;
+    InterlockedExchange(&run_.dispatching, 1);
+    run_.blockDone(run_.mainWindow, RunStopped(run_));
+    InterlockedExchange(&run_.dispatching, 0);
+  }
+
+private:
+  SessionRun& run_;
+};
+
+// Reads what the socket says is waiting into one block and feeds it on. With `drain` (the
+// server has closed) it reads until nothing is left. false when the session must end: the
+// connection closed, was reset or failed, or the stream stopped. `heard` is set when bytes came.
+bool ReadWaiting(SOCKET socket, FrameStream& stream, Dispatcher& dispatcher, bool drain, bool& heard) {
+  HANDLE heap = GetProcessHeap();
+  for (;;) {
+    u_long waiting = 0;
+    if (ioctlsocket(socket, FIONREAD, &waiting) != 0) return false;
+    // Nothing said to be waiting may still be news: a close or a reset shows only to recv.
+    const size_t size = waiting ? waiting : 512;
+    void* block = HeapAlloc(heap, 0, size);
+    if (!block) return false;
+    int got = recv(socket, static_cast<char*>(block), int(size), 0);
+    if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+      HeapFree(heap, 0, block);
+      return true;
+    }
+    if (got <= 0) { // closed, reset or failed: all the same end
+      HeapFree(heap, 0, block);
+      return false;
+    }
+    heard = true;
+    bool inStep = stream.Feed(static_cast<uint8_t*>(block), size_t(got), dispatcher);
+    dispatcher.OnBlockDone();
+    HeapFree(heap, 0, block);
+    if (!inStep) return false;
+    if (!drain) return true;
+  }
+}
+
+// The timed duties of the loop: the limit on silence while signing on, the limit on a
+// connection that takes no bytes, and the keep-alive. false when the session must end.
+bool Tick(SessionRun& run, DWORD lastHeard) {
+  if (!run.signedOn && GetTickCount() - lastHeard >= kAnswerSeconds * 1000) {
+    run.end = kEndNoAnswer;
+    return false;
+  }
+  if (WriteStalled()) return false;
+  if (SendIdleMilliseconds() >= run.keepAliveMs) {
+    uint8_t keepAlive[kCloseFrameSize];
+    BuildKeepAliveFrame(keepAlive);
+    if (!SessionSink().SendFrame(keepAlive, sizeof keepAlive)) return false;
+  }
+  return true;
+}
+
+// How long the loop may sleep before a timed duty falls due.
+DWORD NextWake(SessionRun& run, DWORD lastHeard) {
+  const DWORD idle = SendIdleMilliseconds(), interval = run.keepAliveMs;
+  DWORD wait = idle < interval ? interval - idle : 0;
+  if (!run.signedOn) {
+    const DWORD silent = GetTickCount() - lastHeard, limit = kAnswerSeconds * 1000;
+    const DWORD left = silent < limit ? limit - silent : 0;
+    if (left < wait) wait = left;
+  }
+  if (BytesWaiting() && wait > 1000) wait = 1000;
+  return wait;
+}
+
+void ReceiveLoop(SessionRun& run, SOCKET socket, WSAEVENT network) {
+  if (WSAEventSelect(socket, network, FD_READ | FD_WRITE | FD_CLOSE) == 0) {
+    PublishSocket(run, socket);
+    // Bounded by the largest frame the header can describe; lives on this thread's stack.
+    FrameStream stream;
+    Dispatcher dispatcher(run);
+    WSAEVENT events[2] = {network, run.stopEvent};
+    DWORD lastHeard = GetTickCount();
+    for (;;) {
+      DWORD woke = WSAWaitForMultipleEvents(2, events, FALSE, NextWake(run, lastHeard), TRUE);
+      if (woke == WSA_WAIT_IO_COMPLETION) continue;
+      if (woke != WSA_WAIT_EVENT_0 && woke != WSA_WAIT_TIMEOUT) break; // stopped, or the wait failed
+      if (woke == WSA_WAIT_EVENT_0) {
+        WSANETWORKEVENTS happened;
+        if (WSAEnumNetworkEvents(socket, network, &happened) != 0) break;
+        bool closed = happened.lNetworkEvents & FD_CLOSE, heard = false;
+        // On a close, what arrived before it is still handed on first.
+        if ((happened.lNetworkEvents & FD_READ) || closed) {
+          bool goesOn = ReadWaiting(socket, stream, dispatcher, closed, heard);
+          if (heard) lastHeard = GetTickCount();
+          if (!goesOn || closed) break;
+        }
+      }
+      // A failed write, here or by a sender, ends the session as a close does.
+      if (!WriteQueued() || !Tick(run, lastHeard)) break;
+    }
+  }
+}
+
+void RunSession(SessionRun& run, LoginResult& login) {
+  sockaddr_in address;
+  if (!LookUpServer(login.SessionHost, login.SessionPort, address)) {
+    run.end = kEndBadHost;
+    return;
+  }
+  uint8_t signOn[kFlapHeaderSize + 8 + kMaxCookieSize];
+  size_t size = BuildSignOnFrame(login.LoginCookie.bytes, login.LoginCookie.size, signOn, sizeof signOn);
+  // The cookie is the session's key: it lives only in the sign-on frame, and that only until
+  // the frame has gone out.
+  WipeBytes(&login.LoginCookie, sizeof login.LoginCookie);
+
+  SOCKET socket = NewTcpSocket();
+  // Closed only after the socket is detached, when no sender can set it any more.
+  run.network = WSACreateEvent();
+  run.end = kEndCannotConnect;
+  if (socket != INVALID_SOCKET && run.network == WSA_INVALID_EVENT) {
+    closesocket(socket);
+    socket = INVALID_SOCKET;
+  }
+  if (socket != INVALID_SOCKET && AttachSocket(run, socket)) {
+    Connection connection = ConnectSocket(socket, &address, sizeof address);
+    if (connection != Connection::kMade) {
+      run.end = EndOf(connection);
+    } else {
+      bool silent = false;
+      bool sent = SkipFrame(socket, &silent) && SendAll(socket, signOn, size);
+      WipeBytes(signOn, sizeof signOn);
+      run.end = silent ? kEndNoAnswer : kEndDropped;
+      if (sent) ReceiveLoop(run, socket, run.network);
+    }
+    DetachSocket(run, socket);
+  }
+  if (run.network != WSA_INVALID_EVENT) WSACloseEvent(run.network);
+  run.network = WSA_INVALID_EVENT;
+  WipeBytes(signOn, sizeof signOn);
+}
+
+} // namespace
+
+void RunSessionThread(SessionRun& run) {
+  LoginResult login;
+  if (LogIn(run, login)) RunSession(run, login);
+  WipeBytes(&login, sizeof login);
+}

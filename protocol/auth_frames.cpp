@@ -1,0 +1,79 @@
+// Builders of the sent authorization frames and the bounded reading of the received ones.
+#include "protocol/auth_frames.h"
+
+#include "protocol/frame.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr uint16_t kSsiFamily = 0x0013;
+constexpr uint16_t kFutureAuth = 0x0014;
+constexpr uint16_t kAuthRequest = 0x0018;
+constexpr uint16_t kAuthReply = 0x001A;
+// Top bit of the SNAC flags: the data starts with a length-counted block to skip.
+constexpr uint16_t kFlagOptionalBlock = 0x8000;
+constexpr size_t kSnacFlagsOffset = 10;
+
+// SNAC(13,xx) with request id 00 01 00 xx, the Uin as a byte-counted decimal text, then `tail`.
+size_t BuildUinFrame(uint8_t* out, size_t capacity, uint16_t subtype, uint32_t uin, const uint8_t* tail,
+                     size_t tailSize) {
+  char digits[11];
+  FormatDecimal(uin, digits);
+  size_t n = TextLength(digits);
+  FrameWriter w(out, capacity);
+  w.StartSnac(kSsiFamily, subtype, 0x00010000u | subtype);
+  w.U8(uint8_t(n));
+  w.Bytes(digits, n);
+  w.Bytes(tail, tailSize);
+  return w.Finish();
+}
+
+// Takes up to `wanted` bytes: a length that claims more than the frame holds gets what is there.
+const char* TakeUpTo(FrameReader& r, size_t wanted, size_t& got) {
+  got = wanted < r.Remaining() ? wanted : r.Remaining();
+  return reinterpret_cast<const char*>(r.Take(got));
+}
+
+AuthNotice ReadNotice(const uint8_t* frame, bool hasGrantByte) {
+  AuthNotice notice;
+  FrameReader r = FrameReader::OverFrame(frame, kFlapHeaderSize + GetBe16(frame + 4));
+  r.Seek(kSnacFlagsOffset);
+  uint16_t flags = r.Be16();
+  r.Seek(kSnacDataOffset);
+  if (flags & kFlagOptionalBlock) {
+    size_t skipped;
+    TakeUpTo(r, r.Be16(), skipped);
+  }
+  size_t n;
+  const char* uin = TakeUpTo(r, r.U8(), n);
+  if (!r.Ok()) return notice;
+  notice.uinText = uin;
+  notice.uinLength = n;
+  if (hasGrantByte) r.U8();
+  size_t length;
+  const char* reason = TakeUpTo(r, r.Be16(), length);
+  if (!r.Ok()) return notice;
+  notice.reason = reason;
+  notice.reasonLength = length;
+  return notice;
+}
+
+}  // namespace
+
+size_t BuildFutureAuthFrame(uint8_t* out, size_t capacity, uint32_t uin) {
+  static constexpr uint8_t kNoReason[] = {0x00, 0x00};
+  return BuildUinFrame(out, capacity, kFutureAuth, uin, kNoReason, sizeof kNoReason);
+}
+
+size_t BuildAuthRequestFrame(uint8_t* out, size_t capacity, uint32_t uin) {
+  static constexpr uint8_t kNoText[] = {0x00, 0x00, 0x00, 0x00};
+  return BuildUinFrame(out, capacity, kAuthRequest, uin, kNoText, sizeof kNoText);
+}
+
+size_t BuildAuthReplyFrame(uint8_t* out, size_t capacity, uint32_t uin, bool grant) {
+  const uint8_t tail[] = {uint8_t(grant ? 1 : 0), 0x00, 0x00, 0x00, 0x00};
+  return BuildUinFrame(out, capacity, kAuthReply, uin, tail, sizeof tail);
+}
+
+AuthNotice ReadAuthRequest(const uint8_t* frame) { return ReadNotice(frame, false); }
+AuthNotice ReadAuthReply(const uint8_t* frame) { return ReadNotice(frame, true); }

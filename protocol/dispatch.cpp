@@ -1,0 +1,80 @@
+// The dispatch table: every SNAC the session server sends comes here and goes to its
+// handler; anything not listed is ignored without a word.
+#include "protocol/dispatch.h"
+
+#include "protocol/snac_handlers.h"
+
+namespace {
+
+constexpr uint16_t kOfflineMessage = 0x0041;
+constexpr uint16_t kOfflineMessagesEnd = 0x0042;
+constexpr uint16_t kMetaInformation = 0x07DA;
+constexpr uint16_t kSnacFlagMoreFollows = 0x0001;
+
+// The frame from its FLAP marker, whole: the windows read it by its own FLAP length.
+bool IsWhole(const uint8_t* frame, size_t size) { return kFlapHeaderSize + GetBe16(frame + 4) <= size; }
+
+void MetaReply(ProtocolContext& context, FrameReader frame) {
+  frame.Seek(kMetaTypeOffset);
+  const uint16_t type = frame.Le16();
+  if (!frame.Ok()) return;
+  switch (type) {
+    case kOfflineMessagesEnd:
+      OfflineMessagesEnd(context);
+      break;
+    case kOfflineMessage:
+      OfflineMessage(context, frame);
+      break;
+    case kMetaInformation:
+      MetaInformationReply(context, frame);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void DispatchSnac(ProtocolContext& context, const uint8_t* frame, size_t size) {
+  FrameReader reader = FrameReader::OverFrame(frame, size);
+  if (reader.Size() < kSnacDataOffset) return;  // no whole SNAC header
+  const uint16_t family = GetBe16(frame + 6);
+  const uint16_t subtype = GetBe16(frame + 8);
+  switch (uint32_t(family) << 16 | subtype) {
+    case 0x00010003:
+      SignOnStep1(context);
+      break;
+    case 0x00010018:
+      SignOnStep2(context);
+      break;
+    case 0x0003000B:
+      ContactOnline(context, reader);
+      break;
+    case 0x0003000C:
+      ContactOffline(context, reader);
+      break;
+    case 0x00040007:
+      IncomingMessage(context, reader);
+      break;
+    case 0x00130006:
+      ParseRoster(context, reader);
+      // A long list comes in parts, each but the last flagged "more follows"; the session is
+      // made usable once, when the whole list is there.
+      if (!(GetBe16(frame + 10) & kSnacFlagMoreFollows)) SignOnStep3(context);
+      break;
+    case 0x00130019:
+      if (IsWhole(frame, size)) context.frontend.AuthRequest(frame);
+      break;
+    case 0x0013001B:
+      if (IsWhole(frame, size)) context.frontend.AuthReply(frame);
+      break;
+    case 0x0013001C:
+      AddedYouNotice(context, reader);
+      break;
+    case 0x00150003:
+      MetaReply(context, reader);
+      break;
+    default:
+      break;  // family 9, SNAC(04,0B), SNAC(13,0E) and everything else
+  }
+}

@@ -1,0 +1,24 @@
+// Copying texts out of server frames into fixed buffers: always bounded by the frame and
+// cut at the buffer, always NUL-terminated.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "protocol/frame.h"
+#include "util/text.h"
+
+// n bytes of server text into dst (cap bytes), cut at cap - 1, with a NUL after them.
+inline void CopyField(char* dst, size_t cap, const uint8_t* src, size_t n) {
+  CopyBytes(dst, src, unsigned(n < cap ? n : cap - 1));
+}
+
+// A Uin sent as one length byte and decimal text. False when the text does not lie wholly
+// in the frame: a cut number would name another contact.
+inline bool ReadUinText(FrameReader& r, char* text, size_t cap, uint32_t* uin) {
+  const uint8_t length = r.U8();
+  const uint8_t* digits = r.Take(length);
+  if (!r.Ok()) return false;
+  CopyField(text, cap, digits, length);
+  *uin = uint32_t(ParseDecimal(text));
+  return true;
+}

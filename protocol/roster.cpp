@@ -1,0 +1,103 @@
+// The server-stored contact list and the presence changes: rows, their pictures, and the
+// group new contacts go into.
+#include "protocol/field_text.h"
+#include "protocol/snac_handlers.h"
+#include "util/received_text.h"
+
+namespace {
+
+constexpr uint16_t kItemBuddy = 0x0000;
+constexpr uint16_t kItemGroup = 0x0001;
+constexpr uint16_t kTlvNickname = 0x0131;
+constexpr uint16_t kTlvStatus = 0x0006;
+
+// One buddy record's row: the nickname when it has a non-empty one, else its name.
+void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* itemIds, FrameReader block) {
+  const uint8_t* given = nullptr;
+  uint16_t givenLength = 0;
+  while (block.Remaining() > 0) {
+    const uint16_t type = block.Be16();
+    const uint16_t length = block.Be16();
+    const uint8_t* value = block.Take(length);
+    if (!block.Ok()) break;  // a TLV running past its block ends the walk
+    if (type != kTlvNickname) continue;
+    given = value;  // a later nickname replaces an earlier one
+    givenLength = length;
+  }
+  char nickname[512];
+  nickname[0] = 0;
+  if (given) DecodeReceivedText(kCharsetAscii, given, givenLength, nickname, sizeof nickname);
+  const char* text = nickname[0] ? nickname : name;
+  context.frontend.AddContactRow(text, uint32_t(ParseDecimal(name)), itemIds);
+}
+
+// The status word is a set of bits: not available outranks the away kinds (away, do not
+// disturb, occupied); free for chat, invisible and the rest leave a contact online.
+constexpr uint16_t kStatusAway = 0x0001;
+constexpr uint16_t kStatusDoNotDisturb = 0x0002;
+constexpr uint16_t kStatusNotAvailable = 0x0004;
+constexpr uint16_t kStatusOccupied = 0x0010;
+
+int ImageForStatus(uint16_t status) {
+  if (status & kStatusNotAvailable) return kImageNotAvailable;
+  if (status & (kStatusAway | kStatusDoNotDisturb | kStatusOccupied)) return kImageAway;
+  return kImageOnline;
+}
+
+}  // namespace
+
+void ParseRoster(ProtocolContext& context, FrameReader frame) {
+  frame.Seek(17);
+  const uint16_t count = frame.Be16();
+  for (unsigned i = 0; i < count && frame.Ok(); ++i) {
+    const uint16_t nameLength = frame.Be16();
+    const uint8_t* name = frame.Take(nameLength);
+    const uint8_t* itemIds = frame.Take(4);
+    const uint16_t type = frame.Be16();
+    const uint16_t blockLength = frame.Be16();
+    FrameReader block = frame.Sub(blockLength);
+    if (!frame.Ok()) break;  // a record running past the frame ends the list
+    if (type == kItemGroup) {
+      context.state.RosterGroupId[0] = itemIds[0];
+      context.state.RosterGroupId[1] = itemIds[1];
+    } else if (type == kItemBuddy) {
+      char nameText[1024];
+      CopyField(nameText, sizeof nameText, name, nameLength);
+      AddBuddyRow(context, nameText, itemIds, block);
+    }
+  }
+  context.frontend.SortContactList();
+}
+
+void ContactOnline(ProtocolContext& context, FrameReader frame) {
+  char uinText[512];
+  uint32_t uin;
+  frame.Seek(16);
+  if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
+  frame.Skip(2);  // warning level
+  const uint16_t count = frame.Be16();
+  if (!frame.Ok()) return;
+  // A contact whose user information names no status is plainly online.
+  int image = kImageOnline;
+  for (unsigned i = 0; i < count; ++i) {
+    const uint16_t type = frame.Be16();
+    const uint16_t length = frame.Be16();
+    const uint8_t* value = frame.Take(length);
+    if (!frame.Ok()) return;
+    if (type != kTlvStatus) continue;
+    if (length < 4) return;
+    image = ImageForStatus(GetBe16(value + 2));
+    break;
+  }
+  context.frontend.SetContactImageByUin(uin, image);
+  context.frontend.SortContactList();
+}
+
+void ContactOffline(ProtocolContext& context, FrameReader frame) {
+  char uinText[512];
+  uint32_t uin;
+  frame.Seek(16);
+  if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
+  context.frontend.SetContactImageByUin(uin, kImageOffline);
+  context.frontend.SortContactList();
+}

@@ -1,0 +1,34 @@
+// The sign-on answers: family versions and the own short information, the roster check,
+// then everything that makes the session usable, and the switch to Online.
+#include "protocol/senders.h"
+#include "protocol/snac_handlers.h"
+#include "protocol/templates.h"
+#include "util/text.h"
+
+uint32_t OwnUin(const ProtocolContext& context) {
+  return uint32_t(ParseDecimal(context.settings.OwnUinText));
+}
+
+void SignOnStep1(ProtocolContext& context) {
+  SendImage(context.sink, kFamilyVersionsFrame);
+  // The reply to the request below fills the own nickname.
+  context.state.ShortInfoTarget = 1;
+  const uint32_t own = OwnUin(context);
+  SendShortInfoRequest(context.sink, own, own);
+}
+
+void SignOnStep2(ProtocolContext& context) { SendImage(context.sink, kRosterCheckFrame); }
+
+void SignOnStep3(ProtocolContext& context) {
+  SendOfflineRequest(context.sink, OwnUin(context));
+  SendImage(context.sink, kMessageParamsFrame);
+  SendImage(context.sink, kRosterActivateFrame);
+  // The status the user chose: after a reconnection, Away or Invisible never shows as Online.
+  const int chosen = context.state.ChosenStatus;
+  uint8_t status[sizeof kInitialStatusFrame];
+  std::memcpy(status, kInitialStatusFrame, sizeof status);
+  PutBe16(status + kInitialStatusCodeOffset, StatusCodeOf(chosen));
+  StampAndSend(context.sink, status, sizeof status);
+  SendImage(context.sink, kClientReadyFrame);
+  context.frontend.SignOnComplete(context.state);
+}

@@ -1,0 +1,57 @@
+// The contact list: the list-view rows that are the program's only store of contacts. Each row
+// has a display text and an owned record (a ContactRow, whose ContactEntry is what the rest of
+// the program reads) in its item data; the record holds the row's ContactImage, which the
+// control asks for when it draws the row. The records are also kept in display order beside
+// the control, so lookups and sorts need not walk or re-read the rows.
+// The functions work on g_contactList and run on the user-interface thread; the session thread
+// reaches them through RunOnUiThread (app/main_window.h).
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+
+#include "protocol/contact_order.h"
+
+// The list-view control (the main window's child; a test may put any list view here).
+extern HWND g_contactList;
+
+// The records rows own, from the process heap. (ui/contact_records.cpp)
+ContactRow* NewContactRecord();
+void ReleaseContactRecord(ContactRow* record);
+
+// Inserts a row with `text`, image 2 (offline) and a new record; the caller sorts afterwards.
+// false when no record could be allocated or the control refused the row: nothing is added.
+bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]);
+// Changes only the row's picture; false for a row that does not exist (for example -1).
+bool SetContactImage(int row, int image);
+// Changes the picture of every row holding the Uin; false when none does.
+bool SetContactImageByUin(uint32_t uin, int image);
+// Reads a row: its text (at most capacity - 1 characters, terminated; skipped when `text` is
+// null), its image and its record. Any output may be null. false for a row that does not exist.
+bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry** entry);
+// The same, for callers that want only the text, or a copy of the record.
+bool ReadContactText(int row, char* text, int capacity);
+bool ReadContactEntry(int row, ContactEntry* entry);
+// Answers the control's request for a row's picture (LVN_GETDISPINFO from g_contactList, sent
+// to its parent).
+void FillContactPicture(NMLVDISPINFOA* info);
+// The row with the keyboard focus, or -1.
+int FocusedContact();
+// First row in display order whose record holds the Uin, or -1.
+int FindRowByUin(uint32_t uin);
+// First row in display order whose record holds all four bytes (group id and item id), or -1.
+int FindRowByItemIds(const uint8_t itemIds[4]);
+// Puts the rows in the order of CompareContactRows.
+void SortContactList();
+// Deletes the row and releases its record; nothing for a row that does not exist.
+void RemoveContactRow(int row);
+// Deletes every row, releasing each record once.
+void ClearContactList();
+
+// Makes the changes until EndContactChanges one piece of work: rows are added without the
+// control placing them by their text, the sorts asked for in between become one at the end,
+// and the control draws the result once. The order at the end is the one the changes, each
+// followed by the sorts asked for, would give. Pairs do not nest.
+void BeginContactChanges();
+void EndContactChanges();
