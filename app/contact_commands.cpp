@@ -10,7 +10,8 @@
 #include "ui/contact_list.h"
 #include "protocol/delete_item_frame.h"
 #include "net/session_link.h"
-#include "ui/ui_state.h"
+#include "ui/boxes.h"
+#include "ui/window_state.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void ViewFocusedDetails(HWND mainWindow) {
 }
 
 void TellNotDeleted(HWND mainWindow) {
-  MessageBoxA(mainWindow, kNotDeletedText, "Tovi - Error", MB_OK | MB_ICONERROR);
+  ShowErrorBox(mainWindow, kNotDeletedText);
 }
 
 // The row goes only once the server has the deletion: a row removed on screen alone would
@@ -69,7 +70,7 @@ void DeleteFocused(HWND mainWindow) {
 void OpenMessageWindow(uint32_t uin, bool activate) {
   if (FindMessageWindow(uin)) return;
   HWND window = CreateMessageWindow(activate);
-  g_currentMessageWindow = window;
+  g_windows.currentMessageWindow = window;
   if (activate) ShowWindow(window, SW_SHOW);
   SendMessageA(window, UM_BINDUIN, 0, LPARAM(uin));
 }
@@ -77,7 +78,7 @@ void OpenMessageWindow(uint32_t uin, bool activate) {
 void ShowReceivedTexts(uint32_t uin, char* const* texts, size_t count) {
   // With no window active at all there is no one's keyboard to take.
   OpenMessageWindow(uin, GetForegroundWindow() == nullptr);
-  AppendReceivedTexts(g_currentMessageWindow, texts, count);
+  AppendReceivedTexts(g_windows.currentMessageWindow, texts, count);
 }
 
 void RunContactCommand(HWND mainWindow, int id) {

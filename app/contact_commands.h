@@ -6,14 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Sent synchronously by the session thread to the main window; the data pointed to lives
-// until the main window has handled the message.
-constexpr UINT UM_INCOMINGTEXT = WM_USER + 0x104;  // wParam sender's Uin, lParam its text
-constexpr UINT UM_AUTHREQUEST = WM_USER + 0x105;   // lParam the SNAC(13,19) frame
-constexpr UINT UM_AUTHREPLY = WM_USER + 0x106;     // lParam the SNAC(13,1B) frame
+#include "resources/window_messages.h"
+
 
 // Finds the conversation window bound to `uin`, or creates, shows and binds one (activated
-// only with `activate`); either way it is g_currentMessageWindow afterwards. An existing window
+// only with `activate`); either way it is g_windows.currentMessageWindow afterwards. An existing window
 // is neither shown nor activated.
 void OpenMessageWindow(uint32_t uin, bool activate = true);
 

@@ -14,30 +14,10 @@
 #include "app/session_frontend.h"
 #include "ui/settings_store.h"
 #include "app/status_commands.h"
-#include "ui/ui_state.h"
-
-HWND g_mainWindow;
-HWND g_statusLine;
-HMENU g_trayMenu;
-HMENU g_statusMenu;
-HMENU g_contactMenu;
-HMENU g_messageEditMenu;
-HMENU g_historyCopyMenu;
+#include "ui/ui_thread.h"
+#include "ui/window_state.h"
 
 namespace {
-
-HIMAGELIST g_contactImages;
-HFONT g_statusFont;
-// What the shell broadcasts when the task bar is created (again); 0 until the window exists.
-UINT g_taskbarCreated;
-
-// The request RunOnUiThread leaves for the user-interface thread while its caller waits.
-struct UiRequest {
-  CRITICAL_SECTION lock;  // one waiting caller at a time
-  void (*work)(void*);
-  void* context;
-  UiRequest() : work(nullptr), context(nullptr) { InitializeCriticalSection(&lock); }
-} g_uiRequest;
 
 struct MenuItem {
   const char* text;  // null for a separator
@@ -67,18 +47,18 @@ HMENU Fill(HMENU menu, const MenuItem (&items)[N]) {
 
 void CreatePopupMenus() {
   HMENU statusSubmenu = CreatePopupMenu();
-  g_trayMenu = CreatePopupMenu();
-  AppendMenuA(g_trayMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(statusSubmenu), "My Status");
-  Fill(g_trayMenu, kTrayItems);
+  g_windows.trayMenu = CreatePopupMenu();
+  AppendMenuA(g_windows.trayMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(statusSubmenu), "My Status");
+  Fill(g_windows.trayMenu, kTrayItems);
   Fill(statusSubmenu, kStatusItems);
-  g_statusMenu = Fill(CreatePopupMenu(), kStatusItems);
-  g_contactMenu = Fill(CreatePopupMenu(), kContactItems);
-  g_messageEditMenu = Fill(CreatePopupMenu(), kMessageEditItems);
-  g_historyCopyMenu = Fill(CreatePopupMenu(), kHistoryCopyItems);
+  g_windows.statusMenu = Fill(CreatePopupMenu(), kStatusItems);
+  g_windows.contactMenu = Fill(CreatePopupMenu(), kContactItems);
+  g_windows.messageEditMenu = Fill(CreatePopupMenu(), kMessageEditItems);
+  g_windows.historyCopyMenu = Fill(CreatePopupMenu(), kHistoryCopyItems);
 }
 
 HWND CreateChild(HWND parent, const char* className, DWORD style) {
-  return CreateWindowExA(0, className, nullptr, style, 0, 0, 0, 0, parent, nullptr, g_instance, nullptr);
+  return CreateWindowExA(0, className, nullptr, style, 0, 0, 0, 0, parent, nullptr, g_windows.instance, nullptr);
 }
 
 void Create(HWND window) {
@@ -86,29 +66,29 @@ void Create(HWND window) {
   // other, picture then name, and the list scrolls down only. In small-icon view Wine makes
   // every row at least 128 pixels wide, more than the window's first-run width, so the list
   // scrolled sideways and cut the pictures off.
-  g_contactList = CreateChild(window, WC_LISTVIEWA,
+  g_windows.contactList = CreateChild(window, WC_LISTVIEWA,
                               WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SORTDESCENDING);
   LVCOLUMNA column = {};
   column.mask = LVCF_WIDTH;
-  SendMessageA(g_contactList, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-  g_statusLine = CreateChild(window, "STATIC", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_CENTER);
-  g_statusFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "MS Sans Serif");
-  SendMessageA(g_statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(g_statusFont), 0);
+  SendMessageA(g_windows.contactList, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  g_windows.statusLine = CreateChild(window, "STATIC", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_CENTER);
+  g_windows.statusFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "MS Sans Serif");
+  SendMessageA(g_windows.statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(g_windows.statusFont), 0);
 
   g_protocol.StatusMode = kOffline;
-  g_currentDetailsWindow = nullptr;
+  g_windows.currentDetailsWindow = nullptr;
 
   // In resource-id order, so a row's image index is its icon's id - 16.
-  g_contactImages = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 5, 5);
+  g_windows.contactImages = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 5, 5);
   for (int id = IDI_TOVI_INVISIBLE; id <= IDI_TOVI_NA; ++id) {
-    HICON icon = LoadIconA(g_instance, MAKEINTRESOURCEA(id));
-    ImageList_AddIcon(g_contactImages, icon);
+    HICON icon = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(id));
+    ImageList_AddIcon(g_windows.contactImages, icon);
     DestroyIcon(icon);
   }
-  PostMessageA(g_contactList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_contactImages));
+  PostMessageA(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_windows.contactImages));
 
   CreatePopupMenus();
-  g_taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+  g_windows.taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
   AddTrayIcon(window);
 }
 
@@ -132,12 +112,12 @@ void LayOut(HWND window, WPARAM sizeType) {
   GetClientRect(window, &client);
   const int width = client.right, height = client.bottom;
   // The strip is 20 high but starts 18 above the bottom: its lower frame edge stays out of view.
-  MoveWindow(g_contactList, 0, 0, width - 1, height - 18, TRUE);
+  MoveWindow(g_windows.contactList, 0, 0, width - 1, height - 18, TRUE);
   // Room is left for the vertical bar, so the column fits whether a long list shows it or not.
   const int column = width - 1 - GetSystemMetrics(SM_CXVSCROLL);
-  SendMessageA(g_contactList, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(column > 0 ? column : 0, 0));
-  MoveWindow(g_statusLine, 0, height - 18, width, 20, TRUE);
-  SendMessageA(g_statusLine, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(StatusText(g_protocol.StatusMode)));
+  SendMessageA(g_windows.contactList, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(column > 0 ? column : 0, 0));
+  MoveWindow(g_windows.statusLine, 0, height - 18, width, 20, TRUE);
+  SendMessageA(g_windows.statusLine, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(StatusText(g_protocol.StatusMode)));
   if (sizeType == SIZE_MINIMIZED) {
     ShowWindow(window, SW_HIDE);
     AddTrayIcon(window);
@@ -166,7 +146,7 @@ void TrackAtCursor(HWND window, HMENU menu, UINT flags, bool toForeground) {
 void OnTrayNotify(HWND window, WPARAM iconId, LPARAM mouseMessage) {
   if (iconId != 0) return;
   if (mouseMessage == WM_RBUTTONDOWN) {
-    TrackAtCursor(window, g_trayMenu, TPM_RIGHTALIGN, true);
+    TrackAtCursor(window, g_windows.trayMenu, TPM_RIGHTALIGN, true);
     // Lets the menu close when the user clicks elsewhere.
     PostMessageA(window, WM_NULL, 0, 0);
   } else if (mouseMessage == WM_LBUTTONDBLCLK) {
@@ -181,7 +161,7 @@ LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
       // Only a double click on a row opens its conversation; empty space is no contact.
       if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0) RunCommand(window, IDM_SEND_MESSAGE, 0);
       return 0;
-    case NM_RCLICK: TrackAtCursor(window, g_contactMenu, 0, false); return 0;
+    case NM_RCLICK: TrackAtCursor(window, g_windows.contactMenu, 0, false); return 0;
     // Both forms: the picture's fields stand at the same places in each.
     case LVN_GETDISPINFOA: case LVN_GETDISPINFOW:
       FillContactPicture(reinterpret_cast<NMLVDISPINFOA*>(lParam));
@@ -190,19 +170,13 @@ LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void RunPendingRequest() {
-  void (*work)(void*) = g_uiRequest.work;
-  g_uiRequest.work = nullptr;
-  if (work) work(g_uiRequest.context);
-}
-
 }  // namespace
 
 void RegisterToviWinClass() {
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = g_instance;
-  windowClass.hIcon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
+  windowClass.hInstance = g_windows.instance;
+  windowClass.hIcon = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
   windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
@@ -213,10 +187,10 @@ void RegisterToviWinClass() {
 HWND CreateMainWindow(int x, int y, int width, int height) {
   // A tool window has no task-bar button; the tray icon stands for the program instead.
   return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, x, y,
-                         width, height, nullptr, nullptr, g_instance, nullptr);
+                         width, height, nullptr, nullptr, g_windows.instance, nullptr);
 }
 
-void RefreshStatusLine() { PostMessageA(g_mainWindow, WM_SIZE, 0, 0); }
+void RefreshStatusLine(HWND mainWindow) { PostMessageA(mainWindow, WM_SIZE, 0, 0); }
 
 void ToggleMainWindow(HWND window) {
   WINDOWPLACEMENT placement = {};
@@ -229,41 +203,27 @@ void ToggleMainWindow(HWND window) {
 }
 
 void ShutDownMainWindow() {
-  if (g_contactImages) {
+  if (g_windows.contactImages) {
     // Taken back from the list first: the control would otherwise release it again itself.
-    if (IsWindow(g_contactList)) SendMessageA(g_contactList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
-    ImageList_Destroy(g_contactImages);
-    g_contactImages = nullptr;
+    if (IsWindow(g_windows.contactList)) SendMessageA(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    ImageList_Destroy(g_windows.contactImages);
+    g_windows.contactImages = nullptr;
   }
   // The tray menu takes the status submenu hung under it along.
-  for (HMENU* menu : {&g_trayMenu, &g_messageEditMenu, &g_historyCopyMenu, &g_statusMenu, &g_contactMenu}) {
+  for (HMENU* menu : {&g_windows.trayMenu, &g_windows.messageEditMenu, &g_windows.historyCopyMenu, &g_windows.statusMenu, &g_windows.contactMenu}) {
     if (*menu) DestroyMenu(*menu);
     *menu = nullptr;
   }
   RemoveTrayIcon();
-  if (g_statusFont) DeleteObject(g_statusFont);
-  g_statusFont = nullptr;
+  if (g_windows.statusFont) DeleteObject(g_windows.statusFont);
+  g_windows.statusFont = nullptr;
   PostQuitMessage(0);
-}
-
-void RunOnUiThread(void (*work)(void* context), void* context) {
-  HWND window = g_mainWindow;
-  if (!window || GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
-    work(context);
-    return;
-  }
-  EnterCriticalSection(&g_uiRequest.lock);
-  g_uiRequest.context = context;
-  g_uiRequest.work = work;
-  SendMessageA(window, UM_RUNONUITHREAD, 0, 0);
-  g_uiRequest.work = nullptr;
-  LeaveCriticalSection(&g_uiRequest.lock);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // A shell that starts again (Explorer restarting) has no icons: without ours a window that
   // is hidden in the tray, with no task-bar button, could not be reached again.
-  if (message == g_taskbarCreated && g_taskbarCreated != 0) {
+  if (message == g_windows.taskbarCreated && g_windows.taskbarCreated != 0) {
     RestoreTrayIcon();
     return 0;
   }
@@ -277,9 +237,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_NOTIFY: return OnNotify(window, wParam, lParam);
     case WM_COMMAND: RunCommand(window, int(wParam), lParam); return 0;
-    case WM_RBUTTONDOWN: TrackAtCursor(window, g_statusMenu, TPM_RIGHTALIGN, true); return 0;
+    case WM_RBUTTONDOWN: TrackAtCursor(window, g_windows.statusMenu, TPM_RIGHTALIGN, true); return 0;
     case UM_TRAYNOTIFY: OnTrayNotify(window, wParam, lParam); return 0;
-    case UM_RUNONUITHREAD: RunPendingRequest(); return 0;
+    case UM_RUNONUITHREAD: RunPendingUiRequest(); return 0;
     case UM_SESSIONENDED: OnSessionEnded(window, wParam, lParam); return 0;
     case UM_SESSIONSIGNEDON: OnSessionSignedOn(window); return 0;
     case WM_TIMER: OnStatusTimer(window, wParam); return 0;

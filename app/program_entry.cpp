@@ -6,7 +6,7 @@
 
 #include "app/main_window.h"
 #include "ui/settings_store.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "util/text.h"
 
 namespace {
@@ -29,7 +29,7 @@ HMODULE LoadRichEdit() {
 void RunMessageLoop() {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (g_activeMessageWindow && IsDialogMessageA(g_activeMessageWindow, &message)) continue;
+    if (g_windows.activeMessageWindow && IsDialogMessageA(g_windows.activeMessageWindow, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
@@ -38,7 +38,7 @@ void RunMessageLoop() {
 }  // namespace
 
 [[noreturn]] void ProgramEntry() {
-  g_instance = GetModuleHandleA(nullptr);
+  g_windows.instance = GetModuleHandleA(nullptr);
 
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
   InitCommonControlsEx(&controls);
@@ -58,11 +58,11 @@ void RunMessageLoop() {
 
   int32_t place[4] = {int32_t(CW_USEDEFAULT), int32_t(CW_USEDEFAULT), kDefaultWidth, kDefaultHeight};
   ReadWindowPosition(key, place);
-  g_mainWindow = CreateMainWindow(place[0], place[1], place[2], place[3]);
+  g_windows.mainWindow = CreateMainWindow(place[0], place[1], place[2], place[3]);
   if (key) RegCloseKey(key);
 
-  ShowWindow(g_mainWindow, SW_SHOWNORMAL);
-  UpdateWindow(g_mainWindow);
+  ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
+  UpdateWindow(g_windows.mainWindow);
 
   RunMessageLoop();
 

@@ -9,15 +9,18 @@
 #include <new>
 
 #include "dialogs/authorization.h"
+#include "dialogs/authorization_ids.h"
 #include "protocol/dispatch.h"
 #include "resources/resource_ids.h"
 #include "app/contact_commands.h"
 #include "ui/contact_list.h"
+#include "ui/ui_thread.h"
 #include "app/main_window.h"
+#include "ui/boxes.h"
 #include "protocol/settings.h"
 #include "app/status_commands.h"
 #include "ui/tray_icon.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "net/session.h"
 #include "util/text.h"
 
@@ -289,18 +292,23 @@ void SessionFrontend::SignOnComplete(ProtocolState& state) {
   HWND window = mainWindow_;
   RunOnUiThread([&] {
     state.StatusMode = SignedOnStatus(state.ChosenStatus);
-    // WM_SIZE (0, 0) re-lays the window out and writes the status word of StatusMode.
-    PostMessageA(window, WM_SIZE, 0, 0);
+    RefreshStatusLine(window);
     SetTrayIcon(TrayIconOf(state.StatusMode));
     EnableMenuItem(GetMenu(window), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
   });
   SessionSignedOn();
 }
 
-void SessionFrontend::SetDetailsField(int controlId, const char* text) {
+void SessionFrontend::SetDetails(const char* nickname, const char* first, const char* last, const char* email) {
   Flush();
   // With no details window open the handle is 0 and nothing happens.
-  SendDlgItemMessageA(g_currentDetailsWindow, controlId, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  const struct {
+    int control;
+    const char* text;
+  } fields[] = {{IDC_DETAILS_NICKNAME, nickname}, {IDC_DETAILS_FIRST, first}, {IDC_DETAILS_LAST, last},
+                {IDC_DETAILS_EMAIL, email}};
+  for (const auto& f : fields)
+    SendDlgItemMessageA(g_windows.currentDetailsWindow, f.control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f.text));
 }
 
 void SessionFrontend::AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
@@ -311,7 +319,7 @@ void SessionFrontend::AddSearchResult(uint32_t uin, const char* nickname, const 
   // One unit on the user-interface thread: the window that owns the list cannot close
   // between the row and its columns.
   RunOnUiThread([&] {
-    HWND list = g_searchResultList;
+    HWND list = g_windows.searchResultList;
     if (!list) return;
     LVITEMA item = {};
     item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -332,7 +340,7 @@ void SessionFrontend::AddSearchResult(uint32_t uin, const char* nickname, const 
 
 void SessionFrontend::ShowNoUsersFound() {
   Flush();
-  QueueBox(mainWindow_, kBoxNoUsersFound, g_searchResultList, nullptr, 0);
+  QueueBox(mainWindow_, kBoxNoUsersFound, g_windows.searchResultList, nullptr, 0);
 }
 
 void SessionFrontend::ShowNotice(const char* text) {
@@ -347,10 +355,10 @@ void ShowSessionBox() {
   // The owner may have closed since the frame came (the Find/Add window): then the box has none.
   HWND owner = IsWindow(box->owner) ? box->owner : nullptr;
   switch (box->kind) {
-    case kBoxNoUsersFound: MessageBoxA(owner, "No User(s) Were Found.", "Tovi - Error", MB_OK); break;
+    case kBoxNoUsersFound: ShowErrorBox(owner, "No User(s) Were Found.", 0); break;
     case kBoxNotice: MessageBoxA(owner, static_cast<const char*>(data), "Tovi", MB_OK); break;
     case kBoxAuthRequest:
-      DialogBoxParamA(g_instance, MAKEINTRESOURCEA(107), owner, AuthRequestDialogProc, reinterpret_cast<LPARAM>(data));
+      DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(107), owner, AuthRequestDialogProc, reinterpret_cast<LPARAM>(data));
       break;
   }
   HeapFree(GetProcessHeap(), 0, box);

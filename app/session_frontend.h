@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "protocol/frontend.h"
+#include "resources/window_messages.h"
 
 // Carries each hand-off to the user-interface thread: contact-list work as synchronous units
 // there, notices as sent (not posted) messages to `mainWindow`, boxes and the modal
@@ -29,7 +30,7 @@ class SessionFrontend : public Frontend {
   void AuthReply(const uint8_t* frame) override;
   void ShowAuthRequestDialog(const uint8_t* frame) override;
   void SignOnComplete(ProtocolState& state) override;
-  void SetDetailsField(int controlId, const char* text) override;
+  void SetDetails(const char* nickname, const char* first, const char* last, const char* email) override;
   void AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
                        const char* email) override;
   void ShowNoUsersFound() override;
@@ -39,8 +40,6 @@ class SessionFrontend : public Frontend {
   HWND mainWindow_;
 };
 
-// Posted to the main window when a box or the Authorization Request dialog waits to be shown.
-constexpr UINT UM_SESSIONBOX = 0x509;
 // UM_SESSIONBOX: shows the first waiting box (modal, owned as the session asked).
 void ShowSessionBox();
 

@@ -15,7 +15,9 @@
 #include "protocol/reconnect_rule.h"
 #include "app/session_frontend.h"
 #include "protocol/status_frame.h"
+#include "ui/boxes.h"
 #include "ui/tray_icon.h"
+#include "app/main_window.h"
 #include "net/connect.h"
 #include "net/session.h"
 
@@ -44,15 +46,13 @@ void OpenHomePage(HWND mainWindow) {
   ShellExecuteA(nullptr, nullptr, kHomePage, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void RefreshStatus(HWND mainWindow) { PostMessageA(mainWindow, WM_SIZE, 0, 0); }
-
 void AnnounceStatus(HWND mainWindow, int mode) {
   uint8_t frame[kStatusFrameSize];
   BuildStatusFrame(frame, StatusCodeOf(mode));
   StampAndSend(SessionSink(), frame, sizeof frame); // a failed send changes nothing below
   g_protocol.StatusMode = mode;
   g_protocol.ChosenStatus = mode;
-  RefreshStatus(mainWindow);
+  RefreshStatusLine(mainWindow);
   SetTrayIcon(TrayIconOf(mode));
 }
 
@@ -92,7 +92,7 @@ void ChooseStatus(HWND mainWindow, int mode) {
     return;
   }
   if (mode != kOnline && !g_reconnect.on) {
-    MessageBoxA(mainWindow, "Please login before changing status.", "Tovi - Error", MB_OK | MB_ICONERROR);
+    ShowErrorBox(mainWindow, "Please login before changing status.");
     return;
   }
   // While a reconnection waits, choosing a status tries again at once, in that status.
@@ -105,7 +105,7 @@ void ShowOffline(HWND mainWindow) {
   ClearContactList();
   SetTrayIcon(IDI_TOVI_OFFLINE);
   g_protocol.StatusMode = kOffline;
-  RefreshStatus(mainWindow);
+  RefreshStatusLine(mainWindow);
 }
 
 void GoOffline(HWND mainWindow) {

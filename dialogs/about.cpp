@@ -4,10 +4,10 @@
 
 #include "dialogs/authorization_ids.h"
 #include "resources/resource_ids.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 
 void ShowAboutBox(HWND owner) {
-  DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, AboutDialogProc, 0);
+  DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, AboutDialogProc, 0);
 }
 
 INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {

@@ -10,10 +10,10 @@
 #include "protocol/senders.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
-#include "app/main_window.h"
+#include "ui/ui_thread.h"
 #include "net/session_link.h"
 #include "protocol/settings.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "util/received_text.h"
 #include "util/text.h"
 
@@ -98,7 +98,7 @@ void OpenReply(HWND window, const uint8_t* frame) {
 }  // namespace
 
 HWND OpenAuthRequestWindow(const uint8_t* frame) {
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
+  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
                                    AuthRequestDialogProc, LPARAM(frame));
   if (!window) return nullptr;
   SetPropA(window, kModelessProp, HANDLE(1));
@@ -107,7 +107,7 @@ HWND OpenAuthRequestWindow(const uint8_t* frame) {
 }
 
 HWND OpenAuthReplyWindow(const uint8_t* frame) {
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REPLY), nullptr, AuthReplyDialogProc,
+  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REPLY), nullptr, AuthReplyDialogProc,
                                    LPARAM(frame));
   ShowWindow(window, SW_SHOW);
   return window;

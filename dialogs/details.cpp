@@ -7,7 +7,7 @@
 #include "resources/resource_ids.h"
 #include "net/session_link.h"
 #include "protocol/settings.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "util/text.h"
 
 namespace {
@@ -16,7 +16,7 @@ void OpenDetails(HWND window, uint32_t uin) {
   char uinText[11];
   FormatDecimal(uin, uinText);
   SetDlgItemTextA(window, IDC_DETAILS_UIN, uinText);
-  g_currentDetailsWindow = window;
+  g_windows.currentDetailsWindow = window;
   // Without a session the window simply stays empty: there is nothing the user could retry.
   if (FrameSink* sink = SessionFrameSink())
     SendShortInfoRequest(*sink, uint32_t(ParseDecimal(g_settings.OwnUinText)), uin);
@@ -24,13 +24,13 @@ void OpenDetails(HWND window, uint32_t uin) {
 
 // Cleared before the window goes, so a late reply fills nothing.
 void ForgetDetails(HWND window) {
-  if (g_currentDetailsWindow == window) g_currentDetailsWindow = nullptr;
+  if (g_windows.currentDetailsWindow == window) g_windows.currentDetailsWindow = nullptr;
 }
 
 }  // namespace
 
 void ShowDetailsDialog(HWND owner, uint32_t uin) {
-  DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_DETAILS), owner, DetailsDialogProc, LPARAM(uin));
+  DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_DETAILS), owner, DetailsDialogProc, LPARAM(uin));
 }
 
 INT_PTR CALLBACK DetailsDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam) {

@@ -1,5 +1,5 @@
 // The User Details window: asks the directory for one contact's short information; the
-// session writes the answer's fields into it while it is g_currentDetailsWindow.
+// session writes the answer's fields into it while it is g_windows.currentDetailsWindow.
 #pragma once
 #include <windows.h>
 

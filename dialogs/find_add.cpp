@@ -1,5 +1,5 @@
 // The Find/Add Contacts window. Searches are answered later, on the session thread, by rows
-// written into g_searchResultList; an addition puts the row on the contact list and tells the
+// written into g_windows.searchResultList; an addition puts the row on the contact list and tells the
 // server in five frames.
 #include "dialogs/find_add.h"
 
@@ -17,7 +17,8 @@
 #include "ui/contact_list.h"
 #include "net/session_link.h"
 #include "protocol/settings.h"
-#include "ui/ui_state.h"
+#include "ui/boxes.h"
+#include "ui/window_state.h"
 #include "util/item_ids.h"
 #include "util/text.h"
 
@@ -35,7 +36,7 @@ bool Checked(HWND window, int id) {
 
 void OpenWindow(HWND window) {
   HWND list = ResultList(window);
-  g_searchResultList = list;
+  g_windows.searchResultList = list;
   static const char* const kTitles[] = {"Uin", "Nick", "First Name", "Last Name", "Email", "Gender"};
   for (int i = 0; i < 6; ++i) {
     LVCOLUMNA column = {};
@@ -82,7 +83,7 @@ void Search(HWND window) {
     }
   }
   // The answers belong to the window that asked, whichever Find/Add window opened last.
-  g_searchResultList = ResultList(window);
+  g_windows.searchResultList = ResultList(window);
   SendMessageA(ResultList(window), LVM_DELETEALLITEMS, 0, 0);
 }
 
@@ -105,7 +106,7 @@ void AddFocusedResult(HWND window) {
   const uint32_t uin = uint32_t(item.lParam);
 
   if (FindRowByUin(uin) >= 0) {
-    MessageBoxA(window, "The user is already in your contact list.", "Tovi - Error", MB_OK);
+    ShowErrorBox(window, "The user is already in your contact list.", 0);
     return;
   }
   FrameSink* sink = SessionFrameSink();
@@ -141,7 +142,7 @@ void AddFocusedResult(HWND window) {
 }  // namespace
 
 HWND OpenFindAddWindow() {
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_FIND_ADD), nullptr, FindAddDialogProc, 0);
+  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_FIND_ADD), nullptr, FindAddDialogProc, 0);
   ShowWindow(window, SW_SHOW);
   return window;
 }
@@ -153,7 +154,7 @@ INT_PTR CALLBACK FindAddDialogProc(HWND window, UINT message, WPARAM wParam, LPA
       break;
     case WM_CLOSE:
       // Cleared first, so the session never writes rows into a list that is going away.
-      if (g_searchResultList == ResultList(window)) g_searchResultList = nullptr;
+      if (g_windows.searchResultList == ResultList(window)) g_windows.searchResultList = nullptr;
       DestroyWindow(window);
       break;
     case WM_COMMAND:

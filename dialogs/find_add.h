@@ -4,7 +4,7 @@
 #include <windows.h>
 
 // Command 40011: a new window each time, without an owner, shown. The window opened last
-// owns g_searchResultList.
+// owns g_windows.searchResultList.
 HWND OpenFindAddWindow();
 
 INT_PTR CALLBACK FindAddDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

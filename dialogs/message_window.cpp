@@ -11,10 +11,10 @@
 #include "dialogs/message_window_ids.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
+#include "ui/boxes.h"
 #include "ui/contact_list.h"
-#include "app/main_window.h"
 #include "net/session_link.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "util/text.h"
 
 namespace {
@@ -143,7 +143,7 @@ void AppendReceived(HWND window, char* const* texts, size_t count) {
   FlashWindow(window, TRUE);
 }
 
-void ShowNotSent(HWND window) { MessageBoxA(window, kNotSentText, "Tovi - Error", MB_OK | MB_ICONERROR); }
+void ShowNotSent(HWND window) { ShowErrorBox(window, kNotSentText); }
 
 // Sends the whole input as one or more frames. Whatever went out is echoed once and leaves
 // the input box; whatever did not stays there for another try.
@@ -201,14 +201,14 @@ LRESULT CALLBACK EnterFilter(HWND input, UINT message, WPARAM wParam, LPARAM lPa
 // take them from the window being typed in.
 void TakeDialogKeys(HWND window) {
   HWND active = GetActiveWindow();
-  if (window == active || g_activeMessageWindow != active) g_activeMessageWindow = window;
+  if (window == active || g_windows.activeMessageWindow != active) g_windows.activeMessageWindow = window;
 }
 
 void Initialize(HWND window) {
   TakeDialogKeys(window);
   g_savedInputProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(GetDlgItem(window, IDC_MESSAGE_INPUT), GWLP_WNDPROC, LONG_PTR(EnterFilter)));
-  HICON icon = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
+  HICON icon = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
   PostMessageA(window, WM_SETICON, ICON_SMALL, LPARAM(icon));
   // A rich edit stops taking text at 32K characters unless told otherwise: a long
   // conversation would silently stop growing, and a long paste would be cut.
@@ -246,9 +246,9 @@ void ShowContextMenu(HWND window, LPARAM where) {
   const POINT point = {GET_X_LPARAM(where), GET_Y_LPARAM(where)};
   HMENU menu = nullptr;
   if (Contains(GetDlgItem(window, IDC_MESSAGE_INPUT), point))
-    menu = g_messageEditMenu;
+    menu = g_windows.messageEditMenu;
   else if (Contains(GetDlgItem(window, IDC_MESSAGE_HISTORY), point))
-    menu = g_historyCopyMenu;
+    menu = g_windows.historyCopyMenu;
   if (menu) TrackPopupMenu(menu, 0, point.x, point.y, 0, window, nullptr);
 }
 
@@ -346,13 +346,13 @@ INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 HWND CreateMessageWindow(bool activate) {
   if (activate)
-    return CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+    return CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
   // The template is visible, and a visible template is shown, and activated, as the dialog is
   // created; a copy without that style lets the window appear without activation.
-  HRSRC found = FindResourceA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), MAKEINTRESOURCEA(5));  // RT_DIALOG
-  HGLOBAL loaded = found ? LoadResource(g_instance, found) : nullptr;
+  HRSRC found = FindResourceA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), MAKEINTRESOURCEA(5));  // RT_DIALOG
+  HGLOBAL loaded = found ? LoadResource(g_windows.instance, found) : nullptr;
   const void* image = loaded ? LockResource(loaded) : nullptr;
-  const DWORD size = found ? SizeofResource(g_instance, found) : 0;
+  const DWORD size = found ? SizeofResource(g_windows.instance, found) : 0;
   if (!image || size < 16) return nullptr;
   void* copy = HeapAlloc(GetProcessHeap(), 0, size);
   if (!copy) return nullptr;
@@ -361,7 +361,7 @@ HWND CreateMessageWindow(bool activate) {
   const bool extended = static_cast<const WORD*>(copy)[1] == 0xFFFF;
   DWORD* style = reinterpret_cast<DWORD*>(static_cast<char*>(copy) + (extended ? 12 : 0));
   *style &= ~DWORD(WS_VISIBLE);
-  HWND window = CreateDialogIndirectParamA(g_instance, static_cast<LPCDLGTEMPLATEA>(copy), nullptr,
+  HWND window = CreateDialogIndirectParamA(g_windows.instance, static_cast<LPCDLGTEMPLATEA>(copy), nullptr,
                                            MessageWindowProc, 0);
   HeapFree(GetProcessHeap(), 0, copy);
   if (window) ShowWindow(window, SW_SHOWNOACTIVATE);
@@ -376,6 +376,6 @@ bool FindMessageWindow(uint32_t uin) {
   FindRequest request = {uin, nullptr};
   EnumWindows(MatchMessageWindow, LPARAM(&request));
   if (!request.found) return false;
-  g_currentMessageWindow = request.found;
+  g_windows.currentMessageWindow = request.found;
   return true;
 }

@@ -6,10 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Sent by whoever opens a conversation: lParam is the partner's Uin.
-constexpr UINT UM_BINDUIN = WM_USER + 0x102;  // 0x502
-// lParam points to a received NUL-terminated text, already in the ANSI code page.
-constexpr UINT UM_APPENDTEXT = WM_USER + 0x103;  // 0x503
+#include "resources/window_messages.h"
+
 
 INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -23,5 +21,5 @@ HWND CreateMessageWindow(bool activate);
 void AppendReceivedTexts(HWND window, char* const* texts, size_t count);
 
 // Finds the open conversation window bound to `uin`; when there is one it becomes
-// g_currentMessageWindow and the answer is true, otherwise g_currentMessageWindow is kept.
+// g_windows.currentMessageWindow and the answer is true, otherwise g_windows.currentMessageWindow is kept.
 bool FindMessageWindow(uint32_t uin);

@@ -7,7 +7,8 @@
 #include "dialogs/options_ids.h"
 #include "resources/resource_ids.h"
 #include "ui/settings_store.h"
-#include "ui/ui_state.h"
+#include "ui/boxes.h"
+#include "ui/window_state.h"
 #include "util/cipher.h"
 
 namespace {
@@ -77,7 +78,7 @@ void Fill(HWND dialog) {
   if (g_settings.Socks4Enabled != 0) CheckDlgButton(dialog, IDC_OPTIONS_USE_PROXY, BST_CHECKED);
 }
 
-void Refuse(HWND dialog, const char* text) { MessageBoxA(dialog, text, "Tovi - Error", MB_OK | MB_ICONERROR); }
+void Refuse(HWND dialog, const char* text) { ShowErrorBox(dialog, text); }
 
 void Save(HWND dialog) {
   // Lengths are measured on the whole entries, so nothing longer is ever cut to fit.
@@ -128,5 +129,5 @@ INT_PTR CALLBACK OptionsDialogProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 void ShowOptionsDialog(HWND owner) {
-  DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_OPTIONS), owner, OptionsDialogProc, 0);
+  DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_OPTIONS), owner, OptionsDialogProc, 0);
 }

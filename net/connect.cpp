@@ -106,5 +106,3 @@ bool SendAll(SOCKET socket, const uint8_t* data, size_t size) {
   }
   return true;
 }
-
-void ShowErrorBox(HWND owner, const char* text) { MessageBoxA(owner, text, "Tovi - Error", MB_OK | MB_ICONERROR); }

@@ -40,5 +40,3 @@ bool SkipFrame(SOCKET socket, bool* silent = nullptr);
 // for room, a bounded time each time. false when the bytes could not all be written.
 bool SendAll(SOCKET socket, const uint8_t* data, size_t size);
 
-// The program's error box: caption "Tovi - Error", an OK button.
-void ShowErrorBox(HWND owner, const char* text);

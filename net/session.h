@@ -7,12 +7,9 @@
 #include <cstdint>
 
 #include "protocol/frame.h"
+#include "resources/window_messages.h"
 
-// Posted to the main window when a SessionThread that nobody stopped ends (the server
-// closed the connection, or the login failed), so the window returns to the Offline state:
-// wParam says why (SessionEnd), lParam is 1 when the session had signed on.
-constexpr UINT UM_SESSIONENDED = 0x507;
-
+// Why a session ended: wParam of UM_SESSIONENDED.
 enum SessionEnd : WPARAM {
   // The connection ended by itself: closed or reset by the server, a receive or send error,
   // bytes out of step, a goodbye for another reason, nothing written for 30 s.
@@ -39,8 +36,6 @@ using SessionBlockDone = void (*)(HWND mainWindow, bool stopped);
 FrameSink& SessionSink();
 // The socket of the current session connection, or 0.
 SOCKET SessionSocket();
-// Posted to the main window when the current session's sign-on has completed.
-constexpr UINT UM_SESSIONSIGNEDON = 0x508;
 // Called once the sign-on has completed (on the SessionThread): the session is now signed on,
 // no longer limited to kAnswerSeconds of silence, and the window is told (UM_SESSIONSIGNEDON).
 void SessionSignedOn();

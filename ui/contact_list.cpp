@@ -3,7 +3,7 @@
 
 #include <commctrl.h>
 
-HWND g_contactList;
+#include "ui/window_state.h"
 
 namespace {
 
@@ -20,12 +20,12 @@ struct ListState {
   bool redrawDue = false;   // a picture changed within the group
 } g_state;
 
-// The kept rows of the control in g_contactList. A different control (a test's) starts with
+// The kept rows of the control in g_windows.contactList. A different control (a test's) starts with
 // none: the rows of the old one are left with it.
 ContactRows& Rows() {
-  if (g_state.list != g_contactList) {
+  if (g_state.list != g_windows.contactList) {
     g_state.rows.Forget();
-    g_state.list = g_contactList;
+    g_state.list = g_windows.contactList;
     g_state.arrangeDue = false;
   }
   return g_state.rows;
@@ -43,12 +43,12 @@ int CALLBACK CompareKeptPlaces(LPARAM a, LPARAM b, LPARAM) {
 
 void SortNow() {
   if (Rows().Settle()) {
-    SendMessageA(g_contactList, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareKeptPlaces));
+    SendMessageA(g_windows.contactList, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareKeptPlaces));
     g_state.arrangeDue = true;
   }
   // In small-icon view a sort reorders the rows but leaves them where they stood on screen;
   // arranging puts them where their order says, which is what the user reads.
-  if (g_state.arrangeDue) SendMessageA(g_contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
+  if (g_state.arrangeDue) SendMessageA(g_windows.contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
   g_state.arrangeDue = false;
 }
 
@@ -56,9 +56,9 @@ void SortNow() {
 // text, costs a great deal in a long list, and the sort at the end places them all anyway.
 void GoQuiet() {
   if (g_state.quiet) return;
-  SendMessageA(g_contactList, WM_SETREDRAW, FALSE, 0);
-  g_state.style = GetWindowLongA(g_contactList, GWL_STYLE);
-  SetWindowLongA(g_contactList, GWL_STYLE, g_state.style & ~(LVS_SORTASCENDING | LVS_SORTDESCENDING));
+  SendMessageA(g_windows.contactList, WM_SETREDRAW, FALSE, 0);
+  g_state.style = GetWindowLongA(g_windows.contactList, GWL_STYLE);
+  SetWindowLongA(g_windows.contactList, GWL_STYLE, g_state.style & ~(LVS_SORTASCENDING | LVS_SORTDESCENDING));
   g_state.quiet = true;
 }
 
@@ -79,7 +79,7 @@ bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
   item.pszText = const_cast<char*>(text);
   item.iImage = I_IMAGECALLBACK;  // the record's picture (FillContactPicture)
   item.lParam = reinterpret_cast<LPARAM>(record);
-  const int row = int(SendMessageA(g_contactList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  const int row = int(SendMessageA(g_windows.contactList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   if (row < 0) {
     ReleaseContactRecord(record);
     return false;
@@ -97,7 +97,7 @@ bool SetContactImage(int row, int image) {
   if (g_state.grouping)
     g_state.redrawDue = true;
   else
-    SendMessageA(g_contactList, LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+    SendMessageA(g_windows.contactList, LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
   return true;
 }
 
@@ -119,7 +119,7 @@ bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry*
     item.pszText = text;
     item.cchTextMax = capacity;
   }
-  if (!SendMessageA(g_contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return false;
+  if (!SendMessageA(g_windows.contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return false;
   if (text && capacity > 0) {
     // The control may answer with a pointer to its own copy instead of filling the buffer, and
     // some versions leave a text cut at the capacity without its terminator.
@@ -151,7 +151,7 @@ bool ReadContactEntry(int row, ContactEntry* entry) {
 }
 
 int FocusedContact() {
-  return int(SendMessageA(g_contactList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+  return int(SendMessageA(g_windows.contactList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
 }
 
 int FindRowByUin(uint32_t uin) { return Rows().FindUin(uin, nullptr); }
@@ -167,7 +167,7 @@ void SortContactList() {
 
 void RemoveContactRow(int row) {
   ContactEntry* entry = EntryOf(row);
-  if (!entry || !SendMessageA(g_contactList, LVM_DELETEITEM, WPARAM(row), 0)) return;
+  if (!entry || !SendMessageA(g_windows.contactList, LVM_DELETEITEM, WPARAM(row), 0)) return;
   Rows().Remove(row);
   ReleaseContactRecord(reinterpret_cast<ContactRow*>(entry));
   g_state.arrangeDue = true;
@@ -175,7 +175,7 @@ void RemoveContactRow(int row) {
 
 void ClearContactList() {
   ContactRows& rows = Rows();
-  if (!SendMessageA(g_contactList, LVM_DELETEALLITEMS, 0, 0)) return;
+  if (!SendMessageA(g_windows.contactList, LVM_DELETEALLITEMS, 0, 0)) return;
   for (int row = 0; row < rows.Count(); ++row) ReleaseContactRecord(rows.At(row));
   rows.Forget();
   g_state.arrangeDue = false;
@@ -191,12 +191,12 @@ void EndContactChanges() {
   if (g_state.sortAsked) SortNow();
   g_state.sortAsked = false;
   if (g_state.quiet) {
-    SetWindowLongA(g_contactList, GWL_STYLE, g_state.style);
-    SendMessageA(g_contactList, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(g_contactList, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    SetWindowLongA(g_windows.contactList, GWL_STYLE, g_state.style);
+    SendMessageA(g_windows.contactList, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(g_windows.contactList, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
     g_state.quiet = false;
   } else if (g_state.redrawDue) {
-    InvalidateRect(g_contactList, nullptr, TRUE);
+    InvalidateRect(g_windows.contactList, nullptr, TRUE);
   }
   g_state.redrawDue = false;
 }

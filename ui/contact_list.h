@@ -3,8 +3,8 @@
 // the program reads) in its item data; the record holds the row's ContactImage, which the
 // control asks for when it draws the row. The records are also kept in display order beside
 // the control, so lookups and sorts need not walk or re-read the rows.
-// The functions work on g_contactList and run on the user-interface thread; the session thread
-// reaches them through RunOnUiThread (app/main_window.h).
+// The functions work on g_windows.contactList and run on the user-interface thread; the session thread
+// reaches them through RunOnUiThread (ui/ui_thread.h).
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -13,8 +13,6 @@
 
 #include "protocol/contact_order.h"
 
-// The list-view control (the main window's child; a test may put any list view here).
-extern HWND g_contactList;
 
 // The records rows own, from the process heap. (ui/contact_records.cpp)
 ContactRow* NewContactRecord();
@@ -33,7 +31,7 @@ bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry*
 // The same, for callers that want only the text, or a copy of the record.
 bool ReadContactText(int row, char* text, int capacity);
 bool ReadContactEntry(int row, ContactEntry* entry);
-// Answers the control's request for a row's picture (LVN_GETDISPINFO from g_contactList, sent
+// Answers the control's request for a row's picture (LVN_GETDISPINFO from g_windows.contactList, sent
 // to its parent).
 void FillContactPicture(NMLVDISPINFOA* info);
 // The row with the keyboard focus, or -1.

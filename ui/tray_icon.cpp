@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "resources/resource_ids.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
   ~Locked() { LeaveCriticalSection(&g_tray.lock); }
 };
 
-HICON LoadProgramIcon(int iconId) { return LoadIconA(g_instance, MAKEINTRESOURCEA(iconId)); }
+HICON LoadProgramIcon(int iconId) { return LoadIconA(g_windows.instance, MAKEINTRESOURCEA(iconId)); }
 
 }  // namespace
 

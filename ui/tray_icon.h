@@ -4,8 +4,7 @@
 #pragma once
 #include <windows.h>
 
-// Callback message of the tray icon: wParam the icon id, lParam the mouse message.
-constexpr UINT UM_TRAYNOTIFY = WM_USER + 5;  // 0x405
+#include "resources/window_messages.h"
 
 // Fills the record afresh (offline icon, tip "Tovi", callbacks to `window`) and adds the icon.
 // While the icon exists the shell refuses the add, and the icon shown stays as it is.

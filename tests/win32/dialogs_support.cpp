@@ -9,7 +9,7 @@
 #include "ui/contact_list.h"
 #include "net/session_link.h"
 #include "protocol/settings.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "tests/native/hex.h"
 #include "util/text.h"
 
@@ -33,7 +33,7 @@ struct DialogEnvironment : testing::Environment {
   void SetUp() override {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    g_instance = GetModuleHandleA(nullptr);
+    g_windows.instance = GetModuleHandleA(nullptr);
   }
 };
 const auto* const g_environment = testing::AddGlobalTestEnvironment(new DialogEnvironment);
@@ -52,19 +52,19 @@ void DialogTest::SetUp() {
   g_protocol.RosterGroupId[1] = 0x34;
   g_protocol.ShortInfoTarget = 0;
   parent_ = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr,
-                            g_instance, nullptr);
-  g_contactList =
+                            g_windows.instance, nullptr);
+  g_windows.contactList =
       CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING, 0,
-                      0, 290, 390, parent_, nullptr, g_instance, nullptr);
-  ASSERT_TRUE(g_contactList);
+                      0, 290, 390, parent_, nullptr, g_windows.instance, nullptr);
+  ASSERT_TRUE(g_windows.contactList);
 }
 
 void DialogTest::TearDown() {
   ClearContactList();
   DestroyWindow(parent_);
-  g_contactList = nullptr;
-  g_searchResultList = nullptr;
-  g_currentDetailsWindow = nullptr;
+  g_windows.contactList = nullptr;
+  g_windows.searchResultList = nullptr;
+  g_windows.currentDetailsWindow = nullptr;
 }
 
 void DialogTest::AddContact(const char* text, uint32_t uin, int image) {

@@ -28,7 +28,7 @@ struct RecordingSink : FrameSink {
 };
 extern RecordingSink g_sink;
 
-// Installs g_sink as the session's (emptied, connected), a fresh contact list as g_contactList,
+// Installs g_sink as the session's (emptied, connected), a fresh contact list as g_windows.contactList,
 // the own Uin 123456789, RosterGroupId 12 34 and ShortInfoTarget 0; removes them afterwards.
 class DialogTest : public testing::Test {
  protected:

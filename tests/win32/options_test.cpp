@@ -13,7 +13,7 @@
 #include "dialogs/options_ids.h"
 #include "resources/resource_ids.h"
 #include "protocol/settings.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "tests/win32/redirected_registry.h"
 #include "tests/win32/thread_pump.h"
 #include "tests/win32/win32_transport_support.h"
@@ -29,7 +29,7 @@ public:
   void SetUp() override {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
-    g_instance = GetModuleHandleA(nullptr);
+    g_windows.instance = GetModuleHandleA(nullptr);
   }
 };
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
@@ -51,7 +51,7 @@ Settings Sample() {
 // The dialog from template 102, modeless so the test can drive it; EndDialog hides it.
 struct Dialog {
   Dialog() {
-    window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_OPTIONS), nullptr, OptionsDialogProc, 0);
+    window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_OPTIONS), nullptr, OptionsDialogProc, 0);
     ShowWindow(window, SW_SHOW);
   }
   ~Dialog() { DestroyWindow(window); }

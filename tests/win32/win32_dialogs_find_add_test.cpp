@@ -13,7 +13,7 @@
 #include "dialogs/find_add_ids.h"
 #include "ui/contact_list.h"
 #include "app/session_frontend.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "tests/native/hex.h"
 #include "tests/win32/dialogs_support.h"
 
@@ -65,7 +65,7 @@ class FindAddTest : public DialogTest {
 };
 
 TEST_F(FindAddTest, OpensWithUinSearchAnEmptyListAndSixColumns) {
-  EXPECT_EQ(g_searchResultList, list_);
+  EXPECT_EQ(g_windows.searchResultList, list_);
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_EQ(IsDlgButtonChecked(window_, IDC_FIND_BY_UIN), BST_CHECKED);
   EXPECT_EQ(IsDlgButtonChecked(window_, IDC_FIND_BY_EMAIL), BST_UNCHECKED);
@@ -300,14 +300,14 @@ TEST_F(FindAddTest, ResultsLandInTheWindowThatSearched) {
   HWND older = window_;
   HWND newer = OpenFindAddWindow();
   HWND newerList = GetDlgItem(newer, IDC_FIND_RESULTS);
-  EXPECT_EQ(g_searchResultList, newerList);
+  EXPECT_EQ(g_windows.searchResultList, newerList);
   Found(1111111, "Ann");  // the newer window's own rows, from a search of its own
 
   // A search from the older window clears and fills the older window, and leaves the newer
   // one's rows alone.
   SendMessageA(older, WM_COMMAND, IDC_FIND_SEARCH, 0);
   EXPECT_EQ(g_sink.frames.size(), 1u);
-  EXPECT_EQ(g_searchResultList, list_);
+  EXPECT_EQ(g_windows.searchResultList, list_);
   Found(1234567, "Bob");
   EXPECT_EQ(Rows(list_), 1);
   EXPECT_EQ(Cell(list_, 0, 1), "Bob");
@@ -317,21 +317,21 @@ TEST_F(FindAddTest, ResultsLandInTheWindowThatSearched) {
   // A search that could not be sent changes neither window.
   g_sink.state = RecordingSink::kNoSession;
   EXPECT_EQ(CatchBoxes([&] { SendMessageA(newer, WM_COMMAND, IDC_FIND_SEARCH, 0); }), std::vector<Box>{kNotSent});
-  EXPECT_EQ(g_searchResultList, list_);
+  EXPECT_EQ(g_windows.searchResultList, list_);
   g_sink.state = RecordingSink::kConnected;
 
   SendMessageA(newer, WM_COMMAND, IDC_FIND_SEARCH, 0);
-  EXPECT_EQ(g_searchResultList, newerList);
+  EXPECT_EQ(g_windows.searchResultList, newerList);
   SendMessageA(newer, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(newer));
-  EXPECT_EQ(g_searchResultList, nullptr);
+  EXPECT_EQ(g_windows.searchResultList, nullptr);
   Found(7654321, "Late");
   EXPECT_EQ(Rows(list_), 1);
 
   // Closing a window that no longer owns the list leaves the owner alone.
   HWND third = OpenFindAddWindow();
   SendMessageA(older, WM_CLOSE, 0, 0);
-  EXPECT_EQ(g_searchResultList, GetDlgItem(third, IDC_FIND_RESULTS));
+  EXPECT_EQ(g_windows.searchResultList, GetDlgItem(third, IDC_FIND_RESULTS));
   SendMessageA(third, WM_CLOSE, 0, 0);
 }
 

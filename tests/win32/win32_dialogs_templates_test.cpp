@@ -12,7 +12,7 @@
 #include "dialogs/authorization_ids.h"
 #include "dialogs/find_add_ids.h"
 #include "resources/resource_ids.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "tests/win32/dialogs_support.h"
 #include "tovi_version.h"
 
@@ -151,9 +151,9 @@ const WORD* SkipNameOrOrdinal(const WORD* p) {
 
 TemplateHead ReadTemplate(int id) {
   TemplateHead head;
-  HRSRC found = FindResourceA(g_instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));  // RT_DIALOG
+  HRSRC found = FindResourceA(g_windows.instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));  // RT_DIALOG
   if (!found) return head;
-  const auto* p = static_cast<const WORD*>(LockResource(LoadResource(g_instance, found)));
+  const auto* p = static_cast<const WORD*>(LockResource(LoadResource(g_windows.instance, found)));
   if (p[0] != 1 || p[1] != 0xFFFF) return head;  // not an extended template
   head.exStyle = *reinterpret_cast<const DWORD*>(p + 4);
   head.style = *reinterpret_cast<const DWORD*>(p + 6);
@@ -192,7 +192,7 @@ TEST(DialogTemplates, DialogFramesSizesAndFonts) {
 TEST(DialogTemplates, ControlsInTemplateOrder) {
   for (const ExpectedDialog& expected : kDialogs) {
     SCOPED_TRACE(expected.title);
-    HWND dialog = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(expected.id), nullptr, Inert, 0);
+    HWND dialog = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(expected.id), nullptr, Inert, 0);
     ASSERT_TRUE(dialog);
     HWND control = GetWindow(dialog, GW_CHILD);
     for (const ExpectedControl& c : expected.controls) {

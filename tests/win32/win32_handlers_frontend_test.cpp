@@ -17,7 +17,7 @@
 #include "app/main_window.h"
 #include "app/session_frontend.h"
 #include "ui/tray_icon.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "tests/native/protocol_fakes.h"
 #include "dialogs/authorization_ids.h"
 #include "tests/win32/thread_pump.h"
@@ -58,7 +58,7 @@ struct SessionRun {
 DWORD WINAPI DispatchOnSessionThread(void* parameter) {
   auto* run = static_cast<SessionRun*>(parameter);
   std::strcpy(run->settings.OwnUinText, "123456789");
-  SessionFrontend frontend(g_mainWindow);
+  SessionFrontend frontend(g_windows.mainWindow);
   ProtocolContext context{run->sink, frontend, run->settings, g_protocol};
   for (const ByteVector& frame : run->frames) DispatchSnac(context, frame.data(), frame.size());
   return 0;
@@ -70,34 +70,34 @@ void RunOnSessionThread(SessionRun& run) { ASSERT_TRUE(RunOnSecondThread(Dispatc
 class SessionFrontendTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    g_instance = GetModuleHandleA(nullptr);
+    g_windows.instance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = MainWindowProc;
-    windowClass.hInstance = g_instance;
+    windowClass.hInstance = g_windows.instance;
     windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
     windowClass.lpszClassName = kMainWindowClass;
     RegisterClassA(&windowClass);
-    g_mainWindow =
+    g_windows.mainWindow =
         CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, 100,
-                        100, 125, 300, nullptr, nullptr, g_instance, nullptr);
-    ShowWindow(g_mainWindow, SW_SHOWNORMAL);
+                        100, 125, 300, nullptr, nullptr, g_windows.instance, nullptr);
+    ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
     PumpUntilEnded(nullptr);
   }
   static void TearDownTestSuite() {
-    DestroyWindow(g_mainWindow);
-    g_mainWindow = nullptr;
+    DestroyWindow(g_windows.mainWindow);
+    g_windows.mainWindow = nullptr;
     PumpUntilEnded(nullptr);
   }
 
   static std::string StatusLine() {
     char text[32] = {};
-    GetWindowTextA(g_statusLine, text, sizeof text);
+    GetWindowTextA(g_windows.statusLine, text, sizeof text);
     return text;
   }
   static bool AddUserGrayed() {
-    return GetMenuState(GetMenu(g_mainWindow), IDM_ADD_USER, MF_BYCOMMAND) & MF_GRAYED;
+    return GetMenuState(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND) & MF_GRAYED;
   }
   struct Row {
     std::string text;
@@ -108,7 +108,7 @@ class SessionFrontendTest : public testing::Test {
   // The rows as the control shows them: the picture is what it asks the main window for.
   static std::vector<Row> Rows() {
     std::vector<Row> rows;
-    const int count = int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0));
+    const int count = int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
       char text[64] = {};
       LVITEMA item = {};
@@ -116,7 +116,7 @@ class SessionFrontendTest : public testing::Test {
       item.iItem = i;
       item.pszText = text;
       item.cchTextMax = sizeof text;
-      SendMessageA(g_contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      SendMessageA(g_windows.contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
       const auto* entry = reinterpret_cast<const ContactEntry*>(item.lParam);
       rows.push_back({item.pszText, item.iImage, entry ? entry->uin : 0});
     }
@@ -135,8 +135,8 @@ DWORD WINAPI DispatchBlocksOnSessionThread(void* parameter) {
   auto* run = static_cast<BlockRun*>(parameter);
   for (size_t b = 0; b < run->blocks.size(); ++b) {
     for (const ByteVector& frame : run->blocks[b])
-      DispatchSessionFrame(g_mainWindow, frame.data(), frame.size());
-    EndSessionBlock(g_mainWindow, run->stopLast && b + 1 == run->blocks.size());
+      DispatchSessionFrame(g_windows.mainWindow, frame.data(), frame.size());
+    EndSessionBlock(g_windows.mainWindow, run->stopLast && b + 1 == run->blocks.size());
   }
   return 0;
 }
@@ -161,11 +161,11 @@ ByteVector Roster(const std::vector<std::string>& uins) {
 }
 
 TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline) {
-  ASSERT_TRUE(g_mainWindow);
+  ASSERT_TRUE(g_windows.mainWindow);
   ASSERT_EQ(StatusLine(), "OFFLINE");
   ASSERT_TRUE(AddUserGrayed());
-  const HICON offline = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_OFFLINE));
-  const HICON online = LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_ONLINE));
+  const HICON offline = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_OFFLINE));
+  const HICON online = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_ONLINE));
   ASSERT_FALSE(g_notifyCalls.empty());
   ASSERT_EQ(g_notifyCalls.back().icon, offline);
 
@@ -202,7 +202,7 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
   const NotifyCall& call = g_notifyCalls.back();
   EXPECT_EQ(call.message, DWORD(NIM_MODIFY));
   EXPECT_EQ(call.icon, online);
-  EXPECT_EQ(call.thread, GetWindowThreadProcessId(g_mainWindow, nullptr));
+  EXPECT_EQ(call.thread, GetWindowThreadProcessId(g_windows.mainWindow, nullptr));
   EXPECT_EQ(call.statusMode, kOnline);
   // Step 1's two frames, the roster check, and the five that complete the sign-on, once.
   EXPECT_EQ(run.sink.frames.size(), 8u);
@@ -212,7 +212,7 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
 
 // One person in two groups: both rows follow every presence change and the order.
 TEST_F(SessionFrontendTest, AContactOnTwoRowsShowsOnePresenceOnBoth) {
-  ASSERT_TRUE(g_mainWindow);
+  ASSERT_TRUE(g_windows.mainWindow);
   const ByteVector roster = Snac(0x0013, 0x0006,
                                  Bytes()
                                      .U8(0)
@@ -235,7 +235,7 @@ TEST_F(SessionFrontendTest, AContactOnTwoRowsShowsOnePresenceOnBoth) {
 // A pending addition asks the list when its reply comes, after the rows the block has added
 // before it: a contact already there is not added a second time.
 TEST_F(SessionFrontendTest, APendingAdditionOfAListedContactAddsNoSecondRow) {
-  ASSERT_TRUE(g_mainWindow);
+  ASSERT_TRUE(g_windows.mainWindow);
   const ByteVector reply = MetaReply(
       0x07DA, Bytes().Le16(0x0104).U8(0x0A).DirString("Al").DirString("").DirString("").DirString(""));
   g_protocol.ShortInfoTarget = 10;
@@ -249,18 +249,18 @@ TEST_F(SessionFrontendTest, APendingAdditionOfAListedContactAddsNoSecondRow) {
 
 // Explorer starting again has lost every icon: the program adds its own back as it was.
 TEST_F(SessionFrontendTest, ANewTaskBarGetsTheTrayIconBackWithItsPicture) {
-  ASSERT_TRUE(g_mainWindow);
+  ASSERT_TRUE(g_windows.mainWindow);
   SetTrayIcon(IDI_TOVI_AWAY);
   const size_t callsBefore = g_notifyCalls.size();
-  SendMessageA(g_mainWindow, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+  SendMessageA(g_windows.mainWindow, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
   ASSERT_EQ(g_notifyCalls.size(), callsBefore + 1);
   EXPECT_EQ(g_notifyCalls.back().message, DWORD(NIM_ADD));
-  EXPECT_EQ(g_notifyCalls.back().icon, LoadIconA(g_instance, MAKEINTRESOURCEA(IDI_TOVI_AWAY)));
+  EXPECT_EQ(g_notifyCalls.back().icon, LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_AWAY)));
   SetTrayIcon(IDI_TOVI_OFFLINE);
 }
 
 TEST_F(SessionFrontendTest, BlocksFromTheReceiveLoopLandAsTheirFramesAskedAndAStoppedBlockIsDropped) {
-  ASSERT_TRUE(g_mainWindow);
+  ASSERT_TRUE(g_windows.mainWindow);
   BlockRun run;
   run.blocks = {
       {Roster({"50", "40", "30", "20", "10"}), Presence("30", 0x0000), Presence("50", 0x0001)},
@@ -284,7 +284,7 @@ WNDPROC g_editProc;
 LRESULT CALLBACK RecordPicturesAtField(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SETTEXT) {
     std::vector<int> pictures;
-    for (int row = 0; row < int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0)); ++row) {
+    for (int row = 0; row < int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)); ++row) {
       int image = -1;
       ReadContactRow(row, nullptr, 0, &image, nullptr);
       pictures.push_back(image);
@@ -295,13 +295,13 @@ LRESULT CALLBACK RecordPicturesAtField(HWND window, UINT message, WPARAM wParam,
 }
 
 TEST_F(SessionFrontendTest, HeldListChangesReachTheListBeforeALaterHandOff) {
-  ASSERT_TRUE(g_mainWindow);
+  ASSERT_TRUE(g_windows.mainWindow);
   HWND details =
-      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, g_instance, nullptr);
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, g_windows.instance, nullptr);
   HWND nickname = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 50, 20, details,
-                                  reinterpret_cast<HMENU>(INT_PTR(1020)), g_instance, nullptr);
+                                  reinterpret_cast<HMENU>(INT_PTR(1020)), g_windows.instance, nullptr);
   g_editProc = WNDPROC(SetWindowLongPtrA(nickname, GWLP_WNDPROC, LONG_PTR(RecordPicturesAtField)));
-  g_currentDetailsWindow = details;
+  g_windows.currentDetailsWindow = details;
   g_protocol.ShortInfoTarget = 0;
   g_picturesAtEachField.clear();
 
@@ -313,17 +313,17 @@ TEST_F(SessionFrontendTest, HeldListChangesReachTheListBeforeALaterHandOff) {
   RunBlocksOnSessionThread(run);
   EXPECT_EQ(g_picturesAtEachField, (std::vector<std::vector<int>>{{kImageAway, kImageOffline}}));
 
-  g_currentDetailsWindow = nullptr;
+  g_windows.currentDetailsWindow = nullptr;
   DestroyWindow(details);
   ClearContactList();
 }
 
 TEST_F(SessionFrontendTest, DirectoryRepliesFillTheSearchListAndTheDetailsFields) {
-  ASSERT_TRUE(g_mainWindow);
+  ASSERT_TRUE(g_windows.mainWindow);
   // A report list with the Find/Add window's six columns, and a window holding the details
   // window's four edits and its Uin static.
-  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100, g_mainWindow,
-                              nullptr, g_instance, nullptr);
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100, g_windows.mainWindow,
+                              nullptr, g_windows.instance, nullptr);
   for (int i = 0; i < 6; ++i) {
     LVCOLUMNA column = {};
     column.mask = LVCF_WIDTH;
@@ -331,12 +331,12 @@ TEST_F(SessionFrontendTest, DirectoryRepliesFillTheSearchListAndTheDetailsFields
     SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(i), reinterpret_cast<LPARAM>(&column));
   }
   HWND details =
-      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, g_instance, nullptr);
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, g_windows.instance, nullptr);
   for (int id : {1016, 1019, 1020, 1021, 1022})
     CreateWindowExA(0, "EDIT", "-", WS_CHILD, 0, 0, 50, 20, details, reinterpret_cast<HMENU>(INT_PTR(id)),
-                    g_instance, nullptr);
-  g_searchResultList = list;
-  g_currentDetailsWindow = details;
+                    g_windows.instance, nullptr);
+  g_windows.searchResultList = list;
+  g_windows.currentDetailsWindow = details;
   g_protocol.ShortInfoTarget = 0;
 
   const ByteVector fields =
@@ -373,8 +373,8 @@ TEST_F(SessionFrontendTest, DirectoryRepliesFillTheSearchListAndTheDetailsFields
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"-", "al@x.org", "Al", "Alan", "Smith"}));
 
-  g_searchResultList = nullptr;
-  g_currentDetailsWindow = nullptr;
+  g_windows.searchResultList = nullptr;
+  g_windows.currentDetailsWindow = nullptr;
   DestroyWindow(details);
   DestroyWindow(list);
 }
@@ -383,10 +383,10 @@ TEST_F(SessionFrontendTest, DirectoryRepliesFillTheSearchListAndTheDetailsFields
 // (without this thread serving it), and the user-interface thread shows them afterwards, with
 // their texts, titles and owners.
 TEST_F(SessionFrontendTest, BoxesAndTheRequestDialogOpenWithoutHoldingTheSessionThread) {
-  ASSERT_TRUE(g_mainWindow);
-  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100, g_mainWindow,
-                              nullptr, g_instance, nullptr);
-  g_searchResultList = list;
+  ASSERT_TRUE(g_windows.mainWindow);
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100, g_windows.mainWindow,
+                              nullptr, g_windows.instance, nullptr);
+  g_windows.searchResultList = list;
   const ByteVector request = Snac(
       0x0004, 0x0007,
       Bytes().Be32(1).Be32(2).Be16(4).ByteCounted("7654321").Be16(0).Be16(0).Tlv(
@@ -413,9 +413,9 @@ TEST_F(SessionFrontendTest, BoxesAndTheRequestDialogOpenWithoutHoldingTheSession
   EXPECT_EQ(errors.Owners(), std::vector<HWND>{GetAncestor(list, GA_ROOT)});
   ASSERT_EQ(notices.Texts().size(), 1u);
   EXPECT_NE(notices.Texts()[0].find("87654321"), std::string::npos) << notices.Texts()[0];
-  EXPECT_EQ(notices.Owners(), std::vector<HWND>{g_mainWindow});
-  EXPECT_EQ(requests.Owners(), std::vector<HWND>{g_mainWindow});
-  g_searchResultList = nullptr;
+  EXPECT_EQ(notices.Owners(), std::vector<HWND>{g_windows.mainWindow});
+  EXPECT_EQ(requests.Owners(), std::vector<HWND>{g_windows.mainWindow});
+  g_windows.searchResultList = nullptr;
   DestroyWindow(list);
 }
 

@@ -40,10 +40,10 @@ Block Frames(std::vector<ByteVector> frames) {
 DWORD WINAPI RunBlocks(void* parameter) {
   for (const Block& block : *static_cast<std::vector<Block>*>(parameter)) {
     for (const ByteVector& frame : block.frames)
-      DispatchSessionFrame(g_mainWindow, frame.data(), frame.size());
-    SessionFrontend frontend(g_mainWindow);
+      DispatchSessionFrame(g_windows.mainWindow, frame.data(), frame.size());
+    SessionFrontend frontend(g_windows.mainWindow);
     for (const auto& [uin, text] : block.direct) frontend.IncomingText(uin, text.c_str());
-    EndSessionBlock(g_mainWindow, block.stopped);
+    EndSessionBlock(g_windows.mainWindow, block.stopped);
   }
   return 0;
 }
@@ -87,7 +87,7 @@ class MessageBlockTest : public message_test::MessageTest {
   void ExpectKeyboardStillWithTheUser() {
     EXPECT_EQ(GetActiveWindow(), typing_);
     EXPECT_EQ(GetFocus(), GetDlgItem(typing_, IDC_MESSAGE_INPUT));
-    EXPECT_EQ(g_activeMessageWindow, typing_);
+    EXPECT_EQ(g_windows.activeMessageWindow, typing_);
     EXPECT_EQ(g_flashes[typing_], 0);
   }
   HWND typing_ = nullptr;

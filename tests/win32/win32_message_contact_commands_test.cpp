@@ -17,7 +17,7 @@ constexpr char kNotDeleted[] = "The contact was not deleted: you are not connect
 constexpr char kConfirm[] = "Are you sure that you want to delete the user?";
 
 void Command(int id) {
-  SendMessageA(g_mainWindow, WM_COMMAND, WPARAM(id), 0);
+  SendMessageA(g_windows.mainWindow, WM_COMMAND, WPARAM(id), 0);
   Pump();
 }
 
@@ -25,21 +25,21 @@ void Focus(uint32_t uin) {
   LVITEMA item = {};
   item.stateMask = item.state = LVIS_FOCUSED;
   ASSERT_NE(FindRowByUin(uin), -1);
-  SendMessageA(g_contactList, LVM_SETITEMSTATE, WPARAM(FindRowByUin(uin)), LPARAM(&item));
+  SendMessageA(g_windows.contactList, LVM_SETITEMSTATE, WPARAM(FindRowByUin(uin)), LPARAM(&item));
   ASSERT_EQ(FocusedContact(), FindRowByUin(uin));
 }
 
 void Incoming(uint32_t uin, const char* text) {
   char buffer[1024];
   lstrcpynA(buffer, text, sizeof buffer);
-  SendMessageA(g_mainWindow, UM_INCOMINGTEXT, WPARAM(uin), LPARAM(buffer));
+  SendMessageA(g_windows.mainWindow, UM_INCOMINGTEXT, WPARAM(uin), LPARAM(buffer));
   Pump();
 }
 
 std::vector<std::string> RowTexts() {
   std::vector<std::string> texts;
   for (int row = -1;
-       (row = int(SendMessageA(g_contactList, LVM_GETNEXTITEM, WPARAM(row), LVNI_ALL))) != -1;) {
+       (row = int(SendMessageA(g_windows.contactList, LVM_GETNEXTITEM, WPARAM(row), LVNI_ALL))) != -1;) {
     char text[64];
     ReadContactText(row, text, sizeof text);
     texts.push_back(text);
@@ -55,7 +55,7 @@ TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
   Incoming(5551, "hello");
   ASSERT_EQ(MessageWindowsOf(5551).size(), 1u);
   HWND window = MessageWindowsOf(5551)[0];
-  EXPECT_EQ(g_currentMessageWindow, window);
+  EXPECT_EQ(g_windows.currentMessageWindow, window);
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(WindowText(window), "5551");  // bound before the text arrived
   Incoming(5551, "again");
@@ -64,7 +64,7 @@ TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
   Incoming(5552, "someone else");
   EXPECT_EQ(MessageWindowsOf(5552).size(), 1u);
   EXPECT_EQ(MessageWindowsOf(5551), std::vector<HWND>{window});
-  EXPECT_EQ(g_currentMessageWindow, MessageWindowsOf(5552)[0]);
+  EXPECT_EQ(g_windows.currentMessageWindow, MessageWindowsOf(5552)[0]);
 }
 
 TEST_F(ContactCommandTest, AWindowOpenedByAReceivedTextAppearsWithoutActivation) {
@@ -84,7 +84,7 @@ TEST_F(ContactCommandTest, AWindowOpenedByAReceivedTextAppearsWithoutActivation)
   EXPECT_EQ(ItemText(opened, IDC_MESSAGE_HISTORY), "5553:\r\na new sender\r\n");
   EXPECT_EQ(GetActiveWindow(), typing);
   EXPECT_EQ(GetFocus(), input);
-  EXPECT_EQ(g_activeMessageWindow, typing);
+  EXPECT_EQ(g_windows.activeMessageWindow, typing);
 }
 
 TEST_F(ContactCommandTest, SendMessageOpensTheFocusedContactsWindowOnce) {
@@ -102,8 +102,8 @@ TEST_F(ContactCommandTest, SendMessageOpensTheFocusedContactsWindowOnce) {
   HWND window = MessageWindowsOf(7002)[0];
   EXPECT_EQ(WindowText(window), "Dave");
   Command(IDM_SEND_MESSAGE);
-  NMHDR doubleClick = {g_contactList, 0, UINT(NM_DBLCLK)};
-  SendMessageA(g_mainWindow, WM_NOTIFY, 0, LPARAM(&doubleClick));
+  NMHDR doubleClick = {g_windows.contactList, 0, UINT(NM_DBLCLK)};
+  SendMessageA(g_windows.mainWindow, WM_NOTIFY, 0, LPARAM(&doubleClick));
   Pump();
   EXPECT_EQ(MessageWindowsOf(7002), std::vector<HWND>{window});
   EXPECT_TRUE(MessageWindowsOf(7001).empty());
@@ -210,7 +210,7 @@ TEST_F(ContactCommandTest, DeleteUserOfOneOfAContactsTwoRowsDeletesThatRowOnly) 
   SortContactList();
   LVITEMA item = {};
   item.stateMask = item.state = LVIS_FOCUSED;
-  SendMessageA(g_contactList, LVM_SETITEMSTATE, WPARAM(FindRowByItemIds(second)), LPARAM(&item));
+  SendMessageA(g_windows.contactList, LVM_SETITEMSTATE, WPARAM(FindRowByItemIds(second)), LPARAM(&item));
   DialogAnswerer boxes(IDOK);
   Command(IDM_DELETE_USER);
   ASSERT_EQ(g_recorder.frames.size(), 3u);
@@ -229,14 +229,14 @@ TEST_F(ContactCommandTest, DoubleClickOpensTheRowClickedAndEmptySpaceNothing) {
   Pump();
   RECT row = {};
   row.left = LVIR_LABEL;
-  ASSERT_TRUE(SendMessageA(g_contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(5552)), LPARAM(&row)));
+  ASSERT_TRUE(SendMessageA(g_windows.contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(5552)), LPARAM(&row)));
   RECT client;
-  GetClientRect(g_contactList, &client);
+  GetClientRect(g_windows.contactList, &client);
   const auto doubleClick = [](int x, int y) {
-    SendMessageA(g_contactList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageA(g_contactList, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    SendMessageA(g_contactList, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageA(g_contactList, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMessageA(g_windows.contactList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(g_windows.contactList, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMessageA(g_windows.contactList, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(g_windows.contactList, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     Pump();
   };
   doubleClick((row.left + row.right) / 2, (row.top + row.bottom) / 2);
@@ -277,9 +277,9 @@ TEST_F(ContactCommandTest, EveryAuthorizationNoticeOpensAWindowOfItsOwn) {
                              '4',  '5',  0x00, 0x03, 'p',  'l',  's',  0x00, 0x00};
   const uint8_t reply[] = {0x2A, 0x02, 0x00, 0x01, 0x00, 0x15, 0x00, 0x13, 0x00, 0x1B, 0x00, 0x00, 0x00, 0x00,
                            0x00, 0x00, 0x05, '1',  '2',  '3',  '4',  '5',  0x01, 0x00, 0x02, 'o',  'k'};
-  SendMessageA(g_mainWindow, UM_AUTHREQUEST, 0, LPARAM(request));
-  SendMessageA(g_mainWindow, UM_AUTHREQUEST, 0, LPARAM(request));
-  SendMessageA(g_mainWindow, UM_AUTHREPLY, 0, LPARAM(reply));
+  SendMessageA(g_windows.mainWindow, UM_AUTHREQUEST, 0, LPARAM(request));
+  SendMessageA(g_windows.mainWindow, UM_AUTHREQUEST, 0, LPARAM(request));
+  SendMessageA(g_windows.mainWindow, UM_AUTHREPLY, 0, LPARAM(reply));
   Pump();
   const auto requests = WindowsTitled("Authorization Request");
   EXPECT_EQ(requests.size(), 2u);

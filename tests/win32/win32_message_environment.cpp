@@ -7,18 +7,18 @@ namespace {
 class ProgramWindows : public testing::Environment {
  public:
   void SetUp() override {
-    g_instance = GetModuleHandleA(nullptr);
+    g_windows.instance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
     ASSERT_TRUE(LoadLibraryA("RichEd20.dll"));
     RegisterToviWinClass();
-    g_mainWindow = CreateMainWindow(700, 20, 125, 300);
-    ASSERT_TRUE(g_mainWindow);
-    ShowWindow(g_mainWindow, SW_SHOWNORMAL);
+    g_windows.mainWindow = CreateMainWindow(700, 20, 125, 300);
+    ASSERT_TRUE(g_windows.mainWindow);
+    ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
     message_test::Pump();
-    ASSERT_TRUE(g_contactList);
-    ASSERT_TRUE(g_messageEditMenu);
-    ASSERT_TRUE(g_historyCopyMenu);
+    ASSERT_TRUE(g_windows.contactList);
+    ASSERT_TRUE(g_windows.messageEditMenu);
+    ASSERT_TRUE(g_windows.historyCopyMenu);
     message_test::g_programSinkSource = g_sessionFrameSinkSource;
   }
   void TearDown() override { ShutDownMainWindow(); }

@@ -19,7 +19,7 @@
 #include "ui/contact_list.h"
 #include "app/main_window.h"
 #include "net/session_link.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "protocol/frame.h"
 
 namespace message_test {
@@ -52,7 +52,7 @@ inline FrameSink* RecorderWhileConnected() { return g_connected ? &g_recorder : 
 inline void Pump() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (g_activeMessageWindow && IsDialogMessageA(g_activeMessageWindow, &message)) continue;
+    if (g_windows.activeMessageWindow && IsDialogMessageA(g_windows.activeMessageWindow, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
@@ -129,7 +129,7 @@ class DialogAnswerer {
     if (title == "Tovi" || title == "Tovi - Error") {
       seen.push_back({title, BoxText(window)});
       PostMessageA(window, WM_COMMAND, WPARAM(button_), 0);
-    } else if (inspect_ && GetWindow(window, GW_OWNER) == g_mainWindow) {
+    } else if (inspect_ && GetWindow(window, GW_OWNER) == g_windows.mainWindow) {
       seen.push_back({title, ""});
       inspect_(window);
       PostMessageA(window, WM_CLOSE, 0, 0);
@@ -173,7 +173,7 @@ inline void DestroyAllDialogs() {
 
 // A conversation window made the way the contact commands make one.
 inline HWND NewMessageWindow(uint32_t uin) {
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
   ShowWindow(window, SW_SHOW);
   SendMessageA(window, UM_BINDUIN, 0, LPARAM(uin));
   Pump();

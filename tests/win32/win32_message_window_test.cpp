@@ -101,9 +101,9 @@ const WORD* ReadNameOrOrdinal(const WORD* p, std::wstring* out) {
 
 DialogTemplate ReadTemplate(int id) {
   DialogTemplate t;
-  HRSRC found = FindResourceA(g_instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));  // RT_DIALOG
+  HRSRC found = FindResourceA(g_windows.instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));  // RT_DIALOG
   if (!found) return t;
-  const auto* p = static_cast<const WORD*>(LockResource(LoadResource(g_instance, found)));
+  const auto* p = static_cast<const WORD*>(LockResource(LoadResource(g_windows.instance, found)));
   if (p[0] != 1 || p[1] != 0xFFFF) return t;  // only extended templates are read
   t.style = *reinterpret_cast<const DWORD*>(p + 6);
   const int count = p[8];
@@ -166,7 +166,7 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
 
   // The window made from it: the same controls in the same order, at the template's places
   // until the first size change, and the small icon posted at creation.
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
   ASSERT_TRUE(window);
   Pump();
   EXPECT_EQ(WindowText(window), "Nick - Uin");
@@ -239,7 +239,7 @@ TEST_F(MessageWindowTest, ATextForAnInactiveWindowLeavesTheKeyboardWhereTheUserI
   EXPECT_EQ(ItemText(other, IDC_MESSAGE_HISTORY), "2:\r\nfor the other one\r\n");
   EXPECT_EQ(GetActiveWindow(), typing);
   EXPECT_EQ(GetFocus(), input);
-  EXPECT_EQ(g_activeMessageWindow, typing);  // its dialog keys too
+  EXPECT_EQ(g_windows.activeMessageWindow, typing);  // its dialog keys too
   // A text for the window the user is in keeps them in its input box.
   SetFocus(GetDlgItem(typing, IDC_MESSAGE_HISTORY));
   Receive(typing, "for this one");
@@ -480,8 +480,8 @@ TEST_F(MessageWindowTest, ContextMenuOnlyOverTheTwoBoxes) {
     HMENU expected;
   };
   const Case cases[] = {
-      {IDC_MESSAGE_INPUT, g_messageEditMenu},
-      {IDC_MESSAGE_HISTORY, g_historyCopyMenu},
+      {IDC_MESSAGE_INPUT, g_windows.messageEditMenu},
+      {IDC_MESSAGE_HISTORY, g_windows.historyCopyMenu},
       {IDC_MESSAGE_SEND, nullptr},
       {IDC_MESSAGE_CLOSE, nullptr},
       {IDC_MESSAGE_USER_MENU, nullptr},
@@ -505,8 +505,8 @@ TEST_F(MessageWindowTest, ContextMenuOnlyOverTheTwoBoxes) {
       EXPECT_TRUE(MenuSpy::shown.empty()) << c.id;
     }
   }
-  EXPECT_EQ(MenuTexts(g_historyCopyMenu), (std::vector<std::string>{"Copy", "Select All"}));
-  EXPECT_EQ(MenuTexts(g_messageEditMenu),
+  EXPECT_EQ(MenuTexts(g_windows.historyCopyMenu), (std::vector<std::string>{"Copy", "Select All"}));
+  EXPECT_EQ(MenuTexts(g_windows.messageEditMenu),
             (std::vector<std::string>{"Cut", "Copy", "Paste", "Delete", "", "Select All"}));
 }
 
@@ -565,31 +565,31 @@ TEST_F(MessageWindowTest, OnlyCloseEndsTheWindow) {
 
 TEST_F(MessageWindowTest, ActivationMakesAWindowTheOneThatGetsDialogKeys) {
   HWND first = NewMessageWindow(1);
-  EXPECT_EQ(g_activeMessageWindow, first);
+  EXPECT_EQ(g_windows.activeMessageWindow, first);
   HWND second = NewMessageWindow(2);
-  EXPECT_EQ(g_activeMessageWindow, second);
+  EXPECT_EQ(g_windows.activeMessageWindow, second);
   // What a caption flash sends a window the user is not in takes nothing from the active one.
   SendMessageA(first, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(first, WM_NCACTIVATE, FALSE, 0);
-  EXPECT_EQ(g_activeMessageWindow, second);
+  EXPECT_EQ(g_windows.activeMessageWindow, second);
   SetActiveWindow(first);
-  EXPECT_EQ(g_activeMessageWindow, first);
+  EXPECT_EQ(g_windows.activeMessageWindow, first);
   // While no conversation window is active, the last one to be told of activation has them.
-  SetActiveWindow(g_mainWindow);
+  SetActiveWindow(g_windows.mainWindow);
   SendMessageA(second, WM_NCACTIVATE, FALSE, 0);
-  EXPECT_EQ(g_activeMessageWindow, second);
+  EXPECT_EQ(g_windows.activeMessageWindow, second);
 }
 
 TEST_F(MessageWindowTest, FindMessageWindowGoesByTheBoundUin) {
   HWND a = NewMessageWindow(111);
   HWND b = NewMessageWindow(222);
-  g_currentMessageWindow = nullptr;
+  g_windows.currentMessageWindow = nullptr;
   EXPECT_TRUE(FindMessageWindow(222));
-  EXPECT_EQ(g_currentMessageWindow, b);
+  EXPECT_EQ(g_windows.currentMessageWindow, b);
   EXPECT_TRUE(FindMessageWindow(111));
-  EXPECT_EQ(g_currentMessageWindow, a);
+  EXPECT_EQ(g_windows.currentMessageWindow, a);
   EXPECT_FALSE(FindMessageWindow(333));
-  EXPECT_EQ(g_currentMessageWindow, a);  // kept when nothing is found
+  EXPECT_EQ(g_windows.currentMessageWindow, a);  // kept when nothing is found
   DestroyWindow(a);
   EXPECT_FALSE(FindMessageWindow(111));
 }

@@ -34,8 +34,8 @@ struct SessionRun {
 DWORD WINAPI DispatchBlocks(void* parameter) {
   auto* run = static_cast<SessionRun*>(parameter);
   for (const Block& block : run->blocks) {
-    for (const ByteVector& frame : block) DispatchSessionFrame(g_mainWindow, frame.data(), frame.size());
-    EndSessionBlock(g_mainWindow, false);
+    for (const ByteVector& frame : block) DispatchSessionFrame(g_windows.mainWindow, frame.data(), frame.size());
+    EndSessionBlock(g_windows.mainWindow, false);
   }
   return 0;
 }
@@ -232,7 +232,7 @@ TEST_F(ReceivedTextTest, ContactRowsShowRosterNicknamesAndTheNicknamesOfAddedCon
 }
 
 TEST_F(ReceivedTextTest, DetailsAndSearchResultsShowTheDirectorysTexts) {
-  HWND details = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_DETAILS), g_mainWindow,
+  HWND details = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_DETAILS), g_windows.mainWindow,
                                     DetailsDialogProc, LPARAM(77));
   ASSERT_TRUE(details);
   HWND findAdd = OpenFindAddWindow();

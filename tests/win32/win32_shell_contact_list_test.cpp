@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/contact_list.h"
+#include "ui/window_state.h"
 #include "protocol/contact_order.h"
 #include "tests/native/shell_contact_order_cases.h"
 
@@ -57,16 +58,16 @@ class ContactListTest : public testing::Test {
     InitCommonControlsEx(&controls);
     parent_ = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
-    g_contactList =
+    g_windows.contactList =
         CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING,
                         0, 0, 290, 390, parent_, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_TRUE(g_contactList);
+    ASSERT_TRUE(g_windows.contactList);
     g_ledger = {};
   }
   void TearDown() override {
     ClearContactList();
     DestroyWindow(parent_);
-    g_contactList = nullptr;
+    g_windows.contactList = nullptr;
   }
 
   static void Add(const char* text, int image, uint32_t uin = 0, const uint8_t* ids = kNoIds) {
@@ -75,7 +76,7 @@ class ContactListTest : public testing::Test {
       ASSERT_TRUE(SetContactImage(FindRowByUin(uin), image)) << text;
     }
   }
-  static int Count() { return int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0)); }
+  static int Count() { return int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)); }
   static std::string Text(int row) {
     char text[64];
     return ReadContactText(row, text, sizeof text) ? text : "<none>";
@@ -91,7 +92,7 @@ class ContactListTest : public testing::Test {
     std::vector<std::pair<POINT, std::string>> placed;
     for (int row = 0; row < Count(); ++row) {
       POINT at = {};
-      SendMessageA(g_contactList, LVM_GETITEMPOSITION, WPARAM(row), LPARAM(&at));
+      SendMessageA(g_windows.contactList, LVM_GETITEMPOSITION, WPARAM(row), LPARAM(&at));
       placed.push_back({at, Text(row)});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
@@ -233,7 +234,7 @@ TEST_F(ContactListTest, GroupsOfChangesEndInTheRulesOrder) {
       SortContactList();
     }
     EndContactChanges();
-    EXPECT_TRUE(GetWindowLongA(g_contactList, GWL_STYLE) & LVS_SORTDESCENDING);
+    EXPECT_TRUE(GetWindowLongA(g_windows.contactList, GWL_STYLE) & LVS_SORTDESCENDING);
     ExpectInTheRulesOrder("group " + std::to_string(group));
     for (int row = 0; row < Count(); ++row) {
       int image = -1;
@@ -317,7 +318,7 @@ TEST_F(ContactListTest, FocusedContactIsTheRowWithTheFocus) {
   Add("Cy", kImageOnline, 3);
   SortContactList();
   EXPECT_EQ(FocusedContact(), -1);
-  ListView_SetItemState(g_contactList, 1, LVIS_FOCUSED, LVIS_FOCUSED);
+  ListView_SetItemState(g_windows.contactList, 1, LVIS_FOCUSED, LVIS_FOCUSED);
   EXPECT_EQ(FocusedContact(), 1);
   EXPECT_EQ(Text(FocusedContact()), "Bob");
 }

@@ -18,9 +18,10 @@
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
+#include "ui/ui_thread.h"
 #include "app/main_window.h"
 #include "ui/settings_store.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "tests/win32/redirected_registry.h"
 
 namespace {
@@ -126,7 +127,7 @@ RECT ChildRect(HWND child) {
 class MainWindowTest : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    g_instance = GetModuleHandleA(nullptr);
+    g_windows.instance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     RegisterToviWinClass();
@@ -136,13 +137,13 @@ protected:
   void TearDown() override {
     if (window_) DestroyWindow(window_);
     Pump(50);  // takes the quit message the destruction posts
-    g_mainWindow = nullptr;
+    g_windows.mainWindow = nullptr;
   }
 
   void Create(int x, int y, int width, int height) {
     window_ = CreateMainWindow(x, y, width, height);
     ASSERT_TRUE(window_);
-    g_mainWindow = window_;
+    g_windows.mainWindow = window_;
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
     Pump();
@@ -155,16 +156,16 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
   DestroyWindow(window_);
   Pump(50);
   g_protocol.StatusMode = kNotAvailable;
-  g_currentDetailsWindow = reinterpret_cast<HWND>(1);
+  g_windows.currentDetailsWindow = reinterpret_cast<HWND>(1);
   Create(300, 200, 125, 300);
   EXPECT_EQ(g_protocol.StatusMode, kOffline);
-  EXPECT_EQ(g_currentDetailsWindow, nullptr);
+  EXPECT_EQ(g_windows.currentDetailsWindow, nullptr);
 
   const struct {
     HWND child;
     const char* className;
     LONG style;
-  } children[] = {{g_contactList, "SysListView32", 0x50004021}, {g_statusLine, "Static", 0x50001201}};
+  } children[] = {{g_windows.contactList, "SysListView32", 0x50004021}, {g_windows.statusLine, "Static", 0x50001201}};
   for (const auto& c : children) {
     char className[32] = {};
     GetClassNameA(c.child, className, sizeof className);
@@ -177,13 +178,13 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
   }
 
   LOGFONTA font = {};
-  ASSERT_TRUE(GetObjectA(reinterpret_cast<HFONT>(SendMessageA(g_statusLine, WM_GETFONT, 0, 0)), sizeof font, &font));
+  ASSERT_TRUE(GetObjectA(reinterpret_cast<HFONT>(SendMessageA(g_windows.statusLine, WM_GETFONT, 0, 0)), sizeof font, &font));
   EXPECT_EQ(font.lfHeight, 14);
   EXPECT_EQ(font.lfWeight, 0);
   EXPECT_FALSE(font.lfItalic || font.lfUnderline || font.lfStrikeOut);
   EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
 
-  const auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(g_contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  const auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(g_windows.contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   ASSERT_TRUE(images);
   EXPECT_EQ(ImageList_GetImageCount(images), 5);
   int cx = 0, cy = 0;
@@ -199,13 +200,13 @@ TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
   std::vector<std::string> tray = {"My Status >"};
   for (const auto& line : status) tray.push_back("  " + line);
   tray.insert(tray.end(), {"-", "Hide/Show 39999", "Exit Program 40003"});
-  EXPECT_EQ(Describe(g_trayMenu), tray);
-  EXPECT_EQ(Describe(g_statusMenu), status);
-  EXPECT_EQ(Describe(g_contactMenu),
+  EXPECT_EQ(Describe(g_windows.trayMenu), tray);
+  EXPECT_EQ(Describe(g_windows.statusMenu), status);
+  EXPECT_EQ(Describe(g_windows.contactMenu),
             (std::vector<std::string>{"Send Message 40013", "View User Details 40014", "Delete User 40015"}));
-  EXPECT_EQ(Describe(g_messageEditMenu), (std::vector<std::string>{"Cut 40100", "Copy 40101", "Paste 40102",
+  EXPECT_EQ(Describe(g_windows.messageEditMenu), (std::vector<std::string>{"Cut 40100", "Copy 40101", "Paste 40102",
                                                                    "Delete 40103", "-", "Select All 40104"}));
-  EXPECT_EQ(Describe(g_historyCopyMenu), (std::vector<std::string>{"Copy 40105", "Select All 40106"}));
+  EXPECT_EQ(Describe(g_windows.historyCopyMenu), (std::vector<std::string>{"Copy 40105", "Select All 40106"}));
 }
 
 TEST_F(MainWindowTest, MenuBarIsTheProgramsResource) {
@@ -236,7 +237,7 @@ TEST_F(MainWindowTest, ListIsOnePixelNarrowerAndTheStripTwentyHigh) {
     Pump(20);
     RECT client;
     GetClientRect(window_, &client);
-    const RECT list = ChildRect(g_contactList), strip = ChildRect(g_statusLine);
+    const RECT list = ChildRect(g_windows.contactList), strip = ChildRect(g_windows.statusLine);
     EXPECT_EQ(list.left, 0);
     EXPECT_EQ(list.top, 0);
     EXPECT_EQ(list.right, client.right - 1);
@@ -259,7 +260,7 @@ TEST_F(MainWindowTest, StatusStripNamesTheStatusMode) {
     RefreshStatusLine();
     Pump(20);
     char text[32] = {};
-    GetWindowTextA(g_statusLine, text, sizeof text);
+    GetWindowTextA(g_windows.statusLine, text, sizeof text);
     EXPECT_STREQ(text, c.text) << "mode " << c.mode;
   }
   g_protocol.StatusMode = kOffline;
@@ -301,7 +302,7 @@ TEST_F(MainWindowTest, HideShowOnlyFromMenusAndNeverOnAMaximisedWindow) {
 }
 
 TEST_F(MainWindowTest, EachPopupMenuShowsWhereItBelongs) {
-  NMHDR rightClick = {g_contactList, 0, UINT(NM_RCLICK)};
+  NMHDR rightClick = {g_windows.contactList, 0, UINT(NM_RCLICK)};
   const struct {
     const char* what;
     UINT message;
@@ -309,9 +310,9 @@ TEST_F(MainWindowTest, EachPopupMenuShowsWhereItBelongs) {
     LPARAM lParam;
     HMENU expected;  // 0: no menu at all
   } cases[] = {
-      {"tray right button", UM_TRAYNOTIFY, 0, WM_RBUTTONDOWN, g_trayMenu},
-      {"right button in the client area", WM_RBUTTONDOWN, 0, MAKELPARAM(5, 290), g_statusMenu},
-      {"right click in the list", WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&rightClick), g_contactMenu},
+      {"tray right button", UM_TRAYNOTIFY, 0, WM_RBUTTONDOWN, g_windows.trayMenu},
+      {"right button in the client area", WM_RBUTTONDOWN, 0, MAKELPARAM(5, 290), g_windows.statusMenu},
+      {"right click in the list", WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&rightClick), g_windows.contactMenu},
       {"another icon's right button", UM_TRAYNOTIFY, 1, WM_RBUTTONDOWN, nullptr},
       {"tray left button", UM_TRAYNOTIFY, 0, WM_LBUTTONDOWN, nullptr},
   };
@@ -383,8 +384,8 @@ TEST_F(MainWindowTest, ANewTaskBarGetsTheTrayIconBack) {
 }
 
 TEST_F(MainWindowTest, ExitReleasesEverythingOnceAndQuits) {
-  const HMENU menus[] = {g_trayMenu, g_statusMenu, g_contactMenu, g_messageEditMenu, g_historyCopyMenu};
-  const HMENU statusSubmenu = GetSubMenu(g_trayMenu, 0);
+  const HMENU menus[] = {g_windows.trayMenu, g_windows.statusMenu, g_windows.contactMenu, g_windows.messageEditMenu, g_windows.historyCopyMenu};
+  const HMENU statusSubmenu = GetSubMenu(g_windows.trayMenu, 0);
   SendMessageA(window_, WM_COMMAND, IDM_EXIT, 0);
   WPARAM code = 99;
   EXPECT_TRUE(Pump(50, &code));
@@ -393,7 +394,7 @@ TEST_F(MainWindowTest, ExitReleasesEverythingOnceAndQuits) {
   EXPECT_FALSE(TrayIconExists(window_));
   for (HMENU menu : menus) EXPECT_FALSE(IsMenu(menu));
   EXPECT_FALSE(IsMenu(statusSubmenu));
-  EXPECT_EQ(SendMessageA(g_contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0), 0);
+  EXPECT_EQ(SendMessageA(g_windows.contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0), 0);
   // The destruction that follows in TearDown runs the same steps again and must release nothing twice.
 }
 
@@ -453,27 +454,27 @@ TEST_F(MainWindowTest, RowsFitTheDefaultWidthAndNeverScrollSideways) {
     }
     SortContactList();
     Pump(100);
-    const int last = int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0)) - 1;
+    const int last = int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)) - 1;
     for (int row : {FindRowByUin(7), last}) {
-      SetFocus(g_contactList);
+      SetFocus(g_windows.contactList);
       LVITEMA state = {};
       state.stateMask = state.state = LVIS_FOCUSED | LVIS_SELECTED;
-      SendMessageA(g_contactList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
-      SendMessageA(g_contactList, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+      SendMessageA(g_windows.contactList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
+      SendMessageA(g_windows.contactList, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
       Pump(100);
       SCROLLINFO bar = {};
       bar.cbSize = sizeof bar;
       bar.fMask = SIF_ALL;
-      const bool sideways = (GetWindowLongA(g_contactList, GWL_STYLE) & WS_HSCROLL) &&
-                            GetScrollInfo(g_contactList, SB_HORZ, &bar) && bar.nMax >= int(bar.nPage);
+      const bool sideways = (GetWindowLongA(g_windows.contactList, GWL_STYLE) & WS_HSCROLL) &&
+                            GetScrollInfo(g_windows.contactList, SB_HORZ, &bar) && bar.nMax >= int(bar.nPage);
       EXPECT_FALSE(sideways) << count << " rows, row " << row << " focused: the list scrolls sideways";
       RECT client;
-      GetClientRect(g_contactList, &client);
+      GetClientRect(g_windows.contactList, &client);
       int top = INT_MIN;
       for (int i = 0; i <= last; ++i) {
         RECT icon = {};
         icon.left = LVIR_ICON;
-        SendMessageA(g_contactList, LVM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&icon));
+        SendMessageA(g_windows.contactList, LVM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&icon));
         EXPECT_GE(icon.left, 0) << count << " rows, row " << i << ": its picture is cut at the left";
         EXPECT_LE(icon.right, client.right) << count << " rows, row " << i;
         EXPECT_GT(icon.top, top) << count << " rows: row " << i << " is not below the one before";
@@ -503,18 +504,18 @@ TEST_F(MainWindowTest, FilledListShowsEachPresencesPicture) {
   SortContactList();
   g_protocol.StatusMode = kOnline;
   RefreshStatusLine();
-  InvalidateRect(g_contactList, nullptr, TRUE);
+  InvalidateRect(g_windows.contactList, nullptr, TRUE);
   Pump(300);
 
   // Each row's icon area holds its picture's colours: a green flower for the present ones
   // (with a dark-framed badge when away or not available, the "NA" one filled dark blue), a
   // red one for the offline ones. The 256-colour list maps the icons to its own palette, so
   // colours are told by kind, not by value.
-  HDC dc = GetDC(g_contactList);
+  HDC dc = GetDC(g_windows.contactList);
   for (const auto& r : rows) {
     RECT icon = {};
     icon.left = LVIR_ICON;
-    SendMessageA(g_contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(r.uin)), reinterpret_cast<LPARAM>(&icon));
+    SendMessageA(g_windows.contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(r.uin)), reinterpret_cast<LPARAM>(&icon));
     int green = 0, red = 0, dark = 0, navy = 0;
     for (int y = icon.top; y < icon.bottom; ++y)
       for (int x = icon.left; x < icon.right; ++x) {
@@ -531,7 +532,7 @@ TEST_F(MainWindowTest, FilledListShowsEachPresencesPicture) {
     EXPECT_EQ(dark > 6, r.image == kImageAway || r.image == kImageNotAvailable) << r.text;  // a badge's frame
     EXPECT_EQ(navy > 6, r.image == kImageNotAvailable) << r.text;
   }
-  ReleaseDC(g_contactList, dc);
+  ReleaseDC(g_windows.contactList, dc);
 
   if (const char* signal = std::getenv("TOVI_SCREENSHOT_SIGNAL")) {
     HANDLE file = CreateFileA(signal, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -31,11 +31,12 @@
 #include "protocol/dispatch.h"
 #include "protocol/protocol_state.h"
 #include "ui/contact_list.h"
+#include "ui/ui_thread.h"
 #include "protocol/contact_order.h"
 #include "app/main_window.h"
 #include "app/session_frontend.h"
 #include "protocol/settings.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/win32/thread_pump.h"
 #include "protocol/frame_stream.h"
@@ -117,8 +118,8 @@ SignOnStream MakeSignOnStream(int contacts, int online) {
 // The first row, walking from the start, whose record passes `match`; -1 when none does.
 template <class Match>
 int WalkRows(Match match) {
-  for (int row = ListView_GetNextItem(g_contactList, -1, LVNI_ALL); row != -1;
-       row = ListView_GetNextItem(g_contactList, row, LVNI_ALL)) {
+  for (int row = ListView_GetNextItem(g_windows.contactList, -1, LVNI_ALL); row != -1;
+       row = ListView_GetNextItem(g_windows.contactList, row, LVNI_ALL)) {
     ContactEntry* entry = nullptr;
     ReadContactRow(row, nullptr, 0, nullptr, &entry);
     if (entry && match(*entry)) return row;
@@ -141,7 +142,7 @@ class RowByRowFrontend : public SessionFrontend {
       item.mask = LVIF_IMAGE;
       item.iItem = WalkRows([uin](const ContactEntry& e) { return e.uin == uin; });
       item.iImage = image;
-      if (item.iItem >= 0) SendMessageA(g_contactList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      if (item.iItem >= 0) SendMessageA(g_windows.contactList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
     });
   }
   bool HasRowWithItemIds(const uint8_t itemIds[4]) override {
@@ -167,15 +168,15 @@ void ReadKey(int row, ContactSortKey* key, ContactEntry** entry) {
   item.cchTextMax = sizeof key->text;
   key->text[0] = 0;
   item.iImage = -1;
-  SendMessageA(g_contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  SendMessageA(g_windows.contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
   if (item.pszText != key->text) lstrcpynA(key->text, item.pszText, sizeof key->text);
   key->image = item.iImage;
   if (entry) *entry = reinterpret_cast<ContactEntry*>(item.lParam);
 }
 
 void SortAndArrange(PFNLVCOMPARE compare, LPARAM context) {
-  SendMessageA(g_contactList, LVM_SORTITEMS, WPARAM(context), reinterpret_cast<LPARAM>(compare));
-  SendMessageA(g_contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
+  SendMessageA(g_windows.contactList, LVM_SORTITEMS, WPARAM(context), reinterpret_cast<LPARAM>(compare));
+  SendMessageA(g_windows.contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
 }
 
 // Every row read once before the sort, its key found by halving over the record addresses.
@@ -197,7 +198,7 @@ int CALLBACK CompareReadOnce(LPARAM a, LPARAM b, LPARAM context) {
   return CompareContactRows(ReadOnceKey(rows, a), ReadOnceKey(rows, b));
 }
 void SortReadingOnce() {
-  std::vector<ReadOnceRow> rows(size_t(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0)));
+  std::vector<ReadOnceRow> rows(size_t(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)));
   for (size_t row = 0; row < rows.size(); ++row) {
     ContactEntry* entry = nullptr;
     ReadKey(int(row), &rows[row].key, &entry);
@@ -232,7 +233,7 @@ class Dispatching final : public FrameConsumer {
   explicit Dispatching(Frontend* frontend) : frontend_(frontend) {}
   bool OnFrame(const uint8_t* frame, size_t size) override {
     if (!frontend_) {
-      DispatchSessionFrame(g_mainWindow, frame, size);
+      DispatchSessionFrame(g_windows.mainWindow, frame, size);
       return true;
     }
     ProtocolContext context{SessionSink(), *frontend_, g_settings, g_protocol};
@@ -257,7 +258,7 @@ DWORD WINAPI RunSession(void* parameter) {
   auto& work = *static_cast<SessionWork*>(parameter);
   static FrameStream stream;  // 64 KiB: not on this thread's stack
   stream = FrameStream();
-  RowByRowFrontend rowByRow(g_mainWindow, work.form == Form::kLiteral ? SortWalking : SortReadingOnce);
+  RowByRowFrontend rowByRow(g_windows.mainWindow, work.form == Form::kLiteral ? SortWalking : SortReadingOnce);
   Dispatching consumer(work.form == Form::kProgram ? nullptr : &rowByRow);
   const uint8_t* bytes = work.stream->bytes.data();
   const size_t listEnd = work.stream->frameEnds[0];
@@ -266,7 +267,7 @@ DWORD WINAPI RunSession(void* parameter) {
   for (size_t end : work.reads) {
     if (at >= work.stopAfter) break;
     stream.Feed(bytes + at, end - at, consumer);
-    if (work.form == Form::kProgram) EndSessionBlock(g_mainWindow, false);  // as the receive loop does
+    if (work.form == Form::kProgram) EndSessionBlock(g_windows.mainWindow, false);  // as the receive loop does
     if (at < listEnd && end >= listEnd) work.listDone = Now();
     at = end;
   }
@@ -286,7 +287,7 @@ DWORD WINAPI RunProbe(void* parameter) {
   auto& probe = *static_cast<Probe*>(parameter);
   while (!probe.stop) {
     const double asked = Now();
-    SendMessageA(g_mainWindow, WM_NULL, 0, 0);
+    SendMessageA(g_windows.mainWindow, WM_NULL, 0, 0);
     const double took = Now() - asked;
     probe.answers.push_back(took);
     probe.longest = std::max(probe.longest, took);
@@ -297,7 +298,7 @@ DWORD WINAPI RunProbe(void* parameter) {
 
 // The list's rows in order, checked against the rule; returns the count of rows not offline.
 int CheckOrder(const char* what, int expectedRows) {
-  const int count = int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0));
+  const int count = int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0));
   int present = 0, wrong = 0;
   ContactSortKey previous = {}, key;
   for (int row = 0; row < count; ++row) {
@@ -349,8 +350,8 @@ LRESULT CALLBACK SpyOnWindow(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 void Spy() {
-  g_listProc = WNDPROC(SetWindowLongPtrA(g_contactList, GWLP_WNDPROC, LONG_PTR(SpyOnList)));
-  g_windowProc = WNDPROC(SetWindowLongPtrA(g_mainWindow, GWLP_WNDPROC, LONG_PTR(SpyOnWindow)));
+  g_listProc = WNDPROC(SetWindowLongPtrA(g_windows.contactList, GWLP_WNDPROC, LONG_PTR(SpyOnList)));
+  g_windowProc = WNDPROC(SetWindowLongPtrA(g_windows.mainWindow, GWLP_WNDPROC, LONG_PTR(SpyOnWindow)));
 }
 
 struct Figures {
@@ -377,7 +378,7 @@ Figures Measure(const SignOnStream& stream, Form form, bool frameByFrame, size_t
   Sleep(20);
   RunOnSecondThread(RunSession, &work);
   const double painting = Now();
-  RedrawWindow(g_mainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RedrawWindow(g_windows.mainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   const double paint = Now() - painting;
   probe.stop = 1;
   PumpUntilEnded(probeThread);
@@ -415,13 +416,13 @@ int main(int argc, char** argv) {
                   nullptr, &root, nullptr);
   RegOverridePredefKey(HKEY_CURRENT_USER, root);
 
-  g_instance = GetModuleHandleA(nullptr);
+  g_windows.instance = GetModuleHandleA(nullptr);
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   RegisterToviWinClass();
-  g_mainWindow = CreateMainWindow(100, 100, 125, 300);
-  ShowWindow(g_mainWindow, SW_SHOWNORMAL);
-  UpdateWindow(g_mainWindow);
+  g_windows.mainWindow = CreateMainWindow(100, 100, 125, 300);
+  ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
+  UpdateWindow(g_windows.mainWindow);
   PumpUntilEnded(nullptr);
   Spy();
 
@@ -445,7 +446,7 @@ int main(int argc, char** argv) {
   }
 
   ClearContactList();
-  DestroyWindow(g_mainWindow);
+  DestroyWindow(g_windows.mainWindow);
   RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
   RegCloseKey(root);
   RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\ToviTests\\sort_bench\\Software\\Tovi");

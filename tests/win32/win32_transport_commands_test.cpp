@@ -15,7 +15,7 @@
 #include "ui/contact_list.h"
 #include "app/main_window.h"
 #include "ui/tray_icon.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "tests/win32/redirected_registry.h"
 #include "tests/win32/win32_transport_support.h"
 
@@ -32,40 +32,40 @@ public:
   void SetUp() override {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
-    g_instance = GetModuleHandleA(nullptr);
+    g_windows.instance = GetModuleHandleA(nullptr);
     WNDCLASSA c = {};
     c.lpfnWndProc = MainWindowProc;
-    c.hInstance = g_instance;
+    c.hInstance = g_windows.instance;
     c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     c.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
     c.lpszClassName = kWindowClass; // not the program's: other test programs look for that one
     RegisterClassA(&c);
-    g_mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, kWindowClass, "Tovi commands", WS_OVERLAPPEDWINDOW, 10, 10, 125,
-                                   300, nullptr, nullptr, g_instance, nullptr);
-    ShowWindow(g_mainWindow, SW_SHOWNORMAL);
+    g_windows.mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, kWindowClass, "Tovi commands", WS_OVERLAPPEDWINDOW, 10, 10, 125,
+                                   300, nullptr, nullptr, g_windows.instance, nullptr);
+    ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
   }
   void TearDown() override {
-    DestroyWindow(g_mainWindow);
+    DestroyWindow(g_windows.mainWindow);
   }
 };
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
 
-void Command(int id) { SendMessageA(g_mainWindow, WM_COMMAND, WPARAM(id), 0); }
+void Command(int id) { SendMessageA(g_windows.mainWindow, WM_COMMAND, WPARAM(id), 0); }
 
 std::string StatusLine() {
   PumpPending(); // the posted WM_SIZE rewrites it
   char text[32] = {};
-  GetWindowTextA(g_statusLine, text, sizeof text);
+  GetWindowTextA(g_windows.statusLine, text, sizeof text);
   return text;
 }
 
-int Rows() { return int(SendMessageA(g_contactList, LVM_GETITEMCOUNT, 0, 0)); }
+int Rows() { return int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)); }
 void AddRow(uint32_t uin) {
   const uint8_t ids[4] = {0, 1, 0, uint8_t(uin)};
   AddContactRow("someone", uin, ids);
 }
-bool AddUserGrayed() { return GetMenuState(GetMenu(g_mainWindow), IDM_ADD_USER, MF_BYCOMMAND) & MF_GRAYED; }
+bool AddUserGrayed() { return GetMenuState(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND) & MF_GRAYED; }
 
 // A session server that signs the client on and then keeps the connection until told.
 struct LiveSession {
@@ -112,7 +112,7 @@ TEST(StatusCommands, AwayWhileOfflineShowsTheBoxAndChangesNothing) {
     Command(id);
     PumpUntil([&] { return !boxes.Texts().empty(); });
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Please login before changing status."}) << id;
-    EXPECT_EQ(boxes.Owners(), std::vector<HWND>{g_mainWindow}) << id;
+    EXPECT_EQ(boxes.Owners(), std::vector<HWND>{g_windows.mainWindow}) << id;
     EXPECT_EQ(g_protocol.StatusMode, kOffline);
     EXPECT_EQ(StatusLine(), "OFFLINE");
   }
@@ -126,7 +126,7 @@ TEST(StatusCommands, WebsiteWithoutAHomePageSaysThereIsNone) {
   Command(IDM_WEBSITE);
   PumpUntil([&] { return !boxes.Texts().empty(); });
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Tovi has no web site yet."});
-  EXPECT_EQ(boxes.Owners(), std::vector<HWND>{g_mainWindow});
+  EXPECT_EQ(boxes.Owners(), std::vector<HWND>{g_windows.mainWindow});
 }
 
 TEST(StatusCommands, OnlineEmptiesTheListThenStartsOneSession) {
@@ -190,7 +190,7 @@ TEST(StatusCommands, OfflineOrTheServerEndingTheSessionEmptiesTheWindow) {
     Command(IDM_ONLINE);
     ASSERT_TRUE(live.WaitUp());
     g_protocol.StatusMode = byServer ? kNotAvailable : kAway;
-    EnableMenuItem(GetMenu(g_mainWindow), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
+    EnableMenuItem(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
     AddRow(5);
     if (byServer) {
       closesocket(live.socket);
@@ -326,7 +326,7 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   limited.join();
   EXPECT_EQ(boxes.errors.Texts(), std::vector<std::string>{"The server refused the login for now (too many attempts). "
                                                            "Try again in a few minutes."});
-  EXPECT_EQ(boxes.errors.Owners(), std::vector<HWND>{g_mainWindow});
+  EXPECT_EQ(boxes.errors.Owners(), std::vector<HWND>{g_windows.mainWindow});
   // A rate limit makes the reconnection wait its longest.
   EXPECT_TRUE(PumpUntil([] { return TrayTip().rfind("Tovi - reconnecting in 30", 0) == 0; })) << TrayTip();
 
@@ -361,7 +361,7 @@ TEST(Reconnection, StopsAtARefusedPasswordOrASecondLoginElsewhere) {
       EXPECT_TRUE(PumpUntil([&] { return !boxes.notices.Texts().empty(); }));
       EXPECT_EQ(boxes.notices.Texts(),
                 std::vector<std::string>{"You were signed off: this Uin signed on from another place."});
-      EXPECT_EQ(boxes.notices.Owners(), std::vector<HWND>{g_mainWindow});
+      EXPECT_EQ(boxes.notices.Owners(), std::vector<HWND>{g_windows.mainWindow});
     } else {
       servers.Drop();
       EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
@@ -415,7 +415,7 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
     EXPECT_TRUE(PumpUntil([&] { return !boxes.errors.Texts().empty() && !SessionCurrent(); })) << c.name;
     server.join();
     EXPECT_EQ(boxes.errors.Texts(), std::vector<std::string>{c.text}) << c.name;
-    EXPECT_EQ(boxes.errors.Owners(), std::vector<HWND>{c.ownerless ? nullptr : g_mainWindow}) << c.name;
+    EXPECT_EQ(boxes.errors.Owners(), std::vector<HWND>{c.ownerless ? nullptr : g_windows.mainWindow}) << c.name;
     EXPECT_EQ(StatusLine(), "OFFLINE") << c.name;
     EXPECT_EQ(TrayTip(), "Tovi") << c.name << ": no reconnection after the user's own attempt";
   }
