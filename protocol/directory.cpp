@@ -1,6 +1,5 @@
 // Directory answers (short user information for its three askers, search results) and the
 // server's notices about the contact list: someone added us; a pending addition carried out.
-#include "dialogs/authorization_ids.h"
 #include "protocol/field_text.h"
 #include "protocol/senders.h"
 #include "protocol/snac_handlers.h"
@@ -38,6 +37,18 @@ void Shown(const DirectoryString& s, char* dst, size_t cap) {
 struct ShortInfo {
   DirectoryString nickname, first, last, email;
 };
+
+// The four texts of a short information as the windows show them.
+struct ShownFields {
+  char nickname[kFieldCapacity], first[kFieldCapacity], last[kFieldCapacity], email[kFieldCapacity];
+};
+
+void Show(const ShortInfo& info, ShownFields& shown) {
+  Shown(info.nickname, shown.nickname, sizeof shown.nickname);
+  Shown(info.first, shown.first, sizeof shown.first);
+  Shown(info.last, shown.last, sizeof shown.last);
+  Shown(info.email, shown.email, sizeof shown.email);
+}
 
 ShortInfo ReadShortInfo(FrameReader& r) {
   ShortInfo info;
@@ -81,18 +92,9 @@ void ShortInfoReply(ProtocolContext& context, FrameReader& body) {
   const ShortInfo info = ReadShortInfo(body);
   uint32_t target = context.state.ShortInfoTarget.load();
   if (target == 0) {
-    char text[kFieldCapacity];
-    const struct {
-      int control;
-      const DirectoryString& field;
-    } fields[] = {{IDC_DETAILS_NICKNAME, info.nickname},
-                  {IDC_DETAILS_FIRST, info.first},
-                  {IDC_DETAILS_LAST, info.last},
-                  {IDC_DETAILS_EMAIL, info.email}};
-    for (const auto& f : fields) {
-      Shown(f.field, text, sizeof text);
-      context.frontend.SetDetailsField(f.control, text);
-    }
+    ShownFields shown;
+    Show(info, shown);
+    context.frontend.SetDetails(shown.nickname, shown.first, shown.last, shown.email);
     return;
   }
   if (target == 1)
@@ -113,12 +115,9 @@ void SearchResult(ProtocolContext& context, FrameReader frame) {
   const uint32_t uin = frame.Le32();
   if (!frame.Ok()) return;  // no user to list
   const ShortInfo info = ReadShortInfo(frame);
-  char nickname[kFieldCapacity], first[kFieldCapacity], last[kFieldCapacity], email[kFieldCapacity];
-  Shown(info.nickname, nickname, sizeof nickname);
-  Shown(info.first, first, sizeof first);
-  Shown(info.last, last, sizeof last);
-  Shown(info.email, email, sizeof email);
-  context.frontend.AddSearchResult(uin, nickname, first, last, email);
+  ShownFields shown;
+  Show(info, shown);
+  context.frontend.AddSearchResult(uin, shown.nickname, shown.first, shown.last, shown.email);
 }
 
 void Append(char* out, size_t cap, size_t* used, const char* text) {

@@ -49,8 +49,8 @@ class Frontend {
   // them, so a status the user picks is never shown with another's icon.
   virtual void SignOnComplete(ProtocolState& state) = 0;
 
-  // Details window fields, in the order the reply gives them (control ids 1020, 1021, 1022, 1019).
-  virtual void SetDetailsField(int controlId, const char* text) = 0;
+  // The short information for the open details window, its four texts as they are shown.
+  virtual void SetDetails(const char* nickname, const char* first, const char* last, const char* email) = 0;
   // One directory search result row.
   virtual void AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
                                const char* email) = 0;

@@ -40,7 +40,7 @@ TEST(ShortInfo, EveryDirectoryTextIsReadByTheOneRule) {
     h.state.ShortInfoTarget = 12345;
     h.Dispatch(ShortInfo(fields));
     const std::string& t = c.shown;
-    EXPECT_EQ(h.frontend.log, (Log{"field 1020 " + t, "field 1021 " + t, "field 1022 " + t, "field 1019 " + t,
+    EXPECT_EQ(h.frontend.log, (Log{"details " + t + "|" + t + "|" + t + "|" + t,
                                    "result 7 " + t + "|" + t + "|" + t + "|" + t, "add 12345 " + t, "sort"}));
     // The server's list keeps the nickname as the directory gave it.
     ASSERT_EQ(h.sink.frames.size(), 3u);
@@ -70,7 +70,7 @@ TEST(ShortInfo, TheDetailsWindowGetsItsFourFieldsInOrder) {
   ProtocolHarness h;
   h.Dispatch(ShortInfo(kFourFields));
   EXPECT_EQ(h.frontend.log,
-            (Log{"field 1020 Al", "field 1021 Alan", "field 1022 Smith", "field 1019 al@x.org"}));
+            (Log{"details Al|Alan|Smith|al@x.org"}));
   EXPECT_EQ(h.state.ShortInfoTarget, 0u);
 }
 
@@ -121,7 +121,7 @@ TEST(ShortInfo, AReplyWithNothingAfterItsResultByte) {
 
   ProtocolHarness details;
   details.Dispatch(ShortInfo({}));
-  EXPECT_EQ(details.frontend.log, (Log{"field 1020 ", "field 1021 ", "field 1022 ", "field 1019 "}));
+  EXPECT_EQ(details.frontend.log, (Log{"details |||"}));
 
   ProtocolHarness pending;
   pending.state.ShortInfoTarget = 12345;

@@ -38,7 +38,7 @@ class RecordingSink : public FrameSink {
 };
 
 // Keeps the rows it is given and logs every call, e.g. "add 12345 Bob", "image 12345 3",
-// "sort", "text 12345 hello", "field 1020 Bob", "result 12345 Bob|Al|Smith|a@b",
+// "sort", "text 12345 hello", "details Bob|Al|Smith|a@b", "result 12345 Bob|Al|Smith|a@b",
 // "nousers", "notice ...", "signon", "authrequest <hex>", "authreply <hex>",
 // "authdialog <hex>". Frames handed on are copied over their FLAP length, as the dialogs
 // read them.
@@ -79,8 +79,8 @@ class FakeFrontend : public Frontend {
     state.StatusMode = SignedOnStatus(state.ChosenStatus);
     Log("signon");
   }
-  void SetDetailsField(int controlId, const char* text) override {
-    Log("field " + std::to_string(controlId) + " " + text);
+  void SetDetails(const char* nickname, const char* first, const char* last, const char* email) override {
+    Log(std::string("details ") + nickname + "|" + first + "|" + last + "|" + email);
   }
   void AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
                        const char* email) override {

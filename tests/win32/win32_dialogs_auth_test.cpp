@@ -16,7 +16,7 @@
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "app/session_frontend.h"
-#include "ui/ui_state.h"
+#include "ui/window_state.h"
 #include "tests/native/hex.h"
 #include "tests/win32/dialogs_support.h"
 
@@ -58,7 +58,7 @@ TEST_F(AuthWindowTest, RequestShowsTheUinAndReasonAndFlashes) {
   g_ncActivated.clear();
   HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchNcActivate, nullptr, GetCurrentThreadId());
   // Made but not shown yet, so a caption change can come only from the window itself.
-  HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
+  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
                                    AuthRequestDialogProc, LPARAM(frame.data()));
   UnhookWindowsHookEx(hook);
   opened_.push_back(window);
@@ -189,7 +189,7 @@ TEST_F(AuthWindowTest, SyntheticRequestRunsModallyUntilClosed) {
     const INT_PTR result =
         RunModal("Authorization Request",
                  [&] {
-                   return DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
+                   return DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
                                           AuthRequestDialogProc, LPARAM(frame.data()));
                  },
                  {
@@ -246,7 +246,7 @@ TEST_F(AuthWindowTest, DetailsShowTheUinAskOnceAndForgetTheWindowOnClose) {
                [&](HWND dialog) {
                  seen = dialog;
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_UIN), "1234567");
-                 EXPECT_EQ(g_currentDetailsWindow, dialog);
+                 EXPECT_EQ(g_windows.currentDetailsWindow, dialog);
                  ASSERT_EQ(g_sink.frames.size(), 1u);
                  // Own Uin 123456789, the contact 1234567 (87 D6 12 00), little-endian.
                  EXPECT_EQ(Masked(g_sink.frames[0]),
@@ -254,8 +254,7 @@ TEST_F(AuthWindowTest, DetailsShowTheUinAskOnceAndForgetTheWindowOnClose) {
                            " 5B 07 D0 07 08 00 BA 04 87 D6 12 00");
                  // The reply's fields, as the session writes them.
                  SessionFrontend frontend(nullptr);
-                 frontend.SetDetailsField(IDC_DETAILS_NICKNAME, "Bob");
-                 frontend.SetDetailsField(IDC_DETAILS_EMAIL, "bob@example.org");
+                 frontend.SetDetails("Bob", "", "", "bob@example.org");
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_NICKNAME), "Bob");
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_EMAIL), "bob@example.org");
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_FIRST), "");
@@ -263,7 +262,7 @@ TEST_F(AuthWindowTest, DetailsShowTheUinAskOnceAndForgetTheWindowOnClose) {
                [](HWND dialog) { SendMessageA(dialog, WM_CLOSE, 0, 0); },
            });
   EXPECT_FALSE(IsWindow(seen));
-  EXPECT_EQ(g_currentDetailsWindow, nullptr);
+  EXPECT_EQ(g_windows.currentDetailsWindow, nullptr);
   EXPECT_EQ(g_sink.frames.size(), 1u);
 }
 
