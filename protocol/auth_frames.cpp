@@ -6,13 +6,6 @@
 
 namespace {
 
-constexpr uint16_t kSsiFamily = 0x0013;
-constexpr uint16_t kFutureAuth = 0x0014;
-constexpr uint16_t kAuthRequest = 0x0018;
-constexpr uint16_t kAuthReply = 0x001A;
-// Top bit of the SNAC flags: the data starts with a length-counted block to skip.
-constexpr uint16_t kFlagOptionalBlock = 0x8000;
-constexpr size_t kSnacFlagsOffset = 10;
 
 // SNAC(13,xx) with request id 00 01 00 xx, the Uin as a byte-counted decimal text, then `tail`.
 size_t BuildUinFrame(uint8_t* out, size_t capacity, uint16_t subtype, uint32_t uin, const uint8_t* tail,
@@ -21,7 +14,7 @@ size_t BuildUinFrame(uint8_t* out, size_t capacity, uint16_t subtype, uint32_t u
   FormatDecimal(uin, digits);
   size_t n = TextLength(digits);
   FrameWriter w(out, capacity);
-  w.StartSnac(kSsiFamily, subtype, 0x00010000u | subtype);
+  w.StartSnac(kFamilySsi, subtype, 0x00010000u | subtype);
   w.U8(uint8_t(n));
   w.Bytes(digits, n);
   w.Bytes(tail, tailSize);
@@ -40,7 +33,7 @@ AuthNotice ReadNotice(const uint8_t* frame, bool hasGrantByte) {
   r.Seek(kSnacFlagsOffset);
   uint16_t flags = r.Be16();
   r.Seek(kSnacDataOffset);
-  if (flags & kFlagOptionalBlock) {
+  if (flags & kSnacFlagOptionalBlock) {
     size_t skipped;
     TakeUpTo(r, r.Be16(), skipped);
   }
@@ -62,17 +55,17 @@ AuthNotice ReadNotice(const uint8_t* frame, bool hasGrantByte) {
 
 size_t BuildFutureAuthFrame(uint8_t* out, size_t capacity, uint32_t uin) {
   static constexpr uint8_t kNoReason[] = {0x00, 0x00};
-  return BuildUinFrame(out, capacity, kFutureAuth, uin, kNoReason, sizeof kNoReason);
+  return BuildUinFrame(out, capacity, kSsiFutureAuthGrant, uin, kNoReason, sizeof kNoReason);
 }
 
 size_t BuildAuthRequestFrame(uint8_t* out, size_t capacity, uint32_t uin) {
   static constexpr uint8_t kNoText[] = {0x00, 0x00, 0x00, 0x00};
-  return BuildUinFrame(out, capacity, kAuthRequest, uin, kNoText, sizeof kNoText);
+  return BuildUinFrame(out, capacity, kSsiAuthRequestSend, uin, kNoText, sizeof kNoText);
 }
 
 size_t BuildAuthReplyFrame(uint8_t* out, size_t capacity, uint32_t uin, bool grant) {
   const uint8_t tail[] = {uint8_t(grant ? 1 : 0), 0x00, 0x00, 0x00, 0x00};
-  return BuildUinFrame(out, capacity, kAuthReply, uin, tail, sizeof tail);
+  return BuildUinFrame(out, capacity, kSsiAuthReplySend, uin, tail, sizeof tail);
 }
 
 AuthNotice ReadAuthRequest(const uint8_t* frame) { return ReadNotice(frame, false); }

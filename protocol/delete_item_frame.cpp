@@ -10,7 +10,7 @@ size_t BuildDeleteItemFrame(uint8_t* buffer, size_t capacity, uint32_t uin, cons
   const size_t n = TextLength(name);
 
   FrameWriter w(buffer, capacity);
-  w.StartSnac(0x0013, 0x000A, 0x0006000A);
+  w.StartSnac(kFamilySsi, kSsiDeleteItem, 0x0006000A);
   w.Be16(uint16_t(n));
   w.Bytes(name, n);
   w.Bytes(itemIds, 4);  // group id and item id, in the order the server stored them

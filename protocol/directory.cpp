@@ -12,6 +12,9 @@ constexpr uint16_t kShortUserInfo = 0x0104;
 constexpr uint16_t kChunkSizeNoUser = 11;
 constexpr size_t kFieldCapacity = 512;
 constexpr size_t kNicknameCapacity = 1024;
+// Where a search result's Uin sits: after the meta subtype, the result byte and the record's
+// length.
+constexpr size_t kSearchResultUinOffset = 35;
 
 // A directory string as received: a view into the frame.
 struct DirectoryString {
@@ -111,7 +114,7 @@ void SearchResult(ProtocolContext& context, FrameReader frame) {
     context.frontend.ShowNoUsersFound();
     return;
   }
-  frame.Seek(35);
+  frame.Seek(kSearchResultUinOffset);
   const uint32_t uin = frame.Le32();
   if (!frame.Ok()) return;  // no user to list
   const ShortInfo info = ReadShortInfo(frame);
@@ -147,10 +150,10 @@ void MetaInformationReply(ProtocolContext& context, FrameReader frame) {
 }
 
 void AddedYouNotice(ProtocolContext& context, FrameReader frame) {
-  frame.Seek(10);
+  frame.Seek(kSnacFlagsOffset);
   const uint16_t flags = frame.Be16();
-  frame.Seek(16);
-  if (flags & 0x8000) frame.Skip(frame.Be16());  // an optional TLV block comes first
+  frame.Seek(kSnacDataOffset);
+  if (flags & kSnacFlagOptionalBlock) frame.Skip(frame.Be16());  // an optional TLV block comes first
   char uinText[256];
   uint32_t uin;
   if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;

@@ -12,7 +12,7 @@ constexpr uint16_t kMetaInformation = 0x07DA;
 constexpr uint16_t kSnacFlagMoreFollows = 0x0001;
 
 // The frame from its FLAP marker, whole: the windows read it by its own FLAP length.
-bool IsWhole(const uint8_t* frame, size_t size) { return kFlapHeaderSize + GetBe16(frame + 4) <= size; }
+bool IsWhole(const uint8_t* frame, size_t size) { return kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset) <= size; }
 
 void MetaReply(ProtocolContext& context, FrameReader frame) {
   frame.Seek(kMetaTypeOffset);
@@ -38,40 +38,40 @@ void MetaReply(ProtocolContext& context, FrameReader frame) {
 void DispatchSnac(ProtocolContext& context, const uint8_t* frame, size_t size) {
   FrameReader reader = FrameReader::OverFrame(frame, size);
   if (reader.Size() < kSnacDataOffset) return;  // no whole SNAC header
-  const uint16_t family = GetBe16(frame + 6);
-  const uint16_t subtype = GetBe16(frame + 8);
-  switch (uint32_t(family) << 16 | subtype) {
-    case 0x00010003:
-      SignOnStep1(context);
+  const uint16_t family = GetBe16(frame + kSnacFamilyOffset);
+  const uint16_t subtype = GetBe16(frame + kSnacSubtypeOffset);
+  switch (SnacId(family, subtype)) {
+    case SnacId(kFamilyGeneric, kGenericServerReady):
+      AnswerServerReady(context);
       break;
-    case 0x00010018:
-      SignOnStep2(context);
+    case SnacId(kFamilyGeneric, kGenericFamilyVersionsReply):
+      AnswerFamilyVersions(context);
       break;
-    case 0x0003000B:
+    case SnacId(kFamilyBuddy, kBuddyOnline):
       ContactOnline(context, reader);
       break;
-    case 0x0003000C:
+    case SnacId(kFamilyBuddy, kBuddyOffline):
       ContactOffline(context, reader);
       break;
-    case 0x00040007:
+    case SnacId(kFamilyIcbm, kIcbmIncomingMessage):
       IncomingMessage(context, reader);
       break;
-    case 0x00130006:
+    case SnacId(kFamilySsi, kSsiRoster):
       ParseRoster(context, reader);
       // A long list comes in parts, each but the last flagged "more follows"; the session is
       // made usable once, when the whole list is there.
-      if (!(GetBe16(frame + 10) & kSnacFlagMoreFollows)) SignOnStep3(context);
+      if (!(GetBe16(frame + kSnacFlagsOffset) & kSnacFlagMoreFollows)) CompleteSignOn(context);
       break;
-    case 0x00130019:
+    case SnacId(kFamilySsi, kSsiAuthRequest):
       if (IsWhole(frame, size)) context.frontend.AuthRequest(frame);
       break;
-    case 0x0013001B:
+    case SnacId(kFamilySsi, kSsiAuthReply):
       if (IsWhole(frame, size)) context.frontend.AuthReply(frame);
       break;
-    case 0x0013001C:
+    case SnacId(kFamilySsi, kSsiAddedYou):
       AddedYouNotice(context, reader);
       break;
-    case 0x00150003:
+    case SnacId(kFamilyIcqMeta, kIcqMetaReply):
       MetaReply(context, reader);
       break;
     default:

@@ -13,6 +13,43 @@ constexpr uint8_t kChannelKeepAlive = 5;
 constexpr size_t kFlapHeaderSize = 6;
 constexpr size_t kSnacHeaderSize = 10;
 constexpr size_t kSnacDataOffset = kFlapHeaderSize + kSnacHeaderSize; // 16
+// Offsets of the FLAP length and the SNAC header's fields inside a frame.
+constexpr size_t kFlapLengthOffset = 4;
+constexpr size_t kSnacFamilyOffset = 6;
+constexpr size_t kSnacSubtypeOffset = 8;
+constexpr size_t kSnacFlagsOffset = 10;
+// Top bit of the SNAC flags: the data starts with a length-counted block to skip.
+constexpr uint16_t kSnacFlagOptionalBlock = 0x8000;
+
+// The SNAC families and the subtypes of them this program sends or handles.
+constexpr uint16_t kFamilyGeneric = 0x0001;
+constexpr uint16_t kGenericServerReady = 0x0003;
+constexpr uint16_t kGenericFamilyVersionsReply = 0x0018;
+
+constexpr uint16_t kFamilyBuddy = 0x0003;
+constexpr uint16_t kBuddyOnline = 0x000B;
+constexpr uint16_t kBuddyOffline = 0x000C;
+
+constexpr uint16_t kFamilyIcbm = 0x0004;
+constexpr uint16_t kIcbmSendMessage = 0x0006;
+constexpr uint16_t kIcbmIncomingMessage = 0x0007;
+
+constexpr uint16_t kFamilySsi = 0x0013;
+constexpr uint16_t kSsiRoster = 0x0006;
+constexpr uint16_t kSsiDeleteItem = 0x000A;
+constexpr uint16_t kSsiFutureAuthGrant = 0x0014;
+constexpr uint16_t kSsiAuthRequestSend = 0x0018;
+constexpr uint16_t kSsiAuthRequest = 0x0019;
+constexpr uint16_t kSsiAuthReplySend = 0x001A;
+constexpr uint16_t kSsiAuthReply = 0x001B;
+constexpr uint16_t kSsiAddedYou = 0x001C;
+
+constexpr uint16_t kFamilyIcqMeta = 0x0015;
+constexpr uint16_t kIcqMetaReply = 0x0003;
+
+// One SNAC as a single number, family in the high half: the dispatch table's keys.
+constexpr uint32_t SnacId(uint16_t family, uint16_t subtype) { return uint32_t(family) << 16 | subtype; }
+
 // Offsets inside an ICQ meta block frame (SNAC(15,02) / SNAC(15,03)).
 constexpr size_t kMetaChunkSizeOffset = 20;
 constexpr size_t kMetaOwnUinOffset = 22;

@@ -17,7 +17,7 @@ size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const c
   const size_t n = TextLength(digits);
 
   FrameWriter w(buffer, capacity);
-  w.StartSnac(0x0004, 0x0006, kRequestId);
+  w.StartSnac(kFamilyIcbm, kIcbmSendMessage, kRequestId);
   w.Bytes(kCookie, sizeof kCookie);
   w.Be16(0x0001);  // message channel 1: plain text
   w.U8(uint8_t(n));

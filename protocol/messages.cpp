@@ -16,6 +16,13 @@ constexpr uint16_t kTlvPlainMessage = 0x0002;
 constexpr uint16_t kTlvTypedMessage = 0x0005;
 constexpr uint8_t kTypePlain = 1;
 constexpr uint8_t kTypeAuthRequest = 6;
+// The message channel, after the SNAC data's 8-byte cookie.
+constexpr size_t kIcbmChannelOffset = kSnacDataOffset + 8;
+// An offline message in its meta reply: the sender's Uin, then year, month, day, hour and
+// minute, the message type, its flags, the text's length, and the text.
+constexpr size_t kOfflineSenderOffset = 30;
+constexpr size_t kOfflineTypeOffset = 40;
+constexpr size_t kOfflineTextOffset = 44;
 // The image's head, the Uin's length byte and at most 10 digits, the reason's length word
 // and the reason's NUL.
 constexpr size_t kSyntheticOverhead = 16 + 1 + 10 + 2 + 1;
@@ -81,7 +88,7 @@ void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* t
   uint8_t* image = new (std::nothrow) uint8_t[capacity];
   if (!image) return;
   FrameWriter w(image, capacity);
-  w.StartSnac(0x0013, 0x0018, 0x00010018);
+  w.StartSnac(kFamilySsi, kSsiAuthRequestSend, 0x00010018);
   w.U8(uint8_t(digitCount));
   w.Bytes(digits, digitCount);
   w.Be16(uint16_t(reasonLength + 1));
@@ -106,7 +113,7 @@ void RouteIcqMessage(ProtocolContext& context, uint8_t type, uint32_t senderUin,
 void IncomingMessage(ProtocolContext& context, FrameReader frame) {
   char uinText[512];
   uint32_t sender;
-  frame.Seek(24);
+  frame.Seek(kIcbmChannelOffset);
   const uint16_t channel = frame.Be16();
   // Only channel 1 carries plain texts and channel 4 typed messages; the others (rendezvous
   // data on channel 2 among them) hold bytes that are not a message.
@@ -139,11 +146,11 @@ void IncomingMessage(ProtocolContext& context, FrameReader frame) {
 }
 
 void OfflineMessage(ProtocolContext& context, FrameReader frame) {
-  frame.Seek(30);
+  frame.Seek(kOfflineSenderOffset);
   const uint32_t sender = frame.Le32();
-  frame.Seek(40);
+  frame.Seek(kOfflineTypeOffset);
   const uint8_t type = frame.U8();
-  frame.Seek(44);  // past flags and text length
+  frame.Seek(kOfflineTextOffset);
   if (!frame.Ok()) return;
   const size_t n = frame.Remaining();
   RouteIcqMessage(context, type, sender, kCharsetAscii, frame.Take(n), n);

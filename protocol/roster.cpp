@@ -10,6 +10,8 @@ constexpr uint16_t kItemBuddy = 0x0000;
 constexpr uint16_t kItemGroup = 0x0001;
 constexpr uint16_t kTlvNickname = 0x0131;
 constexpr uint16_t kTlvStatus = 0x0006;
+// The list's item count, after its version byte at the start of the SNAC data.
+constexpr size_t kRosterCountOffset = kSnacDataOffset + 1;
 
 // One buddy record's row: the nickname when it has a non-empty one, else its name.
 void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* itemIds, FrameReader block) {
@@ -47,7 +49,7 @@ int ImageForStatus(uint16_t status) {
 }  // namespace
 
 void ParseRoster(ProtocolContext& context, FrameReader frame) {
-  frame.Seek(17);
+  frame.Seek(kRosterCountOffset);
   const uint16_t count = frame.Be16();
   for (unsigned i = 0; i < count && frame.Ok(); ++i) {
     const uint16_t nameLength = frame.Be16();
@@ -72,7 +74,7 @@ void ParseRoster(ProtocolContext& context, FrameReader frame) {
 void ContactOnline(ProtocolContext& context, FrameReader frame) {
   char uinText[512];
   uint32_t uin;
-  frame.Seek(16);
+  frame.Seek(kSnacDataOffset);
   if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
   frame.Skip(2);  // warning level
   const uint16_t count = frame.Be16();
@@ -96,7 +98,7 @@ void ContactOnline(ProtocolContext& context, FrameReader frame) {
 void ContactOffline(ProtocolContext& context, FrameReader frame) {
   char uinText[512];
   uint32_t uin;
-  frame.Seek(16);
+  frame.Seek(kSnacDataOffset);
   if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
   context.frontend.SetContactImageByUin(uin, kImageOffline);
   context.frontend.SortContactList();

@@ -9,7 +9,7 @@ uint32_t OwnUin(const ProtocolContext& context) {
   return uint32_t(ParseDecimal(context.settings.OwnUinText));
 }
 
-void SignOnStep1(ProtocolContext& context) {
+void AnswerServerReady(ProtocolContext& context) {
   SendImage(context.sink, kFamilyVersionsFrame);
   // The reply to the request below fills the own nickname.
   context.state.ShortInfoTarget = 1;
@@ -17,9 +17,9 @@ void SignOnStep1(ProtocolContext& context) {
   SendShortInfoRequest(context.sink, own, own);
 }
 
-void SignOnStep2(ProtocolContext& context) { SendImage(context.sink, kRosterCheckFrame); }
+void AnswerFamilyVersions(ProtocolContext& context) { SendImage(context.sink, kRosterCheckFrame); }
 
-void SignOnStep3(ProtocolContext& context) {
+void CompleteSignOn(ProtocolContext& context) {
   SendOfflineRequest(context.sink, OwnUin(context));
   SendImage(context.sink, kMessageParamsFrame);
   SendImage(context.sink, kRosterActivateFrame);

@@ -7,9 +7,9 @@
 #include "protocol/dispatch.h"
 
 // Sign-on, driven by the server: each step answers one server SNAC.
-void SignOnStep1(ProtocolContext& context);  // SNAC(01,03)
-void SignOnStep2(ProtocolContext& context);  // SNAC(01,18)
-void SignOnStep3(ProtocolContext& context);  // after the last part of SNAC(13,06)
+void AnswerServerReady(ProtocolContext& context);     // SNAC(01,03)
+void AnswerFamilyVersions(ProtocolContext& context);  // SNAC(01,18)
+void CompleteSignOn(ProtocolContext& context);        // after the last part of SNAC(13,06)
 
 void ParseRoster(ProtocolContext& context, FrameReader frame);     // SNAC(13,06)
 void ContactOnline(ProtocolContext& context, FrameReader frame);   // SNAC(03,0B)
