@@ -314,7 +314,7 @@ void SessionFrontend::SetDetails(const char* nickname, const char* first, const 
 void SessionFrontend::AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
                                       const char* email) {
   Flush();
-  char uinText[11];
+  char uinText[kDecimalTextSize];
   FormatDecimal(uin, uinText);
   // One unit on the user-interface thread: the window that owns the list cannot close
   // between the row and its columns.

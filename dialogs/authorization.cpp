@@ -4,6 +4,7 @@
 #include "dialogs/authorization.h"
 
 #include "protocol/auth_frames.h"
+#include "protocol/field_text.h"
 #include "dialogs/authorization_ids.h"
 #include "dialogs/not_sent.h"
 #include "protocol/protocol_state.h"
@@ -35,7 +36,7 @@ uint32_t RequesterUin(HWND window) { return uint32_t(GetWindowLongPtrA(window, G
 void OpenRequest(HWND window, const uint8_t* frame) {
   const AuthNotice notice = ReadAuthRequest(frame);
   // The Uin exactly as received; at most 255 bytes, since its length is one byte.
-  char uinText[256];
+  char uinText[kByteCountedTextCapacity];
   CopyBytes(uinText, notice.uinText, unsigned(notice.uinLength));
   SetDlgItemTextA(window, IDC_AUTH_UIN, uinText);
   const uint32_t uin = uint32_t(ParseDecimal(uinText));
@@ -88,7 +89,7 @@ void CloseRequest(HWND window) {
 
 void OpenReply(HWND window, const uint8_t* frame) {
   const AuthNotice notice = ReadAuthReply(frame);
-  char uinText[256];
+  char uinText[kByteCountedTextCapacity];
   CopyBytes(uinText, notice.uinText, unsigned(notice.uinLength));
   SetDlgItemTextA(window, IDC_AUTH_UIN, uinText);
   ShowReason(window, notice.reason, notice.reasonLength);

@@ -13,7 +13,7 @@
 namespace {
 
 void OpenDetails(HWND window, uint32_t uin) {
-  char uinText[11];
+  char uinText[kDecimalTextSize];
   FormatDecimal(uin, uinText);
   SetDlgItemTextA(window, IDC_DETAILS_UIN, uinText);
   g_windows.currentDetailsWindow = window;

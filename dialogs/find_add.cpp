@@ -116,7 +116,7 @@ void AddFocusedResult(HWND window) {
   }
   uint8_t itemIds[4];
   NewItemIds(g_protocol.RosterGroupId, itemIds, ItemIdsTaken, nullptr);
-  char uinText[11];
+  char uinText[kDecimalTextSize];
   FormatDecimal(uin, uinText);
   uint8_t addItem[kAddItemFrameCapacity];
   const size_t addItemSize = BuildAddItemFrame(addItem, sizeof addItem, uinText, itemIds, nickname,

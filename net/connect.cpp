@@ -7,6 +7,9 @@
 
 namespace {
 
+// The piece a frame too big to keep is read and dropped in.
+constexpr size_t kSkipPieceSize = 512;
+
 bool WaitFor(SOCKET socket, bool write, DWORD seconds) {
   fd_set ready, failed;
   FD_ZERO(&ready);
@@ -83,7 +86,7 @@ size_t ReceiveFrame(SOCKET socket, uint8_t* buffer, size_t capacity, bool* silen
 }
 
 bool SkipFrame(SOCKET socket, bool* silent) {
-  uint8_t piece[512];
+  uint8_t piece[kSkipPieceSize];
   if (!ReceiveExactly(socket, piece, kFlapHeaderSize, silent)) return false;
   for (size_t left = GetBe16(piece + 4); left > 0;) {
     size_t take = left < sizeof piece ? left : sizeof piece;

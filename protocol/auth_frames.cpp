@@ -10,7 +10,7 @@ namespace {
 // SNAC(13,xx) with request id 00 01 00 xx, the Uin as a byte-counted decimal text, then `tail`.
 size_t BuildUinFrame(uint8_t* out, size_t capacity, uint16_t subtype, uint32_t uin, const uint8_t* tail,
                      size_t tailSize) {
-  char digits[11];
+  char digits[kDecimalTextSize];
   FormatDecimal(uin, digits);
   size_t n = TextLength(digits);
   FrameWriter w(out, capacity);

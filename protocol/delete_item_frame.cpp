@@ -5,7 +5,7 @@
 #include "util/text.h"
 
 size_t BuildDeleteItemFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const uint8_t itemIds[4]) {
-  char name[11];
+  char name[kDecimalTextSize];
   FormatDecimal(uin, name);
   const size_t n = TextLength(name);
 

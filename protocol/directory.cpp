@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint16_t kShortUserInfo = 0x0104;
 constexpr uint16_t kChunkSizeNoUser = 11;
-constexpr size_t kFieldCapacity = 512;
-constexpr size_t kNicknameCapacity = 1024;
 // Where a search result's Uin sits: after the meta subtype, the result byte and the record's
 // length.
 constexpr size_t kSearchResultUinOffset = 35;
@@ -73,7 +71,7 @@ bool ItemIdsTaken(const uint8_t* itemIds, void* frontend) {
 // opened.
 void AddPendingContact(ProtocolContext& context, uint32_t uin, const DirectoryString& given) {
   if (context.frontend.HasRowWithUin(uin)) return;
-  char uinText[11];
+  char uinText[kDecimalTextSize];
   FormatDecimal(uin, uinText);
   char stored[kNicknameCapacity], shown[kNicknameCapacity];
   CopyField(stored, sizeof stored, given.bytes, given.size);
@@ -154,7 +152,7 @@ void AddedYouNotice(ProtocolContext& context, FrameReader frame) {
   const uint16_t flags = frame.Be16();
   frame.Seek(kSnacDataOffset);
   if (flags & kSnacFlagOptionalBlock) frame.Skip(frame.Be16());  // an optional TLV block comes first
-  char uinText[256];
+  char uinText[kByteCountedTextCapacity];
   uint32_t uin;
   if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
   char text[sizeof uinText + 40];

@@ -7,6 +7,12 @@
 #include "protocol/frame.h"
 #include "util/text.h"
 
+// The fixed buffers these texts are copied into; longer texts are cut.
+constexpr size_t kByteCountedTextCapacity = 256;  // a text counted by one byte (a Uin), and its NUL
+constexpr size_t kFieldCapacity = 512;            // a directory field, or a nickname as shown in a row
+constexpr size_t kNicknameCapacity = 1024;        // a directory nickname, as stored and as shown
+constexpr size_t kItemNameCapacity = 1024;        // a server-stored list item's name
+
 // n bytes of server text into dst (cap bytes), cut at cap - 1, with a NUL after them.
 inline void CopyField(char* dst, size_t cap, const uint8_t* src, size_t n) {
   CopyBytes(dst, src, unsigned(n < cap ? n : cap - 1));

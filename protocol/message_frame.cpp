@@ -12,7 +12,7 @@ constexpr uint32_t kRequestId = 0x00010006;
 
 size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const char* text, size_t length) {
   if (length == 0 || length > kMessageTextMax) return 0;
-  char digits[11];
+  char digits[kDecimalTextSize];
   FormatDecimal(uin, digits);
   const size_t n = TextLength(digits);
 

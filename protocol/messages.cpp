@@ -25,7 +25,7 @@ constexpr size_t kOfflineTypeOffset = 40;
 constexpr size_t kOfflineTextOffset = 44;
 // The image's head, the Uin's length byte and at most 10 digits, the reason's length word
 // and the reason's NUL.
-constexpr size_t kSyntheticOverhead = 16 + 1 + 10 + 2 + 1;
+constexpr size_t kSyntheticOverhead = kSnacDataOffset + 1 + (kDecimalTextSize - 1) + 2 + 1;
 
 // Every 0x01 0x01 fragment of a plain message is one text, routed in order.
 void RouteFragments(ProtocolContext& context, uint32_t sender, FrameReader value) {
@@ -74,7 +74,7 @@ const uint8_t* AuthReason(const uint8_t* text, size_t n, size_t* length) {
 // bytes as they came. Its FLAP length is its real length, so the dialog's reader sees all of
 // it and nothing beyond.
 void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* text, size_t n) {
-  char digits[11];
+  char digits[kDecimalTextSize];
   FormatDecimal(sender, digits);
   const size_t digitCount = TextLength(digits);
   size_t reasonLength;
@@ -111,7 +111,7 @@ void RouteIcqMessage(ProtocolContext& context, uint8_t type, uint32_t senderUin,
 }
 
 void IncomingMessage(ProtocolContext& context, FrameReader frame) {
-  char uinText[512];
+  char uinText[kByteCountedTextCapacity];
   uint32_t sender;
   frame.Seek(kIcbmChannelOffset);
   const uint16_t channel = frame.Be16();

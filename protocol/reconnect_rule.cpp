@@ -10,7 +10,7 @@ uint32_t ReconnectDelaySeconds(uint32_t failures) {
 }
 
 void FormatReconnectTip(uint32_t seconds, char tip[kTrayTipSize]) {
-  char number[11];
+  char number[kDecimalTextSize];
   FormatDecimal(seconds, number);
   // At most 23 + 10 + 2 characters: well inside the tip.
   CopyText(tip, "Tovi - reconnecting in ");

@@ -26,7 +26,7 @@ void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* item
     given = value;  // a later nickname replaces an earlier one
     givenLength = length;
   }
-  char nickname[512];
+  char nickname[kFieldCapacity];
   nickname[0] = 0;
   if (given) DecodeReceivedText(kCharsetAscii, given, givenLength, nickname, sizeof nickname);
   const char* text = nickname[0] ? nickname : name;
@@ -63,7 +63,7 @@ void ParseRoster(ProtocolContext& context, FrameReader frame) {
       context.state.RosterGroupId[0] = itemIds[0];
       context.state.RosterGroupId[1] = itemIds[1];
     } else if (type == kItemBuddy) {
-      char nameText[1024];
+      char nameText[kItemNameCapacity];
       CopyField(nameText, sizeof nameText, name, nameLength);
       AddBuddyRow(context, nameText, itemIds, block);
     }
@@ -72,7 +72,7 @@ void ParseRoster(ProtocolContext& context, FrameReader frame) {
 }
 
 void ContactOnline(ProtocolContext& context, FrameReader frame) {
-  char uinText[512];
+  char uinText[kByteCountedTextCapacity];
   uint32_t uin;
   frame.Seek(kSnacDataOffset);
   if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
@@ -96,7 +96,7 @@ void ContactOnline(ProtocolContext& context, FrameReader frame) {
 }
 
 void ContactOffline(ProtocolContext& context, FrameReader frame) {
-  char uinText[512];
+  char uinText[kByteCountedTextCapacity];
   uint32_t uin;
   frame.Seek(kSnacDataOffset);
   if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;

@@ -13,7 +13,9 @@ void CopyText(char* destination, const char* source);
 void CopyBytes(char* destination, const void* source, unsigned count);
 bool TextsDiffer(const char* a, const char* b);
 int CompareTexts(const char* a, const char* b);
-// Writes at most 10 digits and a terminator (11 bytes).
+// Room for a 32-bit number in decimal: at most 10 digits and a terminator.
+constexpr size_t kDecimalTextSize = 11;
+// Writes at most 10 digits and a terminator (kDecimalTextSize bytes).
 void FormatDecimal(uint32_t value, char* destination);
 void ZeroFill(void* destination, unsigned count);
 bool NeedsConversion(const char* text);
