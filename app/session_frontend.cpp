@@ -358,7 +358,8 @@ void ShowSessionBox() {
     case kBoxNoUsersFound: ShowErrorBox(owner, "No User(s) Were Found.", 0); break;
     case kBoxNotice: MessageBoxA(owner, static_cast<const char*>(data), "Tovi", MB_OK); break;
     case kBoxAuthRequest:
-      DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(107), owner, AuthRequestDialogProc, reinterpret_cast<LPARAM>(data));
+      DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), owner, AuthRequestDialogProc,
+                      reinterpret_cast<LPARAM>(data));
       break;
   }
   HeapFree(GetProcessHeap(), 0, box);
