@@ -82,13 +82,13 @@ void FrameWriter::PatchLe16(size_t offset, uint16_t v) {
 
 size_t FrameWriter::Finish() {
   if (!ok_ || len_ < kFlapHeaderSize || len_ - kFlapHeaderSize > 0xFFFF) return 0;
-  PutBe16(buf_ + 4, uint16_t(len_ - kFlapHeaderSize));
+  PutBe16(buf_ + kFlapLengthOffset, uint16_t(len_ - kFlapHeaderSize));
   return len_;
 }
 
 FrameReader FrameReader::OverFrame(const uint8_t* frame, size_t held) {
   if (held < kFlapHeaderSize) return FrameReader(frame, held);
-  size_t whole = kFlapHeaderSize + GetBe16(frame + 4);
+  size_t whole = kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset);
   return FrameReader(frame, whole < held ? whole : held);
 }
 

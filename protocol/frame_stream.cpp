@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-size_t WholeSize(const uint8_t* header) { return kFlapHeaderSize + GetBe16(header + 4); }
+size_t WholeSize(const uint8_t* header) { return kFlapHeaderSize + GetBe16(header + kFlapLengthOffset); }
 } // namespace
 
 bool FrameStream::Deliver(const uint8_t* frame, size_t size, FrameConsumer& consumer) {

@@ -94,7 +94,7 @@ size_t BuildSignOnFrame(const uint8_t* cookie, size_t cookieSize, uint8_t* buffe
 }
 
 bool ParseLoginReply(const uint8_t* reply, size_t held, LoginResult& result) {
-  if (held < kFlapHeaderSize || held < kFlapHeaderSize + GetBe16(reply + 4)) return false;
+  if (held < kFlapHeaderSize || held < kFlapHeaderSize + GetBe16(reply + kFlapLengthOffset)) return false;
   FrameReader frame = FrameReader::OverFrame(reply, held);
   frame.Seek(kFlapHeaderSize);
 
