@@ -10,6 +10,7 @@
 
 #include "dialogs/authorization.h"
 #include "dialogs/authorization_ids.h"
+#include "platform/scoped.h"
 #include "protocol/dispatch.h"
 #include "resources/resource_ids.h"
 #include "app/contact_commands.h"
@@ -201,21 +202,21 @@ void QueueBox(HWND mainWindow, BoxKind kind, HWND owner, const void* data, size_
   if (!box) return;
   *box = {nullptr, kind, owner};
   if (size) std::memcpy(box + 1, data, size);
-  EnterCriticalSection(&g_boxes.lock);
-  (g_boxes.last ? g_boxes.last->next : g_boxes.first) = box;
-  g_boxes.last = box;
-  LeaveCriticalSection(&g_boxes.lock);
+  {
+    ScopedLock locked(g_boxes.lock);
+    (g_boxes.last ? g_boxes.last->next : g_boxes.first) = box;
+    g_boxes.last = box;
+  }
   PostMessageA(mainWindow, UM_SESSIONBOX, 0, 0);
 }
 
 PendingBox* TakeBox() {
-  EnterCriticalSection(&g_boxes.lock);
+  ScopedLock locked(g_boxes.lock);
   PendingBox* box = g_boxes.first;
   if (box) {
     g_boxes.first = box->next;
     if (!g_boxes.first) g_boxes.last = nullptr;
   }
-  LeaveCriticalSection(&g_boxes.lock);
   return box;
 }
 

@@ -1,5 +1,6 @@
 // Starting and stopping the SessionThread, SessionSocket, and the sink that queues sends.
 #include "net/connect.h"
+#include "platform/scoped.h"
 #include "protocol/settings.h"
 #include "net/session_run.h"
 
@@ -15,12 +16,6 @@ struct Locks {
     InitializeCriticalSection(&send);
   }
 } g_locks;
-
-struct Hold {
-  explicit Hold(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
-  ~Hold() { LeaveCriticalSection(&lock_); }
-  CRITICAL_SECTION& lock_;
-};
 
 // 10 ms each: how long Offline waits at most for a frame in progress.
 constexpr int kDispatchWaitRounds = 300;
@@ -41,7 +36,7 @@ DWORD WINAPI SessionThread(void* parameter) {
   RunSessionThread(*run);
   bool endedByItself;
   {
-    Hold hold(g_locks.state);
+    ScopedLock hold(g_locks.state);
     endedByItself = g_current == run;
     if (endedByItself) g_current = nullptr;
   }
@@ -116,11 +111,11 @@ bool Write(SOCKET socket) {
 class SocketSink final : public FrameSink {
 public:
   bool SendFrame(const uint8_t* frame, size_t size) override {
-    Hold sending(g_locks.send);
+    ScopedLock sending(g_locks.send);
     SOCKET socket;
     SessionRun* run;
     {
-      Hold hold(g_locks.state);
+      ScopedLock hold(g_locks.state);
       socket = g_sessionSocket;
       run = g_published;
     }
@@ -143,19 +138,19 @@ public:
 FrameSink& SessionSink() { return g_sink; }
 
 SOCKET SessionSocket() {
-  Hold hold(g_locks.state);
+  ScopedLock hold(g_locks.state);
   return g_sessionSocket;
 }
 
 bool SessionCurrent() {
-  Hold hold(g_locks.state);
+  ScopedLock hold(g_locks.state);
   return g_current != nullptr;
 }
 
 long SessionThreadsAlive() { return InterlockedCompareExchange(&g_threadsAlive, 0, 0); }
 
 bool StartSession(HWND mainWindow, SessionDispatch dispatch, SessionBlockDone blockDone) {
-  Hold hold(g_locks.state);
+  ScopedLock hold(g_locks.state);
   if (g_current) return false; // one signing on already: a second would share its state
   // From the process heap: the C++ allocator would bring the runtime's error reporting along.
   auto* run = static_cast<SessionRun*>(HeapAlloc(GetProcessHeap(), 0, sizeof(SessionRun)));
@@ -178,7 +173,7 @@ bool StartSession(HWND mainWindow, SessionDispatch dispatch, SessionBlockDone bl
 void StopSession() {
   SessionRun* run;
   {
-    Hold hold(g_locks.state);
+    ScopedLock hold(g_locks.state);
     run = g_current;
     g_current = nullptr;
     g_sessionSocket = 0;
@@ -202,7 +197,7 @@ void StopSession() {
 
 bool AttachSocket(SessionRun& run, SOCKET socket) {
   {
-    Hold hold(g_locks.state);
+    ScopedLock hold(g_locks.state);
     if (!run.stopped) {
       run.socket = socket;
       return true;
@@ -213,8 +208,8 @@ bool AttachSocket(SessionRun& run, SOCKET socket) {
 }
 
 void PublishSocket(SessionRun& run, SOCKET socket) {
-  Hold sending(g_locks.send);
-  Hold hold(g_locks.state);
+  ScopedLock sending(g_locks.send);
+  ScopedLock hold(g_locks.state);
   if (run.stopped) return;
   EmptyOutgoing();
   g_sessionSocket = socket;
@@ -223,8 +218,8 @@ void PublishSocket(SessionRun& run, SOCKET socket) {
 
 void DetachSocket(SessionRun& run, SOCKET socket) {
   {
-    Hold sending(g_locks.send);
-    Hold hold(g_locks.state);
+    ScopedLock sending(g_locks.send);
+    ScopedLock hold(g_locks.state);
     run.socket = INVALID_SOCKET;
     if (g_published == &run) {
       g_published = nullptr;
@@ -236,33 +231,33 @@ void DetachSocket(SessionRun& run, SOCKET socket) {
 }
 
 bool RunStopped(SessionRun& run) {
-  Hold hold(g_locks.state);
+  ScopedLock hold(g_locks.state);
   return run.stopped;
 }
 
 bool WriteQueued() {
-  Hold sending(g_locks.send);
+  ScopedLock sending(g_locks.send);
   SOCKET socket = SessionSocket();
   return socket != 0 && Write(socket);
 }
 
 DWORD SendIdleMilliseconds() {
-  Hold sending(g_locks.send);
+  ScopedLock sending(g_locks.send);
   return GetTickCount() - g_outgoing.lastTaken;
 }
 
 bool BytesWaiting() {
-  Hold sending(g_locks.send);
+  ScopedLock sending(g_locks.send);
   return g_outgoing.written < g_outgoing.used;
 }
 
 bool WriteStalled() {
-  Hold sending(g_locks.send);
+  ScopedLock sending(g_locks.send);
   return g_outgoing.written < g_outgoing.used && GetTickCount() - g_outgoing.lastProgress >= kAnswerSeconds * 1000;
 }
 
 void SessionSignedOn() {
-  Hold hold(g_locks.state);
+  ScopedLock hold(g_locks.state);
   // Only the current run's own thread: a stopped one may still be finishing a frame.
   if (!g_current || g_current->threadId != GetCurrentThreadId()) return;
   InterlockedExchange(&g_current->signedOn, 1);

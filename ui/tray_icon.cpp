@@ -3,6 +3,7 @@
 
 #include <shellapi.h>
 
+#include "platform/scoped.h"
 #include "resources/resource_ids.h"
 #include "ui/window_state.h"
 
@@ -17,12 +18,6 @@ struct TrayIcon {
   TrayIcon() : record() { InitializeCriticalSection(&lock); }
 } g_tray;
 
-class Locked {
-public:
-  Locked() { EnterCriticalSection(&g_tray.lock); }
-  ~Locked() { LeaveCriticalSection(&g_tray.lock); }
-};
-
 HICON LoadProgramIcon(int iconId) { return LoadIconA(g_windows.instance, MAKEINTRESOURCEA(iconId)); }
 
 }  // namespace
@@ -30,7 +25,7 @@ HICON LoadProgramIcon(int iconId) { return LoadIconA(g_windows.instance, MAKEINT
 static_assert(sizeof(NOTIFYICONDATAA) >= kRecordSize);
 
 void AddTrayIcon(HWND window) {
-  Locked locked;
+  ScopedLock locked(g_tray.lock);
   NOTIFYICONDATAA& record = g_tray.record;
   record = {};
   record.cbSize = kRecordSize;
@@ -45,24 +40,24 @@ void AddTrayIcon(HWND window) {
 
 void SetTrayIcon(int iconId) {
   HICON icon = LoadProgramIcon(iconId);
-  Locked locked;
+  ScopedLock locked(g_tray.lock);
   g_tray.record.hIcon = icon;
   Shell_NotifyIconA(NIM_MODIFY, &g_tray.record);
 }
 
 void RestoreTrayIcon() {
-  Locked locked;
+  ScopedLock locked(g_tray.lock);
   if (g_tray.record.hWnd) Shell_NotifyIconA(NIM_ADD, &g_tray.record);
 }
 
 void RemoveTrayIcon() {
-  Locked locked;
+  ScopedLock locked(g_tray.lock);
   Shell_NotifyIconA(NIM_DELETE, &g_tray.record);
   g_tray.record.hWnd = nullptr;  // gone for good: a shell starting again does not bring it back
 }
 
 void SetTrayTip(const char* tip) {
-  Locked locked;
+  ScopedLock locked(g_tray.lock);
   // The first-version record, which every shell reads, holds 64 bytes of tip: the texts
   // given here are shorter.
   lstrcpynA(g_tray.record.szTip, tip, sizeof g_tray.record.szTip);
@@ -71,7 +66,7 @@ void SetTrayTip(const char* tip) {
 }
 
 void CopyTrayTip(char tip[64]) {
-  Locked locked;
+  ScopedLock locked(g_tray.lock);
   static_assert(sizeof g_tray.record.szTip >= 64);
   CopyMemory(tip, g_tray.record.szTip, 64);
   tip[63] = 0;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "platform/scoped.h"
 #include "resources/window_messages.h"
 #include "ui/window_state.h"
 
@@ -31,10 +32,9 @@ void RunOnUiThread(void (*work)(void* context), void* context) {
     work(context);
     return;
   }
-  EnterCriticalSection(&g_uiRequest.lock);
+  ScopedLock hold(g_uiRequest.lock);
   g_uiRequest.context = context;
   g_uiRequest.work = work;
   SendMessageA(window, UM_RUNONUITHREAD, 0, 0);
   g_uiRequest.work = nullptr;
-  LeaveCriticalSection(&g_uiRequest.lock);
 }

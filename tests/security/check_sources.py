@@ -16,7 +16,7 @@ import os
 import re
 import sys
 
-PRODUCT_FOLDERS = ("util", "protocol", "net", "ui", "dialogs", "app")
+PRODUCT_FOLDERS = ("util", "protocol", "platform", "net", "ui", "dialogs", "app")
 
 # Copies that stop only at the source's end, formatting without a bound, calls that do not
 # always terminate their output, and output nobody would see but a debugger or a log.

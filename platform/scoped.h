@@ -1,0 +1,55 @@
+// Owners whose life is one scope: a held lock, an open registry key, a block from the
+// process heap. Each lets go on every way out of its scope, and only what it holds.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+// Holds a critical section from its construction to the end of its scope.
+class ScopedLock {
+public:
+  explicit ScopedLock(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
+  ~ScopedLock() { LeaveCriticalSection(&lock_); }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+  CRITICAL_SECTION& lock_;
+};
+
+// An open registry key, closed at the end of the scope; a null key is left alone.
+class ScopedKey {
+public:
+  explicit ScopedKey(HKEY key) : key_(key) {}
+  ~ScopedKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+
+  HKEY Get() const { return key_; }
+  explicit operator bool() const { return key_ != nullptr; }
+
+private:
+  HKEY key_;
+};
+
+// A block of `size` bytes from the process heap, freed at the end of the scope. Get() is null
+// when there was no room for it.
+template <class T>
+class ScopedHeapBlock {
+public:
+  explicit ScopedHeapBlock(size_t size) : block_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, size))) {}
+  ~ScopedHeapBlock() {
+    if (block_) HeapFree(GetProcessHeap(), 0, block_);
+  }
+  ScopedHeapBlock(const ScopedHeapBlock&) = delete;
+  ScopedHeapBlock& operator=(const ScopedHeapBlock&) = delete;
+
+  T* Get() const { return block_; }
+  explicit operator bool() const { return block_ != nullptr; }
+
+private:
+  T* block_;
+};
