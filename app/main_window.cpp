@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/scoped.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "app/commands.h"
@@ -129,11 +130,10 @@ void LayOut(HWND window, WPARAM sizeType) {
 // the user chose.
 void SavePosition(const WINDOWPOS& position) {
   if ((position.flags & (SWP_HIDEWINDOW | SWP_FRAMECHANGED)) || position.x == 0) return;
-  HKEY key = OpenSettingsKey(KEY_WRITE, nullptr);
+  ScopedKey key(OpenSettingsKey(KEY_WRITE, nullptr));
   if (!key) return;
   const int32_t place[4] = {position.x, position.y, position.cx, position.cy};
-  WriteWindowPosition(key, place);
-  RegCloseKey(key);
+  WriteWindowPosition(key.Get(), place);
 }
 
 void TrackAtCursor(HWND window, HMENU menu, UINT flags, bool toForeground) {

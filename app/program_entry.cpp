@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include "app/main_window.h"
+#include "platform/scoped.h"
 #include "ui/settings_store.h"
 #include "ui/window_state.h"
 #include "util/text.h"
@@ -50,16 +51,17 @@ void RunMessageLoop() {
     ExitProcess(0);
   }
 
-  DWORD disposition = 0;
-  HKEY key = OpenSettingsKey(KEY_READ | KEY_WRITE, &disposition);
-  LoadSettings(key, disposition, g_settings);
+  {
+    DWORD disposition = 0;
+    ScopedKey key(OpenSettingsKey(KEY_READ | KEY_WRITE, &disposition));
+    LoadSettings(key.Get(), disposition, g_settings);
 
-  RegisterToviWinClass();
+    RegisterToviWinClass();
 
-  int32_t place[4] = {int32_t(CW_USEDEFAULT), int32_t(CW_USEDEFAULT), kDefaultWidth, kDefaultHeight};
-  ReadWindowPosition(key, place);
-  g_windows.mainWindow = CreateMainWindow(place[0], place[1], place[2], place[3]);
-  if (key) RegCloseKey(key);
+    int32_t place[4] = {int32_t(CW_USEDEFAULT), int32_t(CW_USEDEFAULT), kDefaultWidth, kDefaultHeight};
+    ReadWindowPosition(key.Get(), place);
+    g_windows.mainWindow = CreateMainWindow(place[0], place[1], place[2], place[3]);
+  }
 
   ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
   UpdateWindow(g_windows.mainWindow);

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "dialogs/options_ids.h"
+#include "platform/scoped.h"
 #include "resources/resource_ids.h"
 #include "ui/settings_store.h"
 #include "ui/boxes.h"
@@ -100,9 +101,10 @@ void Save(HWND dialog) {
   SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
   g_settings.Socks4Address = address;
 
-  HKEY key = OpenSettingsKey(KEY_READ | KEY_WRITE, nullptr);
-  SaveOptions(key, g_settings);
-  if (key) RegCloseKey(key);
+  {
+    ScopedKey key(OpenSettingsKey(KEY_READ | KEY_WRITE, nullptr));
+    SaveOptions(key.Get(), g_settings);
+  }
 
   // The store keeps 8 characters; say so rather than let the next start fail to log in.
   if (PasswordLength(dialog) > int(kKeptPasswordLength))
