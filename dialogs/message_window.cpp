@@ -9,6 +9,7 @@
 #include "protocol/history_lines.h"
 #include "protocol/message_frame.h"
 #include "dialogs/message_window_ids.h"
+#include "platform/scoped.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "ui/boxes.h"
@@ -103,7 +104,8 @@ void InsertPiece(void* history, const char* piece, size_t length) {
 void InsertEntries(HWND history, const char* who, const char* const* texts, size_t count) {
   size_t size = 1;
   for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CountPiece, &size);
-  char* joined = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size));
+  ScopedHeapBlock<char> block(size);
+  char* joined = block.Get();
   if (!joined) {
     for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], InsertPiece, history);
     return;
@@ -112,7 +114,6 @@ void InsertEntries(HWND history, const char* who, const char* const* texts, size
   for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CopyPiece, &at);
   *at = 0;
   InsertAtCaret(history, joined);
-  HeapFree(GetProcessHeap(), 0, joined);
 }
 
 void AppendEntry(HWND window, const char* who, const char* text) {
@@ -153,28 +154,28 @@ void SendTyped(HWND window) {
   const LRESULT reported = SendMessageA(input, EM_GETTEXTLENGTHEX, WPARAM(&how), 0);
   if (reported <= 0) return;
   const size_t capacity = size_t(reported) + 1;
-  char* text = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, capacity));
-  if (!text) {
-    ShowNotSent(window);
-    return;
-  }
-  const size_t length = size_t(GetWindowTextA(input, text, int(capacity)));
-  if (length == 0) {
-    HeapFree(GetProcessHeap(), 0, text);
-    return;
-  }
+  size_t length, sent;
+  {
+    ScopedHeapBlock<char> block(capacity);
+    char* text = block.Get();
+    if (!text) {
+      ShowNotSent(window);
+      return;
+    }
+    length = size_t(GetWindowTextA(input, text, int(capacity)));
+    if (length == 0) return;
 
-  FrameSink* sink = SessionFrameSink();
-  const size_t sent = sink ? SendMessageText(*sink, BoundUin(window), text, length, IsLeadByte) : 0;
-  if (sent > 0) {
-    SetWindowTextA(input, text + sent);  // empty when all of it went out
-    text[sent] = 0;
-    char nickname[sizeof g_protocol.OwnNickname];
-    // Filled by the session thread; a copy cut to the buffer keeps a terminator whatever arrives.
-    CopyBytes(nickname, g_protocol.OwnNickname, sizeof nickname - 1);
-    AppendEntry(window, nickname, text);
+    FrameSink* sink = SessionFrameSink();
+    sent = sink ? SendMessageText(*sink, BoundUin(window), text, length, IsLeadByte) : 0;
+    if (sent > 0) {
+      SetWindowTextA(input, text + sent);  // empty when all of it went out
+      text[sent] = 0;
+      char nickname[sizeof g_protocol.OwnNickname];
+      // Filled by the session thread; a copy cut to the buffer keeps a terminator whatever arrives.
+      CopyBytes(nickname, g_protocol.OwnNickname, sizeof nickname - 1);
+      AppendEntry(window, nickname, text);
+    }
   }
-  HeapFree(GetProcessHeap(), 0, text);
   if (sent < length) ShowNotSent(window);
 }
 
@@ -354,16 +355,18 @@ HWND CreateMessageWindow(bool activate) {
   const void* image = loaded ? LockResource(loaded) : nullptr;
   const DWORD size = found ? SizeofResource(g_windows.instance, found) : 0;
   if (!image || size < 16) return nullptr;
-  void* copy = HeapAlloc(GetProcessHeap(), 0, size);
-  if (!copy) return nullptr;
-  CopyBytes(static_cast<char*>(copy), image, size);
-  // An extended template (signature 0xFFFF) has its style at offset 12, a plain one at 0.
-  const bool extended = static_cast<const WORD*>(copy)[1] == 0xFFFF;
-  DWORD* style = reinterpret_cast<DWORD*>(static_cast<char*>(copy) + (extended ? 12 : 0));
-  *style &= ~DWORD(WS_VISIBLE);
-  HWND window = CreateDialogIndirectParamA(g_windows.instance, static_cast<LPCDLGTEMPLATEA>(copy), nullptr,
-                                           MessageWindowProc, 0);
-  HeapFree(GetProcessHeap(), 0, copy);
+  HWND window;
+  {
+    ScopedHeapBlock<char> copy(size);
+    if (!copy) return nullptr;
+    CopyBytes(copy.Get(), image, size);
+    // An extended template (signature 0xFFFF) has its style at offset 12, a plain one at 0.
+    const bool extended = reinterpret_cast<const WORD*>(copy.Get())[1] == 0xFFFF;
+    DWORD* style = reinterpret_cast<DWORD*>(copy.Get() + (extended ? 12 : 0));
+    *style &= ~DWORD(WS_VISIBLE);
+    window = CreateDialogIndirectParamA(g_windows.instance, reinterpret_cast<LPCDLGTEMPLATEA>(copy.Get()), nullptr,
+                                        MessageWindowProc, 0);
+  }
   if (window) ShowWindow(window, SW_SHOWNOACTIVATE);
   return window;
 }

@@ -3,6 +3,7 @@
 // the senders queued, keeps an idle connection alive and notices every way it can end.
 #include <cstring>
 
+#include "platform/scoped.h"
 #include "protocol/settings.h"
 #include "net/connect.h"
 #include "protocol/frame_stream.h"
@@ -102,27 +103,22 @@ private:
 // server has closed) it reads until nothing is left. false when the session must end: the
 // connection closed, was reset or failed, or the stream stopped. `heard` is set when bytes came.
 bool ReadWaiting(SOCKET socket, FrameStream& stream, Dispatcher& dispatcher, bool drain, bool& heard) {
-  HANDLE heap = GetProcessHeap();
   for (;;) {
     u_long waiting = 0;
     if (ioctlsocket(socket, FIONREAD, &waiting) != 0) return false;
     // Nothing said to be waiting may still be news: a close or a reset shows only to recv.
     const size_t size = waiting ? waiting : 512;
-    void* block = HeapAlloc(heap, 0, size);
-    if (!block) return false;
-    int got = recv(socket, static_cast<char*>(block), int(size), 0);
-    if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
-      HeapFree(heap, 0, block);
-      return true;
+    bool inStep;
+    {
+      ScopedHeapBlock<uint8_t> block(size);
+      if (!block) return false;
+      int got = recv(socket, reinterpret_cast<char*>(block.Get()), int(size), 0);
+      if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return true;
+      if (got <= 0) return false; // closed, reset or failed: all the same end
+      heard = true;
+      inStep = stream.Feed(block.Get(), size_t(got), dispatcher);
+      dispatcher.OnBlockDone();
     }
-    if (got <= 0) { // closed, reset or failed: all the same end
-      HeapFree(heap, 0, block);
-      return false;
-    }
-    heard = true;
-    bool inStep = stream.Feed(static_cast<uint8_t*>(block), size_t(got), dispatcher);
-    dispatcher.OnBlockDone();
-    HeapFree(heap, 0, block);
     if (!inStep) return false;
     if (!drain) return true;
   }

@@ -1,6 +1,7 @@
 // The system's UCS-2 (big-endian, as messages carry it) to ANSI code-page conversion.
 #include <windows.h>
 
+#include "platform/scoped.h"
 #include "util/text.h"
 
 void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap) {
@@ -11,7 +12,8 @@ void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap)
   if (units == 0) return;
   // One heap block: the units in host order, then room for up to two ANSI bytes per unit
   // (double-byte code pages).
-  auto* wide = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, units * (sizeof(wchar_t) + 2)));
+  ScopedHeapBlock<wchar_t> block(units * (sizeof(wchar_t) + 2));
+  wchar_t* wide = block.Get();
   if (wide == nullptr) return;
   char* ansi = reinterpret_cast<char*>(wide + units);
   size_t count = 0;
@@ -24,5 +26,4 @@ void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap)
                                                 int(units * 2), nullptr, nullptr)
                           : 0;
   if (bytes > 0) CopyBytes(dst, ansi, unsigned(size_t(bytes) < cap ? bytes : cap - 1));
-  HeapFree(GetProcessHeap(), 0, wide);
 }

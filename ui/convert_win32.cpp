@@ -1,6 +1,7 @@
 // The system's UTF-8 to ANSI code-page conversion, in place, for texts from the server.
 #include <windows.h>
 
+#include "platform/scoped.h"
 #include "util/text.h"
 
 void ConvertUtf8ToAnsi(char* text) {
@@ -8,7 +9,8 @@ void ConvertUtf8ToAnsi(char* text) {
   // One heap block: the UTF-16 form (never more units than UTF-8 bytes) and the ANSI result.
   // The result goes to the text only when the whole conversion succeeded, so the text is
   // either converted entirely or left as it was, however long it is.
-  auto* wide = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(size) * (sizeof(wchar_t) + 1)));
+  ScopedHeapBlock<wchar_t> block(size_t(size) * (sizeof(wchar_t) + 1));
+  wchar_t* wide = block.Get();
   if (wide == nullptr) return;
   char* ansi = reinterpret_cast<char*>(wide + size);
   const int units = MultiByteToWideChar(CP_UTF8, 0, text, size, wide, size);
@@ -16,5 +18,4 @@ void ConvertUtf8ToAnsi(char* text) {
       units > 0 ? WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, wide, units, ansi, size, nullptr, nullptr)
                 : 0;
   if (bytes > 0 && ansi[bytes - 1] == 0) CopyBytes(text, ansi, unsigned(bytes - 1));
-  HeapFree(GetProcessHeap(), 0, wide);
 }
