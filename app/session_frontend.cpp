@@ -23,6 +23,7 @@
 #include "ui/tray_icon.h"
 #include "ui/window_state.h"
 #include "net/session.h"
+#include "util/growable.h"
 #include "util/text.h"
 
 namespace {
@@ -45,11 +46,9 @@ constexpr size_t kMostHeldTextBytes = size_t(1) << 20;
 
 // The calls held for the end of the received block.
 struct HeldCalls {
-  HeldCall* calls;
-  size_t count, capacity;
-  char* texts;
-  size_t used, room;  // bytes of texts held, and room for them
-  size_t listChanges, receivedTexts;
+  Growable<HeldCall> calls;
+  Growable<char> texts;  // the texts of the calls, one after another
+  size_t listChanges = 0, receivedTexts = 0;
 };
 
 // Each session thread holds its own (a thread that was stopped may still be finishing a frame
@@ -73,20 +72,20 @@ HeldCalls* Held() {
 }
 
 void Empty(HeldCalls& held) {
-  delete[] held.calls;
-  delete[] held.texts;
-  held = HeldCalls();
+  held.calls.Free();
+  held.texts.Free();
+  held.listChanges = held.receivedTexts = 0;
 }
 
 // Carries the held list changes out; on the user-interface thread.
 void Apply(const HeldCalls& held) {
   if (held.listChanges == 0) return;
   BeginContactChanges();
-  for (size_t i = 0; i < held.count; ++i) {
+  for (size_t i = 0; i < held.calls.Count(); ++i) {
     const HeldCall& c = held.calls[i];
     switch (c.kind) {
       case HeldCall::kAdd:
-        ::AddContactRow(held.texts + c.text, c.uin, c.itemIds);
+        ::AddContactRow(held.texts.Items() + c.text, c.uin, c.itemIds);
         break;
       case HeldCall::kPicture:
         ::SetContactImageByUin(c.uin, c.image);
@@ -112,19 +111,19 @@ void ShowOnUiThread(uint32_t uin, char* const* texts, size_t count) {
 void ShowHeldTexts(HeldCalls& held) {
   if (held.receivedTexts == 0) return;
   char** batch = new (std::nothrow) char*[held.receivedTexts];
-  for (size_t i = 0; i < held.count; ++i) {
+  for (size_t i = 0; i < held.calls.Count(); ++i) {
     HeldCall& first = held.calls[i];
     if (first.kind != HeldCall::kText) continue;
     if (!batch) {  // no room to gather them: one at a time, still all of them, in order
-      char* text = held.texts + first.text;
+      char* text = held.texts.Items() + first.text;
       ShowOnUiThread(first.uin, &text, 1);
       continue;
     }
     size_t n = 0;
-    for (size_t j = i; j < held.count; ++j) {
+    for (size_t j = i; j < held.calls.Count(); ++j) {
       HeldCall& c = held.calls[j];
       if (c.kind != HeldCall::kText || c.uin != first.uin) continue;
-      batch[n++] = held.texts + c.text;
+      batch[n++] = held.texts.Items() + c.text;
       c.kind = HeldCall::kShown;
     }
     ShowOnUiThread(first.uin, batch, n);
@@ -143,20 +142,6 @@ void Flush(bool listStale = false) {
   Empty(*held);
 }
 
-template <class T>
-bool Grow(T*& items, size_t used, size_t& room, size_t need) {
-  if (need <= room) return true;
-  size_t bigger = room ? room * 2 : 64;
-  while (bigger < need) bigger *= 2;
-  T* grown = new (std::nothrow) T[bigger];
-  if (!grown) return false;
-  if (used) std::memcpy(grown, items, used * sizeof(T));
-  delete[] items;
-  items = grown;
-  room = bigger;
-  return true;
-}
-
 // Holds the call for the end of the block. false when it is to be carried out now: no block
 // is being dispatched, or there is no room to hold it (what was held has gone out then).
 bool Hold(HeldCall call, const char* text = nullptr) {
@@ -164,16 +149,16 @@ bool Hold(HeldCall call, const char* text = nullptr) {
   if (!heldHere) return false;
   HeldCalls& held = *heldHere;
   const size_t length = text ? std::strlen(text) + 1 : 0;
-  if (held.count >= kMostHeld || (held.used > 0 && held.used + length > kMostHeldTextBytes)) Flush();
-  if (!Grow(held.calls, held.count, held.capacity, held.count + 1) ||
-      !Grow(held.texts, held.used, held.room, held.used + length)) {
+  if (held.calls.Count() >= kMostHeld ||
+      (held.texts.Count() > 0 && held.texts.Count() + length > kMostHeldTextBytes))
+    Flush();
+  if (!held.calls.Reserve(held.calls.Count() + 1) || !held.texts.Reserve(held.texts.Count() + length)) {
     Flush();
     return false;
   }
-  call.text = held.used;
-  if (length) std::memcpy(held.texts + held.used, text, length);
-  held.used += length;
-  held.calls[held.count++] = call;
+  call.text = held.texts.Count();
+  held.texts.Append(text, length);  // the room is there: neither can fail
+  held.calls.Add(call);
   ++(call.kind == HeldCall::kText ? held.receivedTexts : held.listChanges);
   return true;
 }
