@@ -19,6 +19,7 @@ FLOORS = [
     ("util", True),
     ("protocol", True),
     ("resources", False),
+    ("platform", False),
     ("net", False),
     ("ui", False),
     ("dialogs", False),
