@@ -5,12 +5,12 @@
 #include "dialogs/authorization.h"
 #include "dialogs/details.h"
 #include "dialogs/message_window.h"
+#include "net/session_link.h"
+#include "protocol/delete_item_frame.h"
 #include "protocol/senders.h"
 #include "resources/resource_ids.h"
-#include "ui/contact_list.h"
-#include "protocol/delete_item_frame.h"
-#include "net/session_link.h"
 #include "ui/boxes.h"
+#include "ui/contact_list.h"
 #include "ui/window_state.h"
 
 namespace {
@@ -36,9 +36,7 @@ void ViewFocusedDetails(HWND mainWindow) {
   if (ReadFocused(&row, &entry)) ShowDetailsDialog(mainWindow, entry.uin);
 }
 
-void TellNotDeleted(HWND mainWindow) {
-  ShowErrorBox(mainWindow, kNotDeletedText);
-}
+void TellNotDeleted(HWND mainWindow) { ShowErrorBox(mainWindow, kNotDeletedText); }
 
 // The row goes only once the server has the deletion: a row removed on screen alone would
 // come back with the next sign-on.
@@ -83,15 +81,9 @@ void ShowReceivedTexts(uint32_t uin, char* const* texts, size_t count) {
 
 void RunContactCommand(HWND mainWindow, int id) {
   switch (id) {
-    case IDM_SEND_MESSAGE:
-      SendMessageToFocused();
-      break;
-    case IDM_USER_DETAILS:
-      ViewFocusedDetails(mainWindow);
-      break;
-    case IDM_DELETE_USER:
-      DeleteFocused(mainWindow);
-      break;
+    case IDM_SEND_MESSAGE: SendMessageToFocused(); break;
+    case IDM_USER_DETAILS: ViewFocusedDetails(mainWindow); break;
+    case IDM_DELETE_USER: DeleteFocused(mainWindow); break;
   }
 }
 
@@ -102,12 +94,8 @@ LRESULT HandleSessionNotice(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
       ShowReceivedTexts(uint32_t(wParam), &text, 1);
       break;
     }
-    case UM_AUTHREQUEST:
-      OpenAuthRequestWindow(reinterpret_cast<const uint8_t*>(lParam));
-      break;
-    case UM_AUTHREPLY:
-      OpenAuthReplyWindow(reinterpret_cast<const uint8_t*>(lParam));
-      break;
+    case UM_AUTHREQUEST: OpenAuthRequestWindow(reinterpret_cast<const uint8_t*>(lParam)); break;
+    case UM_AUTHREPLY: OpenAuthReplyWindow(reinterpret_cast<const uint8_t*>(lParam)); break;
   }
   return 0;
 }

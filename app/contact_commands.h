@@ -8,7 +8,6 @@
 
 #include "resources/window_messages.h"
 
-
 // Finds the conversation window bound to `uin`, or creates, shows and binds one (activated
 // only with `activate`); either way it is g_windows.currentMessageWindow afterwards. An existing window
 // is neither shown nor activated.

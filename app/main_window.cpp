@@ -6,15 +6,15 @@
 
 #include <cstdint>
 
+#include "app/commands.h"
+#include "app/contact_commands.h"
+#include "app/session_frontend.h"
+#include "app/status_commands.h"
 #include "platform/scoped.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
-#include "app/commands.h"
-#include "app/contact_commands.h"
 #include "ui/contact_list.h"
-#include "app/session_frontend.h"
 #include "ui/settings_store.h"
-#include "app/status_commands.h"
 #include "ui/ui_thread.h"
 #include "ui/window_state.h"
 
@@ -25,14 +25,21 @@ struct MenuItem {
   UINT id;
 };
 
-constexpr MenuItem kStatusItems[] = {
-    {"Online", IDM_ONLINE}, {"Away", IDM_AWAY}, {"NA", IDM_NA}, {"Invisible", IDM_INVISIBLE}, {"Offline", IDM_OFFLINE}};
+constexpr MenuItem kStatusItems[] = {{"Online", IDM_ONLINE},
+                                     {"Away", IDM_AWAY},
+                                     {"NA", IDM_NA},
+                                     {"Invisible", IDM_INVISIBLE},
+                                     {"Offline", IDM_OFFLINE}};
 constexpr MenuItem kTrayItems[] = {{nullptr, 0}, {"Hide/Show", IDM_HIDE_SHOW}, {"Exit Program", IDM_EXIT}};
-constexpr MenuItem kContactItems[] = {
-    {"Send Message", IDM_SEND_MESSAGE}, {"View User Details", IDM_USER_DETAILS}, {"Delete User", IDM_DELETE_USER}};
-constexpr MenuItem kMessageEditItems[] = {{"Cut", IDM_EDIT_CUT},       {"Copy", IDM_EDIT_COPY},
-                                          {"Paste", IDM_EDIT_PASTE},   {"Delete", IDM_EDIT_DELETE},
-                                          {nullptr, 0},                {"Select All", IDM_EDIT_SELECT_ALL}};
+constexpr MenuItem kContactItems[] = {{"Send Message", IDM_SEND_MESSAGE},
+                                      {"View User Details", IDM_USER_DETAILS},
+                                      {"Delete User", IDM_DELETE_USER}};
+constexpr MenuItem kMessageEditItems[] = {{"Cut", IDM_EDIT_CUT},
+                                          {"Copy", IDM_EDIT_COPY},
+                                          {"Paste", IDM_EDIT_PASTE},
+                                          {"Delete", IDM_EDIT_DELETE},
+                                          {nullptr, 0},
+                                          {"Select All", IDM_EDIT_SELECT_ALL}};
 constexpr MenuItem kHistoryCopyItems[] = {{"Copy", IDM_HISTORY_COPY}, {"Select All", IDM_HISTORY_SELECT_ALL}};
 
 template <size_t N>
@@ -59,7 +66,8 @@ void CreatePopupMenus() {
 }
 
 HWND CreateChild(HWND parent, const char* className, DWORD style) {
-  return CreateWindowExA(0, className, nullptr, style, 0, 0, 0, 0, parent, nullptr, g_windows.instance, nullptr);
+  return CreateWindowExA(0, className, nullptr, style, 0, 0, 0, 0, parent, nullptr, g_windows.instance,
+                         nullptr);
 }
 
 void Create(HWND window) {
@@ -67,12 +75,13 @@ void Create(HWND window) {
   // other, picture then name, and the list scrolls down only. In small-icon view Wine makes
   // every row at least 128 pixels wide, more than the window's first-run width, so the list
   // scrolled sideways and cut the pictures off.
-  g_windows.contactList = CreateChild(window, WC_LISTVIEWA,
-                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SORTDESCENDING);
+  g_windows.contactList = CreateChild(
+      window, WC_LISTVIEWA, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SORTDESCENDING);
   LVCOLUMNA column = {};
   column.mask = LVCF_WIDTH;
   SendMessageA(g_windows.contactList, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-  g_windows.statusLine = CreateChild(window, "STATIC", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_CENTER);
+  g_windows.statusLine =
+      CreateChild(window, "STATIC", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_CENTER);
   g_windows.statusFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "MS Sans Serif");
   SendMessageA(g_windows.statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(g_windows.statusFont), 0);
 
@@ -86,7 +95,8 @@ void Create(HWND window) {
     ImageList_AddIcon(g_windows.contactImages, icon);
     DestroyIcon(icon);
   }
-  PostMessageA(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_windows.contactImages));
+  PostMessageA(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL,
+               reinterpret_cast<LPARAM>(g_windows.contactImages));
 
   CreatePopupMenus();
   g_windows.taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
@@ -118,7 +128,8 @@ void LayOut(HWND window, WPARAM sizeType) {
   const int column = width - 1 - GetSystemMetrics(SM_CXVSCROLL);
   SendMessageA(g_windows.contactList, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(column > 0 ? column : 0, 0));
   MoveWindow(g_windows.statusLine, 0, height - 18, width, 20, TRUE);
-  SendMessageA(g_windows.statusLine, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(StatusText(g_protocol.StatusMode)));
+  SendMessageA(g_windows.statusLine, WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(StatusText(g_protocol.StatusMode)));
   if (sizeType == SIZE_MINIMIZED) {
     ShowWindow(window, SW_HIDE);
     AddTrayIcon(window);
@@ -159,13 +170,13 @@ LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
     case NM_DBLCLK:
       // Only a double click on a row opens its conversation; empty space is no contact.
-      if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0) RunCommand(window, IDM_SEND_MESSAGE, 0);
+      if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0)
+        RunCommand(window, IDM_SEND_MESSAGE, 0);
       return 0;
     case NM_RCLICK: TrackAtCursor(window, g_windows.contactMenu, 0, false); return 0;
     // Both forms: the picture's fields stand at the same places in each.
-    case LVN_GETDISPINFOA: case LVN_GETDISPINFOW:
-      FillContactPicture(reinterpret_cast<NMLVDISPINFOA*>(lParam));
-      return 0;
+    case LVN_GETDISPINFOA:
+    case LVN_GETDISPINFOW: FillContactPicture(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return 0;
     default: return DefWindowProcA(window, WM_NOTIFY, wParam, lParam);
   }
 }
@@ -186,8 +197,8 @@ void RegisterToviWinClass() {
 
 HWND CreateMainWindow(int x, int y, int width, int height) {
   // A tool window has no task-bar button; the tray icon stands for the program instead.
-  return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, x, y,
-                         width, height, nullptr, nullptr, g_windows.instance, nullptr);
+  return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, x,
+                         y, width, height, nullptr, nullptr, g_windows.instance, nullptr);
 }
 
 void RefreshStatusLine(HWND mainWindow) { PostMessageA(mainWindow, WM_SIZE, 0, 0); }
@@ -205,12 +216,14 @@ void ToggleMainWindow(HWND window) {
 void ShutDownMainWindow() {
   if (g_windows.contactImages) {
     // Taken back from the list first: the control would otherwise release it again itself.
-    if (IsWindow(g_windows.contactList)) SendMessageA(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    if (IsWindow(g_windows.contactList))
+      SendMessageA(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
     ImageList_Destroy(g_windows.contactImages);
     g_windows.contactImages = nullptr;
   }
   // The tray menu takes the status submenu hung under it along.
-  for (HMENU* menu : {&g_windows.trayMenu, &g_windows.messageEditMenu, &g_windows.historyCopyMenu, &g_windows.statusMenu, &g_windows.contactMenu}) {
+  for (HMENU* menu : {&g_windows.trayMenu, &g_windows.messageEditMenu, &g_windows.historyCopyMenu,
+                      &g_windows.statusMenu, &g_windows.contactMenu}) {
     if (*menu) DestroyMenu(*menu);
     *menu = nullptr;
   }
@@ -244,8 +257,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case UM_SESSIONSIGNEDON: OnSessionSignedOn(window); return 0;
     case WM_TIMER: OnStatusTimer(window, wParam); return 0;
     case UM_SESSIONBOX: ShowSessionBox(); return 0;
-    case UM_INCOMINGTEXT: case UM_AUTHREQUEST: case UM_AUTHREPLY:
-      return HandleSessionNotice(window, message, wParam, lParam);
+    case UM_INCOMINGTEXT:
+    case UM_AUTHREQUEST:
+    case UM_AUTHREPLY: return HandleSessionNotice(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }

@@ -8,21 +8,21 @@
 #include <cstring>
 #include <new>
 
+#include "app/contact_commands.h"
+#include "app/main_window.h"
+#include "app/status_commands.h"
 #include "dialogs/authorization.h"
 #include "dialogs/authorization_ids.h"
+#include "net/session.h"
 #include "platform/scoped.h"
 #include "protocol/dispatch.h"
-#include "resources/resource_ids.h"
-#include "app/contact_commands.h"
-#include "ui/contact_list.h"
-#include "ui/ui_thread.h"
-#include "app/main_window.h"
-#include "ui/boxes.h"
 #include "protocol/settings.h"
-#include "app/status_commands.h"
+#include "resources/resource_ids.h"
+#include "ui/boxes.h"
+#include "ui/contact_list.h"
 #include "ui/tray_icon.h"
+#include "ui/ui_thread.h"
 #include "ui/window_state.h"
-#include "net/session.h"
 #include "util/growable.h"
 #include "util/text.h"
 
@@ -84,18 +84,11 @@ void Apply(const HeldCalls& held) {
   for (size_t i = 0; i < held.calls.Count(); ++i) {
     const HeldCall& c = held.calls[i];
     switch (c.kind) {
-      case HeldCall::kAdd:
-        ::AddContactRow(held.texts.Items() + c.text, c.uin, c.itemIds);
-        break;
-      case HeldCall::kPicture:
-        ::SetContactImageByUin(c.uin, c.image);
-        break;
-      case HeldCall::kSort:
-        ::SortContactList();
-        break;
+      case HeldCall::kAdd: ::AddContactRow(held.texts.Items() + c.text, c.uin, c.itemIds); break;
+      case HeldCall::kPicture: ::SetContactImageByUin(c.uin, c.image); break;
+      case HeldCall::kSort: ::SortContactList(); break;
       case HeldCall::kText:
-      case HeldCall::kShown:
-        break;
+      case HeldCall::kShown: break;
     }
   }
   EndContactChanges();
@@ -285,16 +278,20 @@ void SessionFrontend::SignOnComplete(ProtocolState& state) {
   SessionSignedOn();
 }
 
-void SessionFrontend::SetDetails(const char* nickname, const char* first, const char* last, const char* email) {
+void SessionFrontend::SetDetails(const char* nickname, const char* first, const char* last,
+                                 const char* email) {
   Flush();
   // With no details window open the handle is 0 and nothing happens.
   const struct {
     int control;
     const char* text;
-  } fields[] = {{IDC_DETAILS_NICKNAME, nickname}, {IDC_DETAILS_FIRST, first}, {IDC_DETAILS_LAST, last},
+  } fields[] = {{IDC_DETAILS_NICKNAME, nickname},
+                {IDC_DETAILS_FIRST, first},
+                {IDC_DETAILS_LAST, last},
                 {IDC_DETAILS_EMAIL, email}};
   for (const auto& f : fields)
-    SendDlgItemMessageA(g_windows.currentDetailsWindow, f.control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f.text));
+    SendDlgItemMessageA(g_windows.currentDetailsWindow, f.control, WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(f.text));
 }
 
 void SessionFrontend::AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,

@@ -5,21 +5,21 @@
 
 #include <shellapi.h>
 
+#include "app/main_window.h"
+#include "app/session_frontend.h"
 #include "dialogs/about.h"
 #include "dialogs/find_add.h"
 #include "dialogs/options.h"
-#include "protocol/protocol_state.h"
-#include "protocol/senders.h"
-#include "resources/resource_ids.h"
-#include "ui/contact_list.h"
-#include "protocol/reconnect_rule.h"
-#include "app/session_frontend.h"
-#include "protocol/status_frame.h"
-#include "ui/boxes.h"
-#include "ui/tray_icon.h"
-#include "app/main_window.h"
 #include "net/connect.h"
 #include "net/session.h"
+#include "protocol/protocol_state.h"
+#include "protocol/reconnect_rule.h"
+#include "protocol/senders.h"
+#include "protocol/status_frame.h"
+#include "resources/resource_ids.h"
+#include "ui/boxes.h"
+#include "ui/contact_list.h"
+#include "ui/tray_icon.h"
 
 namespace {
 
@@ -27,14 +27,15 @@ namespace {
 // Empty while the program has no web site.
 constexpr char kHomePage[] = TOVI_HOME_PAGE;
 constexpr UINT_PTR kReconnectTimer = 1;
-constexpr char kLoginErrorText[] = "Login error encountered. Check that both your uin and password are correct.";
+constexpr char kLoginErrorText[] =
+    "Login error encountered. Check that both your uin and password are correct.";
 
 // A reconnection: on from the drop of a session that was signed on until a sign-on, Offline,
 // a refused Uin or password, or the goodbye of a second login elsewhere. UI thread only.
 struct Reconnection {
   bool on;
-  bool attemptByTimer; // the session under way was started by the timer: it shows no boxes
-  uint32_t failures;   // attempts failed since the drop
+  bool attemptByTimer;  // the session under way was started by the timer: it shows no boxes
+  uint32_t failures;    // attempts failed since the drop
   uint32_t secondsLeft;
 } g_reconnect;
 
@@ -49,7 +50,7 @@ void OpenHomePage(HWND mainWindow) {
 void AnnounceStatus(HWND mainWindow, int mode) {
   uint8_t frame[kStatusFrameSize];
   BuildStatusFrame(frame, StatusCodeOf(mode));
-  StampAndSend(SessionSink(), frame, sizeof frame); // a failed send changes nothing below
+  StampAndSend(SessionSink(), frame, sizeof frame);  // a failed send changes nothing below
   g_protocol.StatusMode = mode;
   g_protocol.ChosenStatus = mode;
   RefreshStatusLine(mainWindow);
@@ -110,7 +111,7 @@ void ShowOffline(HWND mainWindow) {
 
 void GoOffline(HWND mainWindow) {
   StopReconnecting(mainWindow);
-  StopSession(); // first, so nothing of the session lands after the list is emptied
+  StopSession();  // first, so nothing of the session lands after the list is emptied
   ShowOffline(mainWindow);
 }
 
@@ -121,15 +122,17 @@ void TellWhy(HWND mainWindow, WPARAM end) {
     case kEndCannotConnect: ShowErrorBox(mainWindow, "Cannot connect to the server."); break;
     case kEndProxyFailed: ShowErrorBox(nullptr, "Cannot connect to Socks4 proxy!"); break;
     case kEndNoAnswer: ShowErrorBox(mainWindow, "The server did not answer."); break;
-    case kEndLoginRefused: case kEndLoginFailed: ShowErrorBox(mainWindow, kLoginErrorText); break;
+    case kEndLoginRefused:
+    case kEndLoginFailed: ShowErrorBox(mainWindow, kLoginErrorText); break;
     case kEndRateLimited:
-      ShowErrorBox(mainWindow, "The server refused the login for now (too many attempts). Try again in a few minutes.");
+      ShowErrorBox(mainWindow,
+                   "The server refused the login for now (too many attempts). Try again in a few minutes.");
       break;
-    default: break; // a dropped connection: the window going Offline says it
+    default: break;  // a dropped connection: the window going Offline says it
   }
 }
 
-} // namespace
+}  // namespace
 
 int TrayIconOf(int mode) {
   switch (mode) {
@@ -157,7 +160,7 @@ void RunStatusCommand(HWND mainWindow, int id) {
 }
 
 void OnSessionEnded(HWND mainWindow, WPARAM end, LPARAM signedOn) {
-  if (SessionCurrent()) return; // a newer session has started since
+  if (SessionCurrent()) return;  // a newer session has started since
   ShowOffline(mainWindow);
   const bool byTimer = g_reconnect.attemptByTimer;
   g_reconnect.attemptByTimer = false;

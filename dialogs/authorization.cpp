@@ -3,17 +3,17 @@
 // the conversation windows' lookup).
 #include "dialogs/authorization.h"
 
-#include "protocol/auth_frames.h"
-#include "protocol/field_text.h"
 #include "dialogs/authorization_ids.h"
 #include "dialogs/not_sent.h"
+#include "net/session_link.h"
+#include "protocol/auth_frames.h"
+#include "protocol/field_text.h"
 #include "protocol/protocol_state.h"
 #include "protocol/senders.h"
+#include "protocol/settings.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
 #include "ui/ui_thread.h"
-#include "net/session_link.h"
-#include "protocol/settings.h"
 #include "ui/window_state.h"
 #include "util/received_text.h"
 #include "util/text.h"
@@ -108,20 +108,16 @@ HWND OpenAuthRequestWindow(const uint8_t* frame) {
 }
 
 HWND OpenAuthReplyWindow(const uint8_t* frame) {
-  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REPLY), nullptr, AuthReplyDialogProc,
-                                   LPARAM(frame));
+  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REPLY), nullptr,
+                                   AuthReplyDialogProc, LPARAM(frame));
   ShowWindow(window, SW_SHOW);
   return window;
 }
 
 INT_PTR CALLBACK AuthRequestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      OpenRequest(window, reinterpret_cast<const uint8_t*>(lParam));
-      break;
-    case WM_CLOSE:
-      CloseRequest(window);
-      break;
+    case WM_INITDIALOG: OpenRequest(window, reinterpret_cast<const uint8_t*>(lParam)); break;
+    case WM_CLOSE: CloseRequest(window); break;
     case WM_COMMAND:
       if (wParam == IDC_AUTH_GRANT)
         Answer(window, true);
@@ -138,12 +134,8 @@ INT_PTR CALLBACK AuthRequestDialogProc(HWND window, UINT message, WPARAM wParam,
 
 INT_PTR CALLBACK AuthReplyDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      OpenReply(window, reinterpret_cast<const uint8_t*>(lParam));
-      break;
-    case WM_CLOSE:
-      DestroyWindow(window);
-      break;
+    case WM_INITDIALOG: OpenReply(window, reinterpret_cast<const uint8_t*>(lParam)); break;
+    case WM_CLOSE: DestroyWindow(window); break;
     case WM_COMMAND:
       if (wParam == IDC_AUTH_GRANT) DestroyWindow(window);
       break;

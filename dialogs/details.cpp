@@ -3,10 +3,10 @@
 #include "dialogs/details.h"
 
 #include "dialogs/authorization_ids.h"
-#include "protocol/senders.h"
-#include "resources/resource_ids.h"
 #include "net/session_link.h"
+#include "protocol/senders.h"
 #include "protocol/settings.h"
+#include "resources/resource_ids.h"
 #include "ui/window_state.h"
 #include "util/text.h"
 
@@ -35,16 +35,12 @@ void ShowDetailsDialog(HWND owner, uint32_t uin) {
 
 INT_PTR CALLBACK DetailsDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      OpenDetails(window, uint32_t(lParam));
-      break;
+    case WM_INITDIALOG: OpenDetails(window, uint32_t(lParam)); break;
     case WM_CLOSE:
       ForgetDetails(window);
       EndDialog(window, 0);
       break;
-    case WM_DESTROY:
-      ForgetDetails(window);
-      break;
+    case WM_DESTROY: ForgetDetails(window); break;
   }
   return 0;
 }

@@ -7,17 +7,17 @@
 
 #include <cstdint>
 
-#include "protocol/auth_frames.h"
-#include "protocol/directory_frames.h"
 #include "dialogs/find_add_ids.h"
 #include "dialogs/not_sent.h"
+#include "net/session_link.h"
+#include "protocol/auth_frames.h"
+#include "protocol/directory_frames.h"
 #include "protocol/protocol_state.h"
 #include "protocol/senders.h"
-#include "resources/resource_ids.h"
-#include "ui/contact_list.h"
-#include "net/session_link.h"
 #include "protocol/settings.h"
+#include "resources/resource_ids.h"
 #include "ui/boxes.h"
+#include "ui/contact_list.h"
 #include "ui/window_state.h"
 #include "util/item_ids.h"
 #include "util/text.h"
@@ -142,16 +142,15 @@ void AddFocusedResult(HWND window) {
 }  // namespace
 
 HWND OpenFindAddWindow() {
-  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_FIND_ADD), nullptr, FindAddDialogProc, 0);
+  HWND window =
+      CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_FIND_ADD), nullptr, FindAddDialogProc, 0);
   ShowWindow(window, SW_SHOW);
   return window;
 }
 
 INT_PTR CALLBACK FindAddDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG:
-      OpenWindow(window);
-      break;
+    case WM_INITDIALOG: OpenWindow(window); break;
     case WM_CLOSE:
       // Cleared first, so the session never writes rows into a list that is going away.
       if (g_windows.searchResultList == ResultList(window)) g_windows.searchResultList = nullptr;

@@ -6,15 +6,15 @@
 #include <richedit.h>
 #include <windowsx.h>
 
+#include "dialogs/message_window_ids.h"
+#include "net/session_link.h"
+#include "platform/scoped.h"
 #include "protocol/history_lines.h"
 #include "protocol/message_frame.h"
-#include "dialogs/message_window_ids.h"
-#include "platform/scoped.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
-#include "net/session_link.h"
 #include "ui/window_state.h"
 #include "util/text.h"
 
@@ -311,30 +311,14 @@ BOOL CALLBACK MatchMessageWindow(HWND window, LPARAM param) {
 
 INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      Initialize(window);
-      break;
-    case WM_CLOSE:
-      DestroyWindow(window);
-      break;
-    case WM_SIZE:
-      Layout(window);
-      break;
-    case WM_GETMINMAXINFO:
-      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {260, 260};
-      break;
-    case WM_CONTEXTMENU:
-      ShowContextMenu(window, lParam);
-      break;
-    case WM_NCACTIVATE:
-      TakeDialogKeys(window);
-      break;
-    case WM_COMMAND:
-      RunWindowCommand(window, wParam);
-      break;
-    case UM_BINDUIN:
-      Bind(window, uint32_t(lParam));
-      break;
+    case WM_INITDIALOG: Initialize(window); break;
+    case WM_CLOSE: DestroyWindow(window); break;
+    case WM_SIZE: Layout(window); break;
+    case WM_GETMINMAXINFO: reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {260, 260}; break;
+    case WM_CONTEXTMENU: ShowContextMenu(window, lParam); break;
+    case WM_NCACTIVATE: TakeDialogKeys(window); break;
+    case WM_COMMAND: RunWindowCommand(window, wParam); break;
+    case UM_BINDUIN: Bind(window, uint32_t(lParam)); break;
     case UM_APPENDTEXT: {
       char* text = reinterpret_cast<char*>(lParam);
       AppendReceived(window, &text, 1);
@@ -347,10 +331,12 @@ INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 HWND CreateMessageWindow(bool activate) {
   if (activate)
-    return CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+    return CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc,
+                              0);
   // The template is visible, and a visible template is shown, and activated, as the dialog is
   // created; a copy without that style lets the window appear without activation.
-  HRSRC found = FindResourceA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), MAKEINTRESOURCEA(5));  // RT_DIALOG
+  HRSRC found =
+      FindResourceA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), MAKEINTRESOURCEA(5));  // RT_DIALOG
   HGLOBAL loaded = found ? LoadResource(g_windows.instance, found) : nullptr;
   const void* image = loaded ? LockResource(loaded) : nullptr;
   const DWORD size = found ? SizeofResource(g_windows.instance, found) : 0;
@@ -364,8 +350,8 @@ HWND CreateMessageWindow(bool activate) {
     const bool extended = reinterpret_cast<const WORD*>(copy.Get())[1] == 0xFFFF;
     DWORD* style = reinterpret_cast<DWORD*>(copy.Get() + (extended ? 12 : 0));
     *style &= ~DWORD(WS_VISIBLE);
-    window = CreateDialogIndirectParamA(g_windows.instance, reinterpret_cast<LPCDLGTEMPLATEA>(copy.Get()), nullptr,
-                                        MessageWindowProc, 0);
+    window = CreateDialogIndirectParamA(g_windows.instance, reinterpret_cast<LPCDLGTEMPLATEA>(copy.Get()),
+                                        nullptr, MessageWindowProc, 0);
   }
   if (window) ShowWindow(window, SW_SHOWNOACTIVATE);
   return window;

@@ -8,7 +8,6 @@
 
 #include "resources/window_messages.h"
 
-
 INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Creates a conversation window from template 103, with no owner. With `activate` it is shown

@@ -7,15 +7,15 @@
 #include "dialogs/options_ids.h"
 #include "platform/scoped.h"
 #include "resources/resource_ids.h"
-#include "ui/settings_store.h"
 #include "ui/boxes.h"
+#include "ui/settings_store.h"
 #include "ui/window_state.h"
 #include "util/cipher.h"
 
 namespace {
 
-constexpr int kMaxLoginText = int(sizeof g_settings.OwnUinText) - 1; // 15
-constexpr unsigned kKeptPasswordLength = kLoginPasswordField;        // what survives a restart
+constexpr int kMaxLoginText = int(sizeof g_settings.OwnUinText) - 1;  // 15
+constexpr unsigned kKeptPasswordLength = kLoginPasswordField;         // what survives a restart
 
 // The edit class's own procedure, saved when the password box is taken over.
 WNDPROC g_savedPasswordProc;
@@ -38,10 +38,8 @@ LRESULT CALLBACK GuardPassword(HWND box, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_COPY:
     case WM_CUT:
-    case EM_SETPASSWORDCHAR:
-      return 0;
-    default:
-      break;
+    case EM_SETPASSWORDCHAR: return 0;
+    default: break;
   }
   return CallWindowProcA(g_savedPasswordProc, box, message, wParam, lParam);
 }
@@ -51,7 +49,8 @@ LRESULT CALLBACK GuardPassword(HWND box, UINT message, WPARAM wParam, LPARAM lPa
 // sent it (an automation tool pressing "Save and Exit"), and must never hide the password from
 // the dialog.
 int PasswordLength(HWND dialog) {
-  return int(CallWindowProcA(g_savedPasswordProc, GetDlgItem(dialog, IDC_OPTIONS_PASSWORD), WM_GETTEXTLENGTH, 0, 0));
+  return int(
+      CallWindowProcA(g_savedPasswordProc, GetDlgItem(dialog, IDC_OPTIONS_PASSWORD), WM_GETTEXTLENGTH, 0, 0));
 }
 
 void ReadPassword(HWND dialog, char* text, int capacity) {
@@ -62,8 +61,8 @@ void ReadPassword(HWND dialog, char* text, int capacity) {
 
 void GuardPasswordBox(HWND dialog) {
   HWND box = GetDlgItem(dialog, IDC_OPTIONS_PASSWORD);
-  g_savedPasswordProc =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GuardPassword)));
+  g_savedPasswordProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GuardPassword)));
 }
 
 void Fill(HWND dialog) {
@@ -74,7 +73,8 @@ void Fill(HWND dialog) {
   SetDlgItemInt(dialog, IDC_OPTIONS_PORT, g_settings.LoginPort, TRUE);
   // 0 stays a blank control rather than 0.0.0.0.
   if (g_settings.Socks4Address != 0)
-    SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_SETADDRESS, 0, LPARAM(g_settings.Socks4Address));
+    SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_SETADDRESS, 0,
+                        LPARAM(g_settings.Socks4Address));
   SetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, g_settings.Socks4Port, TRUE);
   if (g_settings.Socks4Enabled != 0) CheckDlgButton(dialog, IDC_OPTIONS_USE_PROXY, BST_CHECKED);
 }
@@ -97,8 +97,9 @@ void Save(HWND dialog) {
   g_settings.LoginPort = GetDlgItemInt(dialog, IDC_OPTIONS_PORT, nullptr, FALSE);
   g_settings.Socks4Enabled = IsDlgButtonChecked(dialog, IDC_OPTIONS_USE_PROXY) == BST_CHECKED ? 1 : 0;
   g_settings.Socks4Port = GetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, nullptr, FALSE);
-  DWORD address = 0; // a blank control leaves it 0
-  SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+  DWORD address = 0;  // a blank control leaves it 0
+  SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_GETADDRESS, 0,
+                      reinterpret_cast<LPARAM>(&address));
   g_settings.Socks4Address = address;
 
   {
@@ -115,7 +116,7 @@ void Save(HWND dialog) {
   EndDialog(dialog, 0);
 }
 
-} // namespace
+}  // namespace
 
 INT_PTR CALLBACK OptionsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

@@ -1,8 +1,8 @@
 // TCP connections: host lookup, the direct and proxied connect, and whole reads and writes.
 #include "net/connect.h"
 
-#include "protocol/settings.h"
 #include "protocol/frame.h"
+#include "protocol/settings.h"
 #include "protocol/socks4.h"
 
 namespace {
@@ -30,13 +30,14 @@ bool ConnectWithin(SOCKET socket, const sockaddr* target, int size) {
   bool made = connect(socket, target, size) == 0;
   if (!made && WSAGetLastError() == WSAEWOULDBLOCK && WaitFor(socket, true, kAnswerSeconds)) {
     int error = 0, length = sizeof error;
-    made = getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 && error == 0;
+    made =
+        getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 && error == 0;
   }
   ioctlsocket(socket, FIONBIO, &off);
   return made;
 }
 
-} // namespace
+}  // namespace
 
 bool LookUpServer(const char* host, uint32_t port, sockaddr_in& address) {
   hostent* found = gethostbyname(host);
@@ -50,7 +51,8 @@ bool LookUpServer(const char* host, uint32_t port, sockaddr_in& address) {
 
 Connection ConnectSocket(SOCKET socket, sockaddr_in* address, int size) {
   sockaddr* target = reinterpret_cast<sockaddr*>(address);
-  if (g_settings.Socks4Enabled != 1) return ConnectWithin(socket, target, size) ? Connection::kMade : Connection::kFailed;
+  if (g_settings.Socks4Enabled != 1)
+    return ConnectWithin(socket, target, size) ? Connection::kMade : Connection::kFailed;
 
   uint8_t request[kSocks4RequestSize];
   BuildSocks4Request(request, ntohl(address->sin_addr.s_addr), ntohs(address->sin_port));
@@ -104,7 +106,8 @@ bool SendAll(SOCKET socket, const uint8_t* data, size_t size) {
       sent += size_t(n);
       continue;
     }
-    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK && WaitFor(socket, true, kAnswerSeconds)) continue;
+    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK && WaitFor(socket, true, kAnswerSeconds))
+      continue;
     return false;
   }
   return true;

@@ -17,8 +17,8 @@ bool LookUpServer(const char* host, uint32_t port, sockaddr_in& address);
 
 enum class Connection {
   kMade,
-  kFailed,      // refused, unreachable, or no answer within kAnswerSeconds
-  kProxyFailed, // the SOCKS4 proxy could not be reached, refused, or answered short
+  kFailed,       // refused, unreachable, or no answer within kAnswerSeconds
+  kProxyFailed,  // the SOCKS4 proxy could not be reached, refused, or answered short
 };
 
 // Connects `socket` to `address`: directly, or through the SOCKS4 proxy of the settings when
@@ -39,4 +39,3 @@ bool SkipFrame(SOCKET socket, bool* silent = nullptr);
 // Writes all `size` bytes, looping over partial writes; on a non-blocking socket it waits
 // for room, a bounded time each time. false when the bytes could not all be written.
 bool SendAll(SOCKET socket, const uint8_t* data, size_t size);
-

@@ -14,14 +14,14 @@ enum SessionEnd : WPARAM {
   // The connection ended by itself: closed or reset by the server, a receive or send error,
   // bytes out of step, a goodbye for another reason, nothing written for 30 s.
   kEndDropped,
-  kEndBadHost,           // a server's name could not be resolved
-  kEndCannotConnect,     // the connection could not be made
-  kEndProxyFailed,       // the SOCKS4 proxy could not be used
-  kEndNoAnswer,          // the server fell silent during login or sign-on
-  kEndLoginRefused,      // refused for the Uin or the password
-  kEndLoginFailed,       // refused for another reason, or a reply that could not be read
-  kEndRateLimited,       // refused for too many attempts
-  kEndSignedOnElsewhere, // the server's goodbye: this Uin signed on from another place
+  kEndBadHost,            // a server's name could not be resolved
+  kEndCannotConnect,      // the connection could not be made
+  kEndProxyFailed,        // the SOCKS4 proxy could not be used
+  kEndNoAnswer,           // the server fell silent during login or sign-on
+  kEndLoginRefused,       // refused for the Uin or the password
+  kEndLoginFailed,        // refused for another reason, or a reply that could not be read
+  kEndRateLimited,        // refused for too many attempts
+  kEndSignedOnElsewhere,  // the server's goodbye: this Uin signed on from another place
 };
 
 // Where the SessionThread hands each complete channel-2 frame. Runs on that thread.

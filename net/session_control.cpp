@@ -1,8 +1,8 @@
 // Starting and stopping the SessionThread, SessionSocket, and the sink that queues sends.
 #include "net/connect.h"
+#include "net/session_run.h"
 #include "platform/scoped.h"
 #include "protocol/settings.h"
-#include "net/session_run.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int kDispatchWaitRounds = 300;
 
 SessionRun* g_current;
 SOCKET g_sessionSocket;
-SessionRun* g_published; // the run whose connection is g_sessionSocket
+SessionRun* g_published;  // the run whose connection is g_sessionSocket
 volatile LONG g_threadsAlive;
 
 void Release(SessionRun* run) {
@@ -42,7 +42,7 @@ DWORD WINAPI SessionThread(void* parameter) {
   }
   if (endedByItself) {
     PostMessageA(run->mainWindow, UM_SESSIONENDED, run->end, run->signedOn ? 1 : 0);
-    Release(run); // the reference g_current held
+    Release(run);  // the reference g_current held
   }
   Release(run);
   InterlockedDecrement(&g_threadsAlive);
@@ -55,9 +55,9 @@ DWORD WINAPI SessionThread(void* parameter) {
 struct Outgoing {
   uint8_t* bytes;
   size_t used, written, room;
-  DWORD lastTaken;    // tick count when a frame was last taken
-  DWORD lastProgress; // tick count when bytes were last written, or began to wait
-  bool failed;        // a write failed: the connection is gone
+  DWORD lastTaken;     // tick count when a frame was last taken
+  DWORD lastProgress;  // tick count when bytes were last written, or began to wait
+  bool failed;         // a write failed: the connection is gone
 } g_outgoing;
 
 // At most this many bytes wait at once; a frame that would go past it is refused (the sender
@@ -75,7 +75,7 @@ bool Room(size_t size) {
   if (q.written == q.used) q.written = q.used = 0;
   if (q.used - q.written + size > kMostWaiting) return false;
   if (q.used + size <= q.room) return true;
-  if (q.written > 0) { // move the waiting bytes to the front first
+  if (q.written > 0) {  // move the waiting bytes to the front first
     MoveMemory(q.bytes, q.bytes + q.written, q.used - q.written);
     q.used -= q.written;
     q.written = 0;
@@ -100,7 +100,7 @@ bool Write(SOCKET socket) {
       q.written += size_t(n);
       q.lastProgress = GetTickCount();
     } else if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
-      break; // the session thread goes on when the socket reports room
+      break;  // the session thread goes on when the socket reports room
     } else {
       q.failed = true;
     }
@@ -109,7 +109,7 @@ bool Write(SOCKET socket) {
 }
 
 class SocketSink final : public FrameSink {
-public:
+ public:
   bool SendFrame(const uint8_t* frame, size_t size) override {
     ScopedLock sending(g_locks.send);
     SOCKET socket;
@@ -128,12 +128,12 @@ public:
     q.used += size;
     q.lastTaken = GetTickCount();
     if (Write(socket)) return true;
-    if (run) WSASetEvent(run->network); // the loop ends the session
+    if (run) WSASetEvent(run->network);  // the loop ends the session
     return false;
   }
 } g_sink;
 
-} // namespace
+}  // namespace
 
 FrameSink& SessionSink() { return g_sink; }
 
@@ -151,12 +151,23 @@ long SessionThreadsAlive() { return InterlockedCompareExchange(&g_threadsAlive, 
 
 bool StartSession(HWND mainWindow, SessionDispatch dispatch, SessionBlockDone blockDone) {
   ScopedLock hold(g_locks.state);
-  if (g_current) return false; // one signing on already: a second would share its state
+  if (g_current) return false;  // one signing on already: a second would share its state
   // From the process heap: the C++ allocator would bring the runtime's error reporting along.
   auto* run = static_cast<SessionRun*>(HeapAlloc(GetProcessHeap(), 0, sizeof(SessionRun)));
   if (!run) return false;
-  *run = {mainWindow, dispatch, blockDone, CreateEventA(nullptr, TRUE, FALSE, nullptr), INVALID_SOCKET, false, 2, 0,
-          kEndDropped, 0, 0, WSA_INVALID_EVENT, kLongestKeepAliveSeconds * 1000};
+  *run = {mainWindow,
+          dispatch,
+          blockDone,
+          CreateEventA(nullptr, TRUE, FALSE, nullptr),
+          INVALID_SOCKET,
+          false,
+          2,
+          0,
+          kEndDropped,
+          0,
+          0,
+          WSA_INVALID_EVENT,
+          kLongestKeepAliveSeconds * 1000};
   InterlockedIncrement(&g_threadsAlive);
   HANDLE thread = CreateThread(nullptr, 0, SessionThread, run, 0, &run->threadId);
   if (!thread) {
@@ -225,7 +236,7 @@ void DetachSocket(SessionRun& run, SOCKET socket) {
       g_published = nullptr;
       EmptyOutgoing();
     }
-    if (g_sessionSocket == socket) g_sessionSocket = 0; // never one a newer session set
+    if (g_sessionSocket == socket) g_sessionSocket = 0;  // never one a newer session set
   }
   closesocket(socket);
 }
@@ -253,7 +264,8 @@ bool BytesWaiting() {
 
 bool WriteStalled() {
   ScopedLock sending(g_locks.send);
-  return g_outgoing.written < g_outgoing.used && GetTickCount() - g_outgoing.lastProgress >= kAnswerSeconds * 1000;
+  return g_outgoing.written < g_outgoing.used &&
+         GetTickCount() - g_outgoing.lastProgress >= kAnswerSeconds * 1000;
 }
 
 void SessionSignedOn() {

@@ -3,14 +3,14 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include "protocol/login.h"
 #include "net/session.h"
+#include "protocol/login.h"
 
 struct SessionRun {
   HWND mainWindow;
   SessionDispatch dispatch;
   SessionBlockDone blockDone;
-  HANDLE stopEvent; // set by StopSession
+  HANDLE stopEvent;  // set by StopSession
   // Guarded by the control's lock: the connection in use (login or session), and whether
   // StopSession has ended this run.
   SOCKET socket;

@@ -3,11 +3,11 @@
 // the senders queued, keeps an idle connection alive and notices every way it can end.
 #include <cstring>
 
-#include "platform/scoped.h"
-#include "protocol/settings.h"
 #include "net/connect.h"
-#include "protocol/frame_stream.h"
 #include "net/session_run.h"
+#include "platform/scoped.h"
+#include "protocol/frame_stream.h"
+#include "protocol/settings.h"
 #include "util/cipher.h"
 
 namespace {
@@ -32,7 +32,8 @@ bool LogIn(SessionRun& run, LoginResult& result) {
   std::memcpy(&settings, &g_settings, sizeof settings);
   settings.LoginHost[sizeof settings.LoginHost - 1] = 0;
   const uint32_t keepAlive = settings.KeepAliveSeconds;
-  run.keepAliveMs = (keepAlive >= 1 && keepAlive <= kLongestKeepAliveSeconds ? keepAlive : kLongestKeepAliveSeconds) * 1000;
+  run.keepAliveMs =
+      (keepAlive >= 1 && keepAlive <= kLongestKeepAliveSeconds ? keepAlive : kLongestKeepAliveSeconds) * 1000;
 
   sockaddr_in address;
   if (!LookUpServer(settings.LoginHost, settings.LoginPort, address)) {
@@ -60,25 +61,25 @@ bool LogIn(SessionRun& run, LoginResult& result) {
         got = ReceiveFrame(socket, reply, sizeof reply, &silent);
       ok = got && ParseLoginReply(reply, got, result);
       if (!ok) run.end = silent ? kEndNoAnswer : EndOf(ClassifyLoginRefusal(reply, got));
-      WipeBytes(reply, sizeof reply); // the cookie is the session's key
+      WipeBytes(reply, sizeof reply);  // the cookie is the session's key
       uint8_t close[kCloseFrameSize];
       BuildCloseFrame(close);
       SendAll(socket, close, sizeof close);
     }
     DetachSocket(run, socket);
   }
-  WipeBytes(frame, sizeof frame); // it held the roasted password
+  WipeBytes(frame, sizeof frame);  // it held the roasted password
   return ok;
 }
 
 class Dispatcher final : public FrameConsumer {
-public:
+ public:
   explicit Dispatcher(SessionRun& run) : run_(run) {}
   bool OnFrame(const uint8_t* frame, size_t size) override {
     // Marked before the stop is checked, so StopSession either sees the mark or this sees
     // the stop.
     InterlockedExchange(&run_.dispatching, 1);
-    bool stopped = RunStopped(run_); // offline: the rest of the block is stale
+    bool stopped = RunStopped(run_);  // offline: the rest of the block is stale
     if (!stopped && run_.dispatch) run_.dispatch(run_.mainWindow, frame, size);
     InterlockedExchange(&run_.dispatching, 0);
     return !stopped;
@@ -95,7 +96,7 @@ public:
     InterlockedExchange(&run_.dispatching, 0);
   }
 
-private:
+ private:
   SessionRun& run_;
 };
 
@@ -114,7 +115,7 @@ bool ReadWaiting(SOCKET socket, FrameStream& stream, Dispatcher& dispatcher, boo
       if (!block) return false;
       int got = recv(socket, reinterpret_cast<char*>(block.Get()), int(size), 0);
       if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return true;
-      if (got <= 0) return false; // closed, reset or failed: all the same end
+      if (got <= 0) return false;  // closed, reset or failed: all the same end
       heard = true;
       inStep = stream.Feed(block.Get(), size_t(got), dispatcher);
       dispatcher.OnBlockDone();
@@ -164,7 +165,7 @@ void ReceiveLoop(SessionRun& run, SOCKET socket, WSAEVENT network) {
     for (;;) {
       DWORD woke = WSAWaitForMultipleEvents(2, events, FALSE, NextWake(run, lastHeard), TRUE);
       if (woke == WSA_WAIT_IO_COMPLETION) continue;
-      if (woke != WSA_WAIT_EVENT_0 && woke != WSA_WAIT_TIMEOUT) break; // stopped, or the wait failed
+      if (woke != WSA_WAIT_EVENT_0 && woke != WSA_WAIT_TIMEOUT) break;  // stopped, or the wait failed
       if (woke == WSA_WAIT_EVENT_0) {
         WSANETWORKEVENTS happened;
         if (WSAEnumNetworkEvents(socket, network, &happened) != 0) break;
@@ -220,7 +221,7 @@ void RunSession(SessionRun& run, LoginResult& login) {
   WipeBytes(signOn, sizeof signOn);
 }
 
-} // namespace
+}  // namespace
 
 void RunSessionThread(SessionRun& run) {
   LoginResult login;

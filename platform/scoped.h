@@ -8,19 +8,19 @@
 
 // Holds a critical section from its construction to the end of its scope.
 class ScopedLock {
-public:
+ public:
   explicit ScopedLock(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
   ~ScopedLock() { LeaveCriticalSection(&lock_); }
   ScopedLock(const ScopedLock&) = delete;
   ScopedLock& operator=(const ScopedLock&) = delete;
 
-private:
+ private:
   CRITICAL_SECTION& lock_;
 };
 
 // An open registry key, closed at the end of the scope; a null key is left alone.
 class ScopedKey {
-public:
+ public:
   explicit ScopedKey(HKEY key) : key_(key) {}
   ~ScopedKey() {
     if (key_) RegCloseKey(key_);
@@ -31,7 +31,7 @@ public:
   HKEY Get() const { return key_; }
   explicit operator bool() const { return key_ != nullptr; }
 
-private:
+ private:
   HKEY key_;
 };
 
@@ -39,7 +39,7 @@ private:
 // when there was no room for it.
 template <class T>
 class ScopedHeapBlock {
-public:
+ public:
   explicit ScopedHeapBlock(size_t size) : block_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, size))) {}
   ~ScopedHeapBlock() {
     if (block_) HeapFree(GetProcessHeap(), 0, block_);
@@ -50,6 +50,6 @@ public:
   T* Get() const { return block_; }
   explicit operator bool() const { return block_ != nullptr; }
 
-private:
+ private:
   T* block_;
 };

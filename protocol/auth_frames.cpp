@@ -6,7 +6,6 @@
 
 namespace {
 
-
 // SNAC(13,xx) with request id 00 01 00 xx, the Uin as a byte-counted decimal text, then `tail`.
 size_t BuildUinFrame(uint8_t* out, size_t capacity, uint16_t subtype, uint32_t uin, const uint8_t* tail,
                      size_t tailSize) {

@@ -62,7 +62,8 @@ class ContactRows {
   // may be added or removed.
   template <class Visit>
   void ForEachRowOfUin(uint32_t uin, Visit&& visit) const {
-    for (int at = UinLowerBound(uin); at < count_ && byUin_[at]->entry.uin == uin; ++at) visit(byUin_[at]->index);
+    for (int at = UinLowerBound(uin); at < count_ && byUin_[at]->entry.uin == uin; ++at)
+      visit(byUin_[at]->index);
   }
   // The first row in display order holding all four bytes, or -1.
   int FindItemIds(const uint8_t itemIds[4]) const;

@@ -134,16 +134,11 @@ void MetaInformationReply(ProtocolContext& context, FrameReader frame) {
   frame.Skip(1);  // result byte, not examined
   if (!frame.Ok()) return;
   switch (subtype) {
-    case kShortUserInfo:
-      ShortInfoReply(context, frame);
-      break;
+    case kShortUserInfo: ShortInfoReply(context, frame); break;
     case 0x019A:
     case 0x01A4:
-    case 0x01AE:
-      SearchResult(context, frame);
-      break;
-    default:
-      break;
+    case 0x01AE: SearchResult(context, frame); break;
+    default: break;
   }
 }
 

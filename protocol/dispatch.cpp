@@ -12,24 +12,19 @@ constexpr uint16_t kMetaInformation = 0x07DA;
 constexpr uint16_t kSnacFlagMoreFollows = 0x0001;
 
 // The frame from its FLAP marker, whole: the windows read it by its own FLAP length.
-bool IsWhole(const uint8_t* frame, size_t size) { return kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset) <= size; }
+bool IsWhole(const uint8_t* frame, size_t size) {
+  return kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset) <= size;
+}
 
 void MetaReply(ProtocolContext& context, FrameReader frame) {
   frame.Seek(kMetaTypeOffset);
   const uint16_t type = frame.Le16();
   if (!frame.Ok()) return;
   switch (type) {
-    case kOfflineMessagesEnd:
-      OfflineMessagesEnd(context);
-      break;
-    case kOfflineMessage:
-      OfflineMessage(context, frame);
-      break;
-    case kMetaInformation:
-      MetaInformationReply(context, frame);
-      break;
-    default:
-      break;
+    case kOfflineMessagesEnd: OfflineMessagesEnd(context); break;
+    case kOfflineMessage: OfflineMessage(context, frame); break;
+    case kMetaInformation: MetaInformationReply(context, frame); break;
+    default: break;
   }
 }
 
@@ -41,21 +36,11 @@ void DispatchSnac(ProtocolContext& context, const uint8_t* frame, size_t size) {
   const uint16_t family = GetBe16(frame + kSnacFamilyOffset);
   const uint16_t subtype = GetBe16(frame + kSnacSubtypeOffset);
   switch (SnacId(family, subtype)) {
-    case SnacId(kFamilyGeneric, kGenericServerReady):
-      AnswerServerReady(context);
-      break;
-    case SnacId(kFamilyGeneric, kGenericFamilyVersionsReply):
-      AnswerFamilyVersions(context);
-      break;
-    case SnacId(kFamilyBuddy, kBuddyOnline):
-      ContactOnline(context, reader);
-      break;
-    case SnacId(kFamilyBuddy, kBuddyOffline):
-      ContactOffline(context, reader);
-      break;
-    case SnacId(kFamilyIcbm, kIcbmIncomingMessage):
-      IncomingMessage(context, reader);
-      break;
+    case SnacId(kFamilyGeneric, kGenericServerReady): AnswerServerReady(context); break;
+    case SnacId(kFamilyGeneric, kGenericFamilyVersionsReply): AnswerFamilyVersions(context); break;
+    case SnacId(kFamilyBuddy, kBuddyOnline): ContactOnline(context, reader); break;
+    case SnacId(kFamilyBuddy, kBuddyOffline): ContactOffline(context, reader); break;
+    case SnacId(kFamilyIcbm, kIcbmIncomingMessage): IncomingMessage(context, reader); break;
     case SnacId(kFamilySsi, kSsiRoster):
       ParseRoster(context, reader);
       // A long list comes in parts, each but the last flagged "more follows"; the session is
@@ -68,13 +53,8 @@ void DispatchSnac(ProtocolContext& context, const uint8_t* frame, size_t size) {
     case SnacId(kFamilySsi, kSsiAuthReply):
       if (IsWhole(frame, size)) context.frontend.AuthReply(frame);
       break;
-    case SnacId(kFamilySsi, kSsiAddedYou):
-      AddedYouNotice(context, reader);
-      break;
-    case SnacId(kFamilyIcqMeta, kIcqMetaReply):
-      MetaReply(context, reader);
-      break;
-    default:
-      break;  // family 9, SNAC(04,0B), SNAC(13,0E) and everything else
+    case SnacId(kFamilySsi, kSsiAddedYou): AddedYouNotice(context, reader); break;
+    case SnacId(kFamilyIcqMeta, kIcqMetaReply): MetaReply(context, reader); break;
+    default: break;  // family 9, SNAC(04,0B), SNAC(13,0E) and everything else
   }
 }

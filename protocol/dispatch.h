@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/frame.h"
 #include "protocol/frontend.h"
 #include "protocol/protocol_state.h"
 #include "protocol/settings.h"
-#include "protocol/frame.h"
 
 // What the handlers work with; tests build a fresh one with recording fakes.
 struct ProtocolContext {

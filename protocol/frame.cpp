@@ -51,10 +51,26 @@ void FrameWriter::Bytes(const void* data, size_t size) {
 }
 
 void FrameWriter::U8(uint8_t v) { Bytes(&v, 1); }
-void FrameWriter::Be16(uint16_t v) { uint8_t b[2]; PutBe16(b, v); Bytes(b, 2); }
-void FrameWriter::Be32(uint32_t v) { uint8_t b[4]; PutBe32(b, v); Bytes(b, 4); }
-void FrameWriter::Le16(uint16_t v) { uint8_t b[2]; PutLe16(b, v); Bytes(b, 2); }
-void FrameWriter::Le32(uint32_t v) { uint8_t b[4]; PutLe32(b, v); Bytes(b, 4); }
+void FrameWriter::Be16(uint16_t v) {
+  uint8_t b[2];
+  PutBe16(b, v);
+  Bytes(b, 2);
+}
+void FrameWriter::Be32(uint32_t v) {
+  uint8_t b[4];
+  PutBe32(b, v);
+  Bytes(b, 4);
+}
+void FrameWriter::Le16(uint16_t v) {
+  uint8_t b[2];
+  PutLe16(b, v);
+  Bytes(b, 2);
+}
+void FrameWriter::Le32(uint32_t v) {
+  uint8_t b[4];
+  PutLe32(b, v);
+  Bytes(b, 4);
+}
 
 void FrameWriter::Tlv(uint16_t type, const void* value, size_t size) {
   if (size > 0xFFFF) {
@@ -120,11 +136,26 @@ const uint8_t* FrameReader::Take(size_t n) {
   return p;
 }
 
-uint8_t FrameReader::U8() { const uint8_t* p = Take(1); return p ? p[0] : 0; }
-uint16_t FrameReader::Be16() { const uint8_t* p = Take(2); return p ? GetBe16(p) : 0; }
-uint32_t FrameReader::Be32() { const uint8_t* p = Take(4); return p ? GetBe32(p) : 0; }
-uint16_t FrameReader::Le16() { const uint8_t* p = Take(2); return p ? GetLe16(p) : 0; }
-uint32_t FrameReader::Le32() { const uint8_t* p = Take(4); return p ? GetLe32(p) : 0; }
+uint8_t FrameReader::U8() {
+  const uint8_t* p = Take(1);
+  return p ? p[0] : 0;
+}
+uint16_t FrameReader::Be16() {
+  const uint8_t* p = Take(2);
+  return p ? GetBe16(p) : 0;
+}
+uint32_t FrameReader::Be32() {
+  const uint8_t* p = Take(4);
+  return p ? GetBe32(p) : 0;
+}
+uint16_t FrameReader::Le16() {
+  const uint8_t* p = Take(2);
+  return p ? GetLe16(p) : 0;
+}
+uint32_t FrameReader::Le32() {
+  const uint8_t* p = Take(4);
+  return p ? GetLe32(p) : 0;
+}
 
 FrameReader FrameReader::Sub(size_t n) {
   const uint8_t* p = Take(n);

@@ -12,7 +12,7 @@ constexpr uint8_t kChannelEnd = 4;
 constexpr uint8_t kChannelKeepAlive = 5;
 constexpr size_t kFlapHeaderSize = 6;
 constexpr size_t kSnacHeaderSize = 10;
-constexpr size_t kSnacDataOffset = kFlapHeaderSize + kSnacHeaderSize; // 16
+constexpr size_t kSnacDataOffset = kFlapHeaderSize + kSnacHeaderSize;  // 16
 // Offsets of the FLAP length and the SNAC header's fields inside a frame.
 constexpr size_t kFlapLengthOffset = 4;
 constexpr size_t kSnacFamilyOffset = 6;
@@ -65,22 +65,34 @@ void StampSequence(uint8_t* frame);
 // the sink stamps each frame with the next sequence number as it takes it, so the numbers go
 // out on the wire in the order they were taken.
 class FrameSink {
-public:
+ public:
   // true when the frame was taken whole (it goes out before any frame handed on later).
   virtual bool SendFrame(const uint8_t* frame, size_t size) = 0;
 
-protected:
+ protected:
   ~FrameSink() = default;
 };
 
 // Big-endian and little-endian stores into a buffer the caller owns.
-inline void PutBe16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); }
-inline void PutBe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v);
+inline void PutBe16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
 }
-inline void PutLe16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void PutBe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+inline void PutLe16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
 inline void PutLe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
 }
 inline uint16_t GetBe16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 inline uint32_t GetBe32(const uint8_t* p) {
@@ -95,7 +107,7 @@ inline uint32_t GetLe32(const uint8_t* p) {
 // header), append fields, then Finish() writes the FLAP length and returns the size.
 // Appends that would not fit are refused and mark the writer failed; Finish() then returns 0.
 class FrameWriter {
-public:
+ public:
   FrameWriter(uint8_t* buffer, size_t capacity) : buf_(buffer), cap_(capacity) {}
   // Fresh FLAP header on a channel (sequence 0, length filled by Finish).
   void StartFlap(uint8_t channel);
@@ -123,7 +135,7 @@ public:
   // Fills the FLAP length (size - 6). Returns the frame size, or 0 if anything overflowed.
   size_t Finish();
 
-private:
+ private:
   bool Room(size_t n);
   uint8_t* buf_;
   size_t cap_;
@@ -135,7 +147,7 @@ private:
 // the end fails, returns zero/false and leaves the reader failed, so a parser can read a
 // whole structure and check Ok() once.
 class FrameReader {
-public:
+ public:
   FrameReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   // The reader over one received frame: 6 + FLAP length bytes, clipped to what is held.
   static FrameReader OverFrame(const uint8_t* frame, size_t held);
@@ -159,8 +171,11 @@ public:
   // A reader over the next n bytes (a TLV value, a record); failed and empty when fewer remain.
   FrameReader Sub(size_t n);
 
-private:
-  void Fail() { ok_ = false; pos_ = size_; }
+ private:
+  void Fail() {
+    ok_ = false;
+    pos_ = size_;
+  }
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;

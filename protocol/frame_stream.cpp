@@ -5,7 +5,7 @@
 
 namespace {
 size_t WholeSize(const uint8_t* header) { return kFlapHeaderSize + GetBe16(header + kFlapLengthOffset); }
-} // namespace
+}  // namespace
 
 bool FrameStream::Deliver(const uint8_t* frame, size_t size, FrameConsumer& consumer) {
   if (frame[1] == kChannelEnd) {
@@ -13,7 +13,7 @@ bool FrameStream::Deliver(const uint8_t* frame, size_t size, FrameConsumer& cons
     consumer.OnGoodbye(frame, size);
     return false;
   }
-  if (frame[1] != kChannelSnac) return true; // hellos, keep-alives: not for the handlers
+  if (frame[1] != kChannelSnac) return true;  // hellos, keep-alives: not for the handlers
   if (!consumer.OnFrame(frame, size)) ended_ = true;
   return !ended_;
 }
@@ -38,7 +38,7 @@ bool FrameStream::Feed(const uint8_t* data, size_t size, FrameConsumer& consumer
   // Then walk the frames that lie whole in this read, without copying them.
   while (size > 0) {
     if (data[0] != kFlapMarker) {
-      ended_ = true; // out of step: nothing after this can be trusted to be a frame
+      ended_ = true;  // out of step: nothing after this can be trusted to be a frame
       return false;
     }
     if (size < kFlapHeaderSize || size < WholeSize(data)) {

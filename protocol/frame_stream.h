@@ -9,7 +9,7 @@
 
 // Receives the frames the stream hands on. The frame lives until the call returns.
 class FrameConsumer {
-public:
+ public:
   // Returns false to stop the stream (the session is ending).
   virtual bool OnFrame(const uint8_t* frame, size_t size) = 0;
   // The server ends the connection with this channel-4 frame; nothing after it is read.
@@ -18,7 +18,7 @@ public:
     (void)size;
   }
 
-protected:
+ protected:
   ~FrameConsumer() = default;
 };
 
@@ -26,7 +26,7 @@ protected:
 constexpr size_t kMaxFrameSize = kFlapHeaderSize + 0xFFFF;
 
 class FrameStream {
-public:
+ public:
   // Takes the next `size` bytes of the stream. Whole frames inside them are handed on in
   // place; only a frame cut off at the end is copied, and is completed by later calls.
   // Frames of other channels (hellos of any length, keep-alives) are skipped. Returns false,
@@ -36,7 +36,7 @@ public:
   // Bytes of an incomplete frame held for the next call.
   size_t Held() const { return held_; }
 
-private:
+ private:
   bool Deliver(const uint8_t* frame, size_t size, FrameConsumer& consumer);
   uint8_t pending_[kMaxFrameSize];
   size_t held_ = 0;

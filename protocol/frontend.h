@@ -45,8 +45,8 @@ class Frontend {
   virtual void ShowAuthRequestDialog(const uint8_t* frame) = 0;
 
   // End of sign-on, as one step on the user-interface thread: state.StatusMode the chosen
-  // status (SignedOnStatus), status line refreshed, its tray icon, "&Add User" enabled. No status command can fall between
-  // them, so a status the user picks is never shown with another's icon.
+  // status (SignedOnStatus), status line refreshed, its tray icon, "&Add User" enabled. No status command can
+  // fall between them, so a status the user picks is never shown with another's icon.
   virtual void SignOnComplete(ProtocolState& state) = 0;
 
   // The short information for the open details window, its four texts as they are shown.

@@ -36,7 +36,7 @@ void Be16Tlv(FrameWriter& w, uint16_t type, uint16_t value) {
   w.Tlv(type, b, 2);
 }
 
-} // namespace
+}  // namespace
 
 void RoastPassword(const char* password, size_t length, uint8_t* out) {
   for (size_t i = 0; i < length; ++i) out[i] = uint8_t(password[i]) ^ kRoastTable[i % 16];
@@ -54,16 +54,16 @@ size_t BuildLoginFrame(const char* uin, const char* password, uint8_t* buffer, s
   w.Tlv(kTlvScreenName, uin, u);
   w.Tlv(kTlvPassword, roasted, p);
   w.Tlv(kTlvClientIdentity, kClientIdentity, sizeof kClientIdentity - 1);
-  Be16Tlv(w, 0x0016, 0x010A); // client id 266
-  Be16Tlv(w, 0x0017, 0x0005); // major version
-  Be16Tlv(w, 0x0018, 0x0025); // minor version
-  Be16Tlv(w, 0x0019, 0x0001); // lesser version
-  Be16Tlv(w, 0x001A, 0x0E90); // build 3728
+  Be16Tlv(w, 0x0016, 0x010A);  // client id 266
+  Be16Tlv(w, 0x0017, 0x0005);  // major version
+  Be16Tlv(w, 0x0018, 0x0025);  // minor version
+  Be16Tlv(w, 0x0019, 0x0001);  // lesser version
+  Be16Tlv(w, 0x001A, 0x0E90);  // build 3728
   uint8_t distribution[4];
   PutBe32(distribution, 0x00000055);
   w.Tlv(0x0014, distribution, 4);
-  w.Tlv(0x000F, "en", 2); // language
-  w.Tlv(0x000E, "us", 2); // country
+  w.Tlv(0x000F, "en", 2);  // language
+  w.Tlv(0x000E, "us", 2);  // country
   std::memset(roasted, 0, sizeof roasted);
   size_t size = w.Finish();
   if (size) StampSequence(buffer);
@@ -104,7 +104,7 @@ bool ParseLoginReply(const uint8_t* reply, size_t held, LoginResult& result) {
     uint16_t type = frame.Be16();
     uint16_t length = frame.Be16();
     FrameReader value = frame.Sub(length);
-    if (!frame.Ok()) return false; // a TLV running past the frame: not a reply we can trust
+    if (!frame.Ok()) return false;  // a TLV running past the frame: not a reply we can trust
     if (type == kTlvAddress && !haveAddress) {
       address = value;
       haveAddress = true;
@@ -153,8 +153,11 @@ LoginRefusal ClassifyLoginRefusal(const uint8_t* reply, size_t held) {
   uint16_t code = 0;
   if (!FindEndTlv16(reply, held, kTlvErrorCode, code)) return LoginRefusal::kOther;
   switch (code) {
-    case 0x0001: case 0x0004: case 0x0005: return LoginRefusal::kWrongLogin;
-    case 0x0018: case 0x001D: return LoginRefusal::kRateLimited;
+    case 0x0001:
+    case 0x0004:
+    case 0x0005: return LoginRefusal::kWrongLogin;
+    case 0x0018:
+    case 0x001D: return LoginRefusal::kRateLimited;
     default: return LoginRefusal::kOther;
   }
 }

@@ -9,12 +9,12 @@
 constexpr size_t kMaxLoginText = 15;
 constexpr size_t kLoginScratchSize = 512;
 constexpr size_t kCloseFrameSize = 6;
-constexpr size_t kMaxCookieSize = kLoginScratchSize - 4; // the count shares the scratch
+constexpr size_t kMaxCookieSize = kLoginScratchSize - 4;  // the count shares the scratch
 
 // The session server's address and the authorization cookie from a successful reply.
 struct LoginResult {
-  char SessionHost[32]; // host part of the address text, at most 31 characters
-  uint32_t SessionPort; // low 16 bits used
+  char SessionHost[32];  // host part of the address text, at most 31 characters
+  uint32_t SessionPort;  // low 16 bits used
   struct {
     uint32_t size;
     uint8_t bytes[kMaxCookieSize];
@@ -49,9 +49,9 @@ bool ParseLoginReply(const uint8_t* reply, size_t held, LoginResult& result);
 
 // Why the authorization server refused a login, from its error code (TLV 0x0008).
 enum class LoginRefusal {
-  kWrongLogin,  // 0x0001, 0x0004, 0x0005: the Uin or the password
-  kRateLimited, // 0x0018, 0x001D: too many attempts for now
-  kOther,       // any other code, or a reply that says nothing readable
+  kWrongLogin,   // 0x0001, 0x0004, 0x0005: the Uin or the password
+  kRateLimited,  // 0x0018, 0x001D: too many attempts for now
+  kOther,        // any other code, or a reply that says nothing readable
 };
 LoginRefusal ClassifyLoginRefusal(const uint8_t* reply, size_t held);
 

@@ -15,10 +15,10 @@ enum StatusCode : uint16_t {
 
 // The code of a local presence; Online for anything but Away, NA and Invisible.
 constexpr uint16_t StatusCodeOf(int mode) {
-  return mode == kAway ? kStatusCodeAway
+  return mode == kAway           ? kStatusCodeAway
          : mode == kNotAvailable ? kStatusCodeNotAvailable
-         : mode == kInvisible ? kStatusCodeInvisible
-                               : kStatusCodeOnline;
+         : mode == kInvisible    ? kStatusCodeInvisible
+                                 : kStatusCodeOnline;
 }
 
 // The StatusMode a sign-on ends in: the chosen status (Online for anything else).

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 struct Settings {
-  char OwnUinText[16];   // decimal, at most 15 characters
-  char PasswordText[16]; // at most 8 after a start; Options may put up to 15
-  char LoginHost[32];    // at most 31 characters
-  uint32_t LoginPort;    // low 16 bits used
+  char OwnUinText[16];     // decimal, at most 15 characters
+  char PasswordText[16];   // at most 8 after a start; Options may put up to 15
+  char LoginHost[32];      // at most 31 characters
+  uint32_t LoginPort;      // low 16 bits used
   uint32_t Socks4Enabled;  // 1 selects the proxy; anything else connects directly
   uint32_t Socks4Address;  // most significant byte = first dotted field
   uint32_t Socks4Port;     // low 16 bits used

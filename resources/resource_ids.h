@@ -29,9 +29,9 @@
 #define IDM_ONLINE 40004
 #define IDM_AWAY 40005
 #define IDM_NA 40006
-#define IDM_OCCUPIED 40007      // always grayed, no command behind it
-#define IDM_DND 40008           // always grayed, no command behind it
-#define IDM_FREE_FOR_CHAT 40009 // always grayed, no command behind it
+#define IDM_OCCUPIED 40007       // always grayed, no command behind it
+#define IDM_DND 40008            // always grayed, no command behind it
+#define IDM_FREE_FOR_CHAT 40009  // always grayed, no command behind it
 #define IDM_INVISIBLE 40010
 #define IDM_ADD_USER 40011
 #define IDM_ABOUT 40012

@@ -15,8 +15,8 @@
 
 #include "protocol/frontend.h"
 #include "resources/resource_ids.h"
-#include "ui/settings_store.h"
 #include "tools/measure_process.h"
+#include "ui/settings_store.h"
 #include "util/cipher.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "resources/resource_ids.h"
 #include "app/main_window.h"
+#include "resources/resource_ids.h"
 
 // Starts `path` (no arguments); false when it cannot be started.
 inline bool StartProgram(const char* path, PROCESS_INFORMATION& info) {

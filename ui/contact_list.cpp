@@ -79,7 +79,8 @@ bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
   item.pszText = const_cast<char*>(text);
   item.iImage = I_IMAGECALLBACK;  // the record's picture (FillContactPicture)
   item.lParam = reinterpret_cast<LPARAM>(record);
-  const int row = int(SendMessageA(g_windows.contactList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  const int row =
+      int(SendMessageA(g_windows.contactList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   if (row < 0) {
     ReleaseContactRecord(record);
     return false;
@@ -193,7 +194,8 @@ void EndContactChanges() {
   if (g_state.quiet) {
     SetWindowLongA(g_windows.contactList, GWL_STYLE, g_state.style);
     SendMessageA(g_windows.contactList, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(g_windows.contactList, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    RedrawWindow(g_windows.contactList, nullptr, nullptr,
+                 RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
     g_state.quiet = false;
   } else if (g_state.redrawDue) {
     InvalidateRect(g_windows.contactList, nullptr, TRUE);

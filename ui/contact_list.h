@@ -13,7 +13,6 @@
 
 #include "protocol/contact_order.h"
 
-
 // The records rows own, from the process heap. (ui/contact_records.cpp)
 ContactRow* NewContactRecord();
 void ReleaseContactRecord(ContactRow* record);

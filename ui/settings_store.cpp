@@ -21,8 +21,8 @@ long ReadValue(HKEY key, const char* name, void* buffer, DWORD capacity) {
 
 void ReadNumber(HKEY key, const char* name, uint32_t& out) {
   uint8_t raw[4];
-  if (ReadValue(key, name, raw, sizeof raw) == 4) out = uint32_t(raw[0]) | uint32_t(raw[1]) << 8 |
-                                                      uint32_t(raw[2]) << 16 | uint32_t(raw[3]) << 24;
+  if (ReadValue(key, name, raw, sizeof raw) == 4)
+    out = uint32_t(raw[0]) | uint32_t(raw[1]) << 8 | uint32_t(raw[2]) << 16 | uint32_t(raw[3]) << 24;
 }
 
 void WriteNumber(HKEY key, const char* name, uint32_t value) {
@@ -53,12 +53,14 @@ HKEY OpenSettingsKey(REGSAM access, DWORD* disposition) {
 
 bool LoadSettings(HKEY key, DWORD disposition, Settings& settings) {
   uint8_t stored[kLoginSize] = {};
-  long loginSize = disposition == REG_OPENED_EXISTING_KEY ? ReadValue(key, "login", stored, sizeof stored) : -1;
+  long loginSize =
+      disposition == REG_OPENED_EXISTING_KEY ? ReadValue(key, "login", stored, sizeof stored) : -1;
   if (loginSize >= 0) {
     // A shorter value deciphers as if filled up with zero bytes (they are zero already).
     DecodeStoredLogin(stored, sizeof stored, settings.OwnUinText, settings.PasswordText);
     char host[sizeof settings.LoginHost] = {};
-    if (ReadValue(key, "hostname", host, sizeof host) >= 0) CopyBytes(settings.LoginHost, host, strnlen(host, 31));
+    if (ReadValue(key, "hostname", host, sizeof host) >= 0)
+      CopyBytes(settings.LoginHost, host, strnlen(host, 31));
     ReadNumber(key, "port", settings.LoginPort);
     char ignored[16];
     ReadValue(key, "autoconnect", ignored, sizeof ignored);

@@ -14,7 +14,7 @@ class Growable {
   static_assert(std::is_trivially_copyable_v<T>, "items move as bytes");
   static_assert(kFirstRoom > 0, "a first room of no items never grows");
 
-public:
+ public:
   Growable() = default;
   ~Growable() { delete[] items_; }
   Growable(const Growable&) = delete;
@@ -62,7 +62,7 @@ public:
     count_ = room_ = 0;
   }
 
-private:
+ private:
   // No block is bigger than the largest object.
   static constexpr size_t kMost = size_t(PTRDIFF_MAX) / sizeof(T);
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/native/builder_cases.h"
 #include "protocol/frame.h"
+#include "tests/native/builder_cases.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ TEST(Sequence, FirstIsOneAndWrapsAfter65535) {
   EXPECT_EQ(frame[2], 0x00);
   EXPECT_EQ(frame[3], 0x01);
   for (int i = 2; i < 65536; ++i) NextSequence();
-  StampSequence(frame); // the 65536th
+  StampSequence(frame);  // the 65536th
   EXPECT_EQ(frame[2], 0x00);
   EXPECT_EQ(frame[3], 0x00);
   EXPECT_EQ(NextSequence(), 1);
@@ -22,8 +22,12 @@ TEST(Sequence, FirstIsOneAndWrapsAfter65535) {
 
 TEST(Sequence, TwoThreadsNeverShareANumber) {
   std::vector<uint16_t> a(1000), b(1000);
-  std::thread ta([&] { for (auto& v : a) v = NextSequence(); });
-  std::thread tb([&] { for (auto& v : b) v = NextSequence(); });
+  std::thread ta([&] {
+    for (auto& v : a) v = NextSequence();
+  });
+  std::thread tb([&] {
+    for (auto& v : b) v = NextSequence();
+  });
   ta.join();
   tb.join();
   std::set<uint16_t> all(a.begin(), a.end());
@@ -56,7 +60,7 @@ TEST(FrameWriter, OverflowIsRefusedNotWritten) {
   buf[19] = 0xEE;
   FrameWriter w(buf, 19);
   w.StartSnac(1, 2, 3);
-  w.Be32(0xFFFFFFFF); // 20 bytes: one too many
+  w.Be32(0xFFFFFFFF);  // 20 bytes: one too many
   EXPECT_FALSE(w.Ok());
   EXPECT_EQ(w.Finish(), 0u);
   EXPECT_EQ(buf[19], 0xEE);
@@ -77,9 +81,12 @@ TEST(FrameReader, RefusesEveryReadPastTheEnd) {
   EXPECT_EQ(r.Remaining(), 0u);
   EXPECT_EQ(r.U8(), 0);
   EXPECT_FALSE(r.Ok());
-  EXPECT_EQ(r.Take(0), nullptr); // a failed reader stays failed
+  EXPECT_EQ(r.Take(0), nullptr);  // a failed reader stays failed
 
-  struct Case { const char* what; size_t held; };
+  struct Case {
+    const char* what;
+    size_t held;
+  };
   for (Case c : {Case{"nothing", 0}, Case{"half a header", 3}, Case{"header only", 6}}) {
     FrameReader t = FrameReader::OverFrame(frame, c.held);
     EXPECT_LE(t.Size(), c.held) << c.what;

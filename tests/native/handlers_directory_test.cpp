@@ -69,8 +69,7 @@ TEST(ShortInfo, TheOwnNicknameIsCutAtItsBuffer) {
 TEST(ShortInfo, TheDetailsWindowGetsItsFourFieldsInOrder) {
   ProtocolHarness h;
   h.Dispatch(ShortInfo(kFourFields));
-  EXPECT_EQ(h.frontend.log,
-            (Log{"details Al|Alan|Smith|al@x.org"}));
+  EXPECT_EQ(h.frontend.log, (Log{"details Al|Alan|Smith|al@x.org"}));
   EXPECT_EQ(h.state.ShortInfoTarget, 0u);
 }
 
@@ -132,7 +131,6 @@ TEST(ShortInfo, AReplyWithNothingAfterItsResultByte) {
   EXPECT_EQ(ByteVector(addItem.begin() + 31, addItem.end()), Hex("01 31 00 05 31 32 33 34 35"));
   EXPECT_EQ(pending.state.ShortInfoTarget, 0u);
 }
-
 
 TEST(Search, ResultsAddOneRowEachAndNoUserShowsTheBox) {
   const ByteVector oneUser = Bytes().Le16(40).Le32(7654321).Raw(kFourFields);

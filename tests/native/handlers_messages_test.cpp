@@ -174,10 +174,10 @@ TEST(Messages, LongTextsAndReasonsAreNeverCut) {
   h.Dispatch(OfflineMessageReply(55555, 1, utf8));
   h.Dispatch(Typed("22222", 6, kFields + ascii.substr(0, 60000)));
   h.Dispatch(OfflineMessageReply(55555, 6, kFields + ascii.substr(0, 60000)));
-  EXPECT_EQ(h.frontend.log, (Log{"text 22222 " + ascii, "text 22222 " + ansi, "text 22222 " + ansi,
-                                 "text 22222 " + ascii.substr(0, 60000), "text 55555 " + ansi,
-                                 AuthImage("22222", ascii.substr(0, 60000)),
-                                 AuthImage("55555", ascii.substr(0, 60000))}));
+  EXPECT_EQ(h.frontend.log,
+            (Log{"text 22222 " + ascii, "text 22222 " + ansi, "text 22222 " + ansi,
+                 "text 22222 " + ascii.substr(0, 60000), "text 55555 " + ansi,
+                 AuthImage("22222", ascii.substr(0, 60000)), AuthImage("55555", ascii.substr(0, 60000))}));
 }
 
 TEST(Messages, EndOfOfflineMessagesDeletesThemOnce) {

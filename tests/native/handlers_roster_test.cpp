@@ -61,10 +61,9 @@ TEST(Roster, EachBuddyIsOneOfflineRowAndTheListIsSortedOnceAtTheEnd) {
       {"55555", 0x0005, 0x0005, 0x0000, Bytes().Raw(Nickname("Old")).Raw(Nickname("New"))},
       {"66666", 0x0000, 0x0006, 0x0002, {}},  // a permit record
   }));
-  EXPECT_EQ(h.frontend.log,
-            (std::vector<std::string>{"add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
-                                      "add 44444 44444", "add 45454 Andr\xE9", "add 55555 New", "sort",
-                                      "signon"}));
+  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{
+                                "add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
+                                "add 44444 44444", "add 45454 Andr\xE9", "add 55555 New", "sort", "signon"}));
   ASSERT_EQ(h.frontend.rows.size(), 6u);
   const FakeFrontend::Row& first = h.frontend.rows[0];
   EXPECT_EQ(ByteVector(first.itemIds, first.itemIds + 4), Hex("00 05 1A 2B"));
@@ -124,7 +123,8 @@ TEST(Presence, UserInformationWithoutAStatusIsOnlineAndABrokenOneIsDropped) {
     int image;  // -1: nothing changes, the list is not re-sorted
   } cases[] = {
       {"status after other TLVs",
-       Online("22222", Bytes().Raw(userClass).Raw(onlineSince).Raw(Status(0, 0x0005)), 3), kImageNotAvailable},
+       Online("22222", Bytes().Raw(userClass).Raw(onlineSince).Raw(Status(0, 0x0005)), 3),
+       kImageNotAvailable},
       {"no status TLV", Online("22222", Bytes().Raw(userClass).Raw(onlineSince), 2), kImageOnline},
       {"no TLVs at all", Online("22222", {}, 0), kImageOnline},
       {"status TLV beyond the count", Online("22222", Bytes().Raw(userClass).Raw(Status(0, 0x0005)), 1),

@@ -69,8 +69,7 @@ TEST(SignOn, ServerReadyAgainRepeatsStepOneAndTakesBackTheTarget) {
 
 // A roster part of one buddy, flagged "more follows" or not.
 ByteVector RosterPart(const std::string& uin, uint16_t itemId, uint16_t flags) {
-  const ByteVector record =
-      Bytes().Be16(uint16_t(uin.size())).Text(uin).Be16(5).Be16(itemId).Be16(0).Be16(0);
+  const ByteVector record = Bytes().Be16(uint16_t(uin.size())).Text(uin).Be16(5).Be16(itemId).Be16(0).Be16(0);
   return Snac(0x0013, 0x0006, Bytes().U8(0).Be16(1).Raw(record).Be32(0), flags);
 }
 

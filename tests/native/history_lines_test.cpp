@@ -65,13 +65,15 @@ TEST(HistoryLinesTest, TextsBreakOnlyWhereAParagraphIsTooLong) {
        Letters(900) + "\r\n" + Letters(900) + "\n" + Letters(900) + "\r", nullptr},
       {"a long paragraph at its last space within reach", w1500,
        w1500.substr(0, 999) + "\r\n" + w1500.substr(1000), nullptr},
-      {"a space just past the limit", Letters(1000) + " " + Letters(10),
-       Letters(1000) + "\r\n" + Letters(10), nullptr},
+      {"a space just past the limit", Letters(1000) + " " + Letters(10), Letters(1000) + "\r\n" + Letters(10),
+       nullptr},
       {"a trailing space past the limit", Letters(1000) + " ", Letters(1000) + "\r\n", nullptr},
       {"a leading space is no place to break", " " + Letters(1500),
        " " + Letters(1500).substr(0, 999) + "\r\n" + Letters(1500).substr(999), nullptr},
-      {"one long word", Letters(2500), Letters(2500).substr(0, 1000) + "\r\n" + Letters(2500).substr(1000, 1000) +
-                                           "\r\n" + Letters(2500).substr(2000), nullptr},
+      {"one long word", Letters(2500),
+       Letters(2500).substr(0, 1000) + "\r\n" + Letters(2500).substr(1000, 1000) + "\r\n" +
+           Letters(2500).substr(2000),
+       nullptr},
       {"a two-byte letter across the limit stays whole", Letters(999) + dbcsPair + Letters(100),
        Letters(999) + "\r\n" + dbcsPair + Letters(100), ShiftJisLead},
       {"two-byte letters up to the limit", std::string(600, '\x82') + Letters(10),
@@ -91,7 +93,8 @@ TEST(HistoryLinesTest, EveryByteOfAFrameLongTextStaysInOrderInShortParagraphs) {
   while (dbcs.size() < 65000) dbcs += (dbcs.size() % 7 == 3) ? std::string("a") : std::string("\x88\x9F");
   std::string mixed;
   for (int i = 0; mixed.size() < 65000; ++i)
-    mixed += i % 5 == 0 ? Letters(size_t(1700 + i % 300), 'A') + " " : Words(size_t(40 + i * 37 % 1900)) + "\r\n";
+    mixed +=
+        i % 5 == 0 ? Letters(size_t(1700 + i % 300), 'A') + " " : Words(size_t(40 + i * 37 % 1900)) + "\r\n";
   struct Case {
     const char* name;
     std::string text;

@@ -37,7 +37,7 @@ TEST(ContactOrder, RosterFromEveryInsertionOrderAndAfterAaronComesOnline) {
     for (auto& r : rows)
       if (std::string(r.text) == "Aaron") r.image = kImageOnline;
     EXPECT_EQ(Sorted(rows), (std::vector<std::string>(std::begin(kRosterAfterAaronOnline),
-                                                       std::end(kRosterAfterAaronOnline))));
+                                                      std::end(kRosterAfterAaronOnline))));
   } while (std::next_permutation(order.begin(), order.end()));
 }
 

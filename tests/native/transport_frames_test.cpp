@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "protocol/status_frame.h"
 #include "protocol/frame.h"
 #include "protocol/login.h"
 #include "protocol/socks4.h"
+#include "protocol/status_frame.h"
 #include "tests/native/hex.h"
 
 namespace {
@@ -40,13 +40,13 @@ Bytes Filled(size_t n, uint8_t first = 0) {
   return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Socks4, RequestCarriesPortAndAddressInNetworkOrder) {
   uint8_t request[kSocks4RequestSize];
-  BuildSocks4Request(request, 0x0A000001, 5190); // 10.0.0.1
+  BuildSocks4Request(request, 0x0A000001, 5190);  // 10.0.0.1
   EXPECT_EQ(Bytes(request, request + 9), Hex("04 01 14 46 0A 00 00 01 00"));
-  BuildSocks4Request(request, 0xC0A80001, 1080); // 192.168.0.1
+  BuildSocks4Request(request, 0xC0A80001, 1080);  // 192.168.0.1
   EXPECT_EQ(Bytes(request, request + 9), Hex("04 01 04 38 C0 A8 00 01 00"));
 }
 
@@ -90,7 +90,7 @@ TEST(LoginFrame, EmptyPasswordAndRoastedZeroByte) {
 }
 
 TEST(LoginFrame, RoastingWrapsEvery16BytesAndLeavesThePasswordAlone) {
-  const char password[] = "AAAAAAAAAAAAAAAAA"; // 17 bytes
+  const char password[] = "AAAAAAAAAAAAAAAAA";  // 17 bytes
   uint8_t out[17];
   RoastPassword(password, 17, out);
   EXPECT_EQ(Bytes(out, out + 17), Hex("B2 67 C0 85 78 C7 9A D3 30 E2 F8 A7 12 3B D4 3D B2"));
@@ -102,7 +102,7 @@ TEST(LoginFrame, TextsLongerThanTheSettingsHoldAreCutAt15) {
   size_t size = BuildLoginFrame("12345678901234567", "pppppppppppppppppp", buffer, sizeof buffer);
   EXPECT_EQ(size, 153u);
   EXPECT_EQ(GetBe16(buffer + 12), 15u);
-  EXPECT_EQ(size_t(BuildLoginFrame("1", "p", buffer, 124)), 0u); // needs 125
+  EXPECT_EQ(size_t(BuildLoginFrame("1", "p", buffer, 124)), 0u);  // needs 125
 }
 
 TEST(CloseFrame, IsTheBareChannel4Header) {
@@ -156,7 +156,7 @@ struct ReplyCase {
   size_t cookieSize = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(LoginReply, FoundByTypeAndBounded) {
   const Bytes address31 = Text(std::string(26, 'h') + ":5190");
@@ -167,10 +167,10 @@ TEST(LoginReply, FoundByTypeAndBounded) {
        "10.0.0.1", 5190, 1},
       {"unknown TLVs between", Flap(4, kUinTlv + Tlv(0x8E, Hex("00")) + kAddressTlv + Tlv(6, Hex("AA BB"))),
        true, "10.0.0.1", 5190, 2},
-      {"first address wins", Flap(4, kAddressTlv + Tlv(5, Text("x:1")) + Tlv(6, Hex("AA"))), true,
-       "10.0.0.1", 5190, 1},
-      {"address of 31", Flap(4, Tlv(5, address31) + Tlv(6, Hex("AA"))), true,
-       "hhhhhhhhhhhhhhhhhhhhhhhhhh", 5190, 1},
+      {"first address wins", Flap(4, kAddressTlv + Tlv(5, Text("x:1")) + Tlv(6, Hex("AA"))), true, "10.0.0.1",
+       5190, 1},
+      {"address of 31", Flap(4, Tlv(5, address31) + Tlv(6, Hex("AA"))), true, "hhhhhhhhhhhhhhhhhhhhhhhhhh",
+       5190, 1},
       {"host cut at the first colon", Flap(4, Tlv(5, Text("h:80")) + Tlv(6, Hex("AA"))), true, "h", 80, 1},
       {"empty port", Flap(4, Tlv(5, Text("h:")) + Tlv(6, Hex("AA"))), true, "h", 0, 1},
       {"empty cookie", Flap(4, kAddressTlv + Tlv(6, {})), true, "10.0.0.1", 5190, 0},

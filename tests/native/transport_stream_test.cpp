@@ -41,7 +41,7 @@ struct Fixture {
   bool Feed(const Bytes& b, size_t from, size_t to) { return stream->Feed(b.data() + from, to - from, out); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(FrameStream, ThreeFramesInOneRead) {
   Fixture t;
@@ -53,7 +53,7 @@ TEST(FrameStream, ThreeFramesInOneRead) {
 
 TEST(FrameStream, AFrameInTwoReadsIsHandedOnOnceAfterTheSecond) {
   Fixture t;
-  Bytes f = Frame(2, 300, 3); // 306 bytes
+  Bytes f = Frame(2, 300, 3);  // 306 bytes
   t.Feed(f, 0, 100);
   EXPECT_TRUE(t.out.frames.empty());
   EXPECT_EQ(t.stream->Held(), 100u);
@@ -64,7 +64,7 @@ TEST(FrameStream, AFrameInTwoReadsIsHandedOnOnceAfterTheSecond) {
 TEST(FrameStream, TheLastByteCompletesTheFrame) {
   Fixture t;
   Bytes f = Frame(2, 40, 3);
-  t.Feed(f, 0, f.size() - 1); // total = 5 + length
+  t.Feed(f, 0, f.size() - 1);  // total = 5 + length
   EXPECT_TRUE(t.out.frames.empty());
   t.Feed(f, f.size() - 1, f.size());
   EXPECT_EQ(t.out.frames, (std::vector<Bytes>{f}));
@@ -76,7 +76,7 @@ TEST(FrameStream, APartialHeaderIsHeld) {
   EXPECT_TRUE(t.Feed(f, 0, 4));
   EXPECT_TRUE(t.out.frames.empty());
   EXPECT_EQ(t.stream->Held(), 4u);
-  t.Feed(f, 4, 5); // still no length
+  t.Feed(f, 4, 5);  // still no length
   t.Feed(f, 5, f.size());
   EXPECT_EQ(t.out.frames, (std::vector<Bytes>{f}));
 }
@@ -95,10 +95,10 @@ TEST(FrameStream, AStreamOutOfStepEndsIt) {
   Bytes bad = Join({a, Bytes{0x00, 0x2A}, a});
   EXPECT_FALSE(t.Feed(bad));
   EXPECT_EQ(t.out.frames, (std::vector<Bytes>{a}));
-  EXPECT_FALSE(t.Feed(a)); // nothing more is taken
+  EXPECT_FALSE(t.Feed(a));  // nothing more is taken
   EXPECT_EQ(t.out.frames.size(), 1u);
 
-  Fixture first; // also when the very first byte of a read is wrong
+  Fixture first;  // also when the very first byte of a read is wrong
   EXPECT_FALSE(first.Feed(Bytes{0x2B, 2, 0, 0, 0, 0}));
   EXPECT_TRUE(first.out.frames.empty());
 }
@@ -133,11 +133,11 @@ Bytes RecordedStream() {
 }
 
 std::vector<Bytes> ExpectedFrames() {
-  return {Frame(2, 14, 0), Frame(2, 0, 0), Frame(2, 300, 0x10), Frame(2, 1, 0xAB), Frame(2, 250, 0x33),
-          Frame(2, 5, 0x2A)};
+  return {Frame(2, 14, 0),   Frame(2, 0, 0),      Frame(2, 300, 0x10),
+          Frame(2, 1, 0xAB), Frame(2, 250, 0x33), Frame(2, 5, 0x2A)};
 }
 
-} // namespace
+}  // namespace
 
 TEST(FrameStream, EverySplitPointGivesTheSameFrames) {
   Bytes stream = RecordedStream();
@@ -174,7 +174,7 @@ struct GoodbyeRecorder : Recorder {
   std::vector<Bytes> goodbyes;
   void OnGoodbye(const uint8_t* frame, size_t size) override { goodbyes.emplace_back(frame, frame + size); }
 };
-} // namespace
+}  // namespace
 
 // The server's goodbye (channel 4) is handed on and ends the stream: what follows it, in the
 // same read or a later one, is not the session's any more.

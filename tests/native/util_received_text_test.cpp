@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tests/native/received_text_cases.h"
 #include "tests/native/ansi_code_page.h"
+#include "tests/native/received_text_cases.h"
 #include "util/received_text.h"
 
 namespace {

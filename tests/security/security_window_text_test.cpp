@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/main_window.h"
 #include "dialogs/options_ids.h"
 #include "resources/resource_ids.h"
-#include "app/main_window.h"
-#include "ui/settings_store.h"
 #include "tests/win32/win32_transport_support.h"
+#include "ui/settings_store.h"
 #include "util/cipher.h"
 
 namespace {

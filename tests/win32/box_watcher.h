@@ -13,7 +13,7 @@
 // Finds this process's message boxes (or dialogs) with the caption, records their text and
 // owner, and presses OK (or the button `closeId`).
 class BoxWatcher {
-public:
+ public:
   explicit BoxWatcher(const char* caption, WPARAM closeId = IDOK)
       : caption_(caption), closeId_(closeId), thread_([this] { Watch(); }) {}
   ~BoxWatcher() {
@@ -29,7 +29,7 @@ public:
     return owners_;
   }
 
-private:
+ private:
   void Watch() {
     while (!stop_) {
       HWND box = FindOwnBox();
@@ -55,7 +55,8 @@ private:
   // while that thread waits for this one.
   static void TextOf(HWND w, char* text, int size) {
     DWORD_PTR ignored;
-    SendMessageTimeoutA(w, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 200, &ignored);
+    SendMessageTimeoutA(w, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 200,
+                        &ignored);
     text[size - 1] = 0;
   }
   // Only this process's boxes: test programs run side by side on one display.
@@ -89,4 +90,3 @@ private:
   std::vector<HWND> owners_;
   std::thread thread_;
 };
-

@@ -5,12 +5,12 @@
 
 #include <commctrl.h>
 
-#include "protocol/protocol_state.h"
-#include "ui/contact_list.h"
 #include "net/session_link.h"
+#include "protocol/protocol_state.h"
 #include "protocol/settings.h"
-#include "ui/window_state.h"
 #include "tests/native/hex.h"
+#include "ui/contact_list.h"
+#include "ui/window_state.h"
 #include "util/text.h"
 
 RecordingSink g_sink;

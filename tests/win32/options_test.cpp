@@ -11,21 +11,22 @@
 
 #include "dialogs/options.h"
 #include "dialogs/options_ids.h"
-#include "resources/resource_ids.h"
 #include "protocol/settings.h"
-#include "ui/window_state.h"
+#include "resources/resource_ids.h"
 #include "tests/win32/redirected_registry.h"
 #include "tests/win32/thread_pump.h"
 #include "tests/win32/win32_transport_support.h"
+#include "ui/window_state.h"
 #include "util/cipher.h"
 
 namespace {
 
 // First, so the windows below never see the program's settings.
-const testing::Environment* const kRegistry = testing::AddGlobalTestEnvironment(new RedirectedRegistry("options"));
+const testing::Environment* const kRegistry =
+    testing::AddGlobalTestEnvironment(new RedirectedRegistry("options"));
 
 class Environment : public testing::Environment {
-public:
+ public:
   void SetUp() override {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
@@ -51,7 +52,8 @@ Settings Sample() {
 // The dialog from template 102, modeless so the test can drive it; EndDialog hides it.
 struct Dialog {
   Dialog() {
-    window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_OPTIONS), nullptr, OptionsDialogProc, 0);
+    window =
+        CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_OPTIONS), nullptr, OptionsDialogProc, 0);
     ShowWindow(window, SW_SHOW);
   }
   ~Dialog() { DestroyWindow(window); }
@@ -70,7 +72,8 @@ bool ReadValue(const char* name, void* data, DWORD size, DWORD* type = nullptr) 
   HKEY key;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tovi", 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   DWORD got = size;
-  bool ok = RegQueryValueExA(key, name, nullptr, type, static_cast<BYTE*>(data), &got) == ERROR_SUCCESS && got == size;
+  bool ok = RegQueryValueExA(key, name, nullptr, type, static_cast<BYTE*>(data), &got) == ERROR_SUCCESS &&
+            got == size;
   RegCloseKey(key);
   return ok;
 }
@@ -82,11 +85,11 @@ DWORD ReadNumber(const char* name) {
   return value;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Options, FillsTheFieldsAndLeavesANoughtAddressBlank) {
   g_settings = Sample();
-  g_settings.Socks4Enabled = 2; // written by something else: still "on"
+  g_settings.Socks4Enabled = 2;  // written by something else: still "on"
   Dialog d;
   ASSERT_TRUE(d.window);
   EXPECT_EQ(d.Text(IDC_OPTIONS_UIN), "12345");
@@ -115,7 +118,7 @@ TEST(Options, SavesToMemoryAndToTheStoreInTheirFormats) {
   BoxWatcher notices("Tovi");
   Dialog d;
   d.Set(IDC_OPTIONS_UIN, "123456789012345");
-  d.Set(IDC_OPTIONS_PASSWORD, "abcdefghijklmno"); // 15: accepted, 8 survive a restart
+  d.Set(IDC_OPTIONS_PASSWORD, "abcdefghijklmno");  // 15: accepted, 8 survive a restart
   d.Set(IDC_OPTIONS_HOST, "0123456789012345678901234567890123456789");
   d.Set(IDC_OPTIONS_PORT, "5191");
   d.Set(IDC_OPTIONS_PROXY_PORT, "");
@@ -125,7 +128,7 @@ TEST(Options, SavesToMemoryAndToTheStoreInTheirFormats) {
 
   EXPECT_STREQ(g_settings.OwnUinText, "123456789012345");
   EXPECT_STREQ(g_settings.PasswordText, "abcdefghijklmno");
-  EXPECT_STREQ(g_settings.LoginHost, "0123456789012345678901234567890"); // cut at 31
+  EXPECT_STREQ(g_settings.LoginHost, "0123456789012345678901234567890");  // cut at 31
   EXPECT_EQ(g_settings.LoginPort, 5191u);
   EXPECT_EQ(g_settings.Socks4Enabled, 1u);
   EXPECT_EQ(g_settings.Socks4Port, 0u);
@@ -147,7 +150,7 @@ TEST(Options, SavesToMemoryAndToTheStoreInTheirFormats) {
   EXPECT_EQ(ReadNumber("socks4port"), 0u);
   uint8_t address[4];
   ASSERT_TRUE(ReadValue("socks4ip", address, 4));
-  EXPECT_EQ(address[3], 192); // stored little-endian: the first field is the top byte
+  EXPECT_EQ(address[3], 192);  // stored little-endian: the first field is the top byte
   EXPECT_EQ(address[2], 168);
   EXPECT_EQ(address[0], 1);
 
@@ -161,7 +164,8 @@ TEST(Options, EmptyFieldsAreSavedAsTheyAre) {
   g_settings = Sample();
   BoxWatcher notices("Tovi");
   Dialog d;
-  for (int id : {IDC_OPTIONS_UIN, IDC_OPTIONS_PASSWORD, IDC_OPTIONS_HOST, IDC_OPTIONS_PORT, IDC_OPTIONS_PROXY_PORT})
+  for (int id :
+       {IDC_OPTIONS_UIN, IDC_OPTIONS_PASSWORD, IDC_OPTIONS_HOST, IDC_OPTIONS_PORT, IDC_OPTIONS_PROXY_PORT})
     d.Set(id, "");
   d.Command(IDC_OPTIONS_SAVE);
   EXPECT_TRUE(d.Ended());
@@ -183,7 +187,7 @@ TEST(Options, TooLongEntriesAreRefusedAndChangeNothing) {
     const char* password;
     const char* message;
   } cases[] = {
-      {"1234567890123456", "abcdefghijklmnop", "Password is too long"}, // both: the password's only
+      {"1234567890123456", "abcdefghijklmnop", "Password is too long"},  // both: the password's only
       {"12345", "abcdefghijklmnop", "Password is too long"},
       {"1234567890123456", "abc", "Uin is too long"},
   };

@@ -30,8 +30,10 @@ struct Running {
   DWORD Exit() {
     PostMessageA(window, WM_COMMAND, 40003, 0);
     DWORD code = 1234;
-    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
-    else TerminateProcess(process.hProcess, 99);
+    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(process.hProcess, &code);
+    else
+      TerminateProcess(process.hProcess, 99);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return code;

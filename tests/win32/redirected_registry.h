@@ -10,12 +10,13 @@
 #include <string>
 
 class RedirectedRegistry : public testing::Environment {
-public:
+ public:
   explicit RedirectedRegistry(const char* name) : path_(std::string("Software\\ToviTests\\") + name) {}
 
   void SetUp() override {
     RegDeleteKeyA(HKEY_CURRENT_USER, (path_ + "\\Software\\Tovi").c_str());  // left by a run that crashed
-    RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_,
+                    nullptr);
     ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, root_), ERROR_SUCCESS);
   }
   void TearDown() override {
@@ -25,7 +26,7 @@ public:
       RegDeleteKeyA(HKEY_CURRENT_USER, (path_ + sub).c_str());
   }
 
-private:
+ private:
   std::string path_;
   HKEY root_ = nullptr;
 };

@@ -40,7 +40,7 @@ const Named kValues[] = {
 
 // REG_SZ stored through the wide interface, with characters the ANSI code page lacks.
 constexpr DWORD kWideText = 0x10000 | REG_SZ;
-const DWORD kTypes[] = {REG_NONE,  REG_SZ,   REG_EXPAND_SZ,        REG_BINARY, REG_DWORD,
+const DWORD kTypes[] = {REG_NONE,  REG_SZ,       REG_EXPAND_SZ,        REG_BINARY, REG_DWORD,
                         REG_QWORD, REG_MULTI_SZ, REG_DWORD_BIG_ENDIAN, kWideText};
 // Around each size the program's fields and buffers have (4, 16, 24, 32), empty, and far past.
 const DWORD kSizes[] = {0, 1, 2, 3, 4, 5, 8, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 300, 70000};
@@ -80,7 +80,9 @@ Settings Make(const char* uin, const char* password, const char* host, uint32_t 
 }
 
 // What the settings held before start-up: every field recognizable, every text terminated.
-Settings Before() { return Make("old", "old", "old.host", 0x0BAD0001, 0x0BAD0002, 0x0BAD0003, 0x0BAD0004, 0x5A); }
+Settings Before() {
+  return Make("old", "old", "old.host", 0x0BAD0001, 0x0BAD0002, 0x0BAD0003, 0x0BAD0004, 0x5A);
+}
 
 // What an earlier run stored through Options.
 Settings Saved() { return Make("123456789", "secret12", "saved.example", 5191, 1, 0x7F000001, 1080, 0); }
@@ -198,7 +200,8 @@ TEST(OddStoredValues, EachValueOfEveryTypeAndSizeIsReadWithinItsField) {
   for (const Named& odd : kValues) {
     for (DWORD type : kTypes) {
       for (DWORD size : kSizes) {
-        const std::string what = std::string(odd.name) + ", " + TypeName(type) + ", " + std::to_string(size) + " bytes";
+        const std::string what =
+            std::string(odd.name) + ", " + TypeName(type) + ", " + std::to_string(size) + " bytes";
         Store store;
         store.Put(odd.name, type, size);
         const std::vector<uint8_t> read = store.Get(odd.name);
@@ -208,13 +211,17 @@ TEST(OddStoredValues, EachValueOfEveryTypeAndSizeIsReadWithinItsField) {
         g.settings = Before();
         LoadSettings(store.key, REG_OPENED_EXISTING_KEY, g.settings);
         ASSERT_TRUE(GuardsIntact(g)) << what << ": written outside the settings";
-        ASSERT_LT(strnlen(g.settings.OwnUinText, sizeof g.settings.OwnUinText), sizeof g.settings.OwnUinText) << what;
-        ASSERT_LT(strnlen(g.settings.PasswordText, sizeof g.settings.PasswordText), sizeof g.settings.PasswordText)
+        ASSERT_LT(strnlen(g.settings.OwnUinText, sizeof g.settings.OwnUinText), sizeof g.settings.OwnUinText)
             << what;
-        ASSERT_LT(strnlen(g.settings.LoginHost, sizeof g.settings.LoginHost), sizeof g.settings.LoginHost) << what;
+        ASSERT_LT(strnlen(g.settings.PasswordText, sizeof g.settings.PasswordText),
+                  sizeof g.settings.PasswordText)
+            << what;
+        ASSERT_LT(strnlen(g.settings.LoginHost, sizeof g.settings.LoginHost), sizeof g.settings.LoginHost)
+            << what;
         ExpectSame(g.settings, Expected(odd, read), what);
         if (odd.kind == Kind::kLogin && read.size() > kLoginSize) {
-          EXPECT_EQ(store.Get("login").size(), kLoginSize) << what << ": the first-run login is not written back";
+          EXPECT_EQ(store.Get("login").size(), kLoginSize)
+              << what << ": the first-run login is not written back";
         }
 
         GuardedPosition p;
@@ -246,14 +253,14 @@ TEST(OddStoredValues, TheProgramStartsAndEndsOnAStoreOfOddValues) {
     DWORD type;
     DWORD size;
   };
-  const Odd odd[] = {{"login", REG_SZ, 23},         {"hostname", REG_BINARY, 32},   {"port", REG_SZ, 3},
-                     {"socks4", REG_QWORD, 8},      {"socks4ip", REG_DWORD, 3},     {"socks4port", REG_MULTI_SZ, 5},
-                     {"position", REG_DWORD, 4},    {"autoconnect", REG_BINARY, 70000},
-                     {"startwithwindows", REG_SZ, 17}};
+  const Odd odd[] = {
+      {"login", REG_SZ, 23},      {"hostname", REG_BINARY, 32},       {"port", REG_SZ, 3},
+      {"socks4", REG_QWORD, 8},   {"socks4ip", REG_DWORD, 3},         {"socks4port", REG_MULTI_SZ, 5},
+      {"position", REG_DWORD, 4}, {"autoconnect", REG_BINARY, 70000}, {"startwithwindows", REG_SZ, 17}};
   RegDeleteKeyA(HKEY_CURRENT_USER, kProgramKey);
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
-                            nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                            &key, nullptr),
             ERROR_SUCCESS);
   std::vector<std::vector<uint8_t>> stored;
   for (const Odd& o : odd) {
@@ -266,7 +273,8 @@ TEST(OddStoredValues, TheProgramStartsAndEndsOnAStoreOfOddValues) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
   char command[] = TOVI_EXE;
-  ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
   HWND window = nullptr;
   for (int i = 0; i < 200 && !(window && IsWindowVisible(window)); ++i) {
     if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;  // ended early: checked below

@@ -31,7 +31,8 @@ struct TestKey {
   }
   HKEY Open() {
     Close();
-    RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, &disposition);
+    RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                    &disposition);
     return key;
   }
   void Close() {
@@ -105,7 +106,7 @@ TEST(SettingsStore, FirstStartWritesExactlyLoginHostnameAndPort) {
   EXPECT_STREQ(s.LoginHost, "login.icq.com");
   EXPECT_EQ(s.LoginPort, 5190u);
   std::vector<std::string> names = t.ValueNames();
-  std::sort(names.begin(), names.end()); // the registry's enumeration order is its own
+  std::sort(names.begin(), names.end());  // the registry's enumeration order is its own
   EXPECT_EQ(names, (std::vector<std::string>{"hostname", "login", "port"}));
   std::vector<uint8_t> login = t.Get("login");
   ASSERT_EQ(login.size(), 24u);
@@ -123,7 +124,11 @@ TEST(SettingsStore, FirstStartWritesExactlyLoginHostnameAndPort) {
 }
 
 TEST(SettingsStore, LoginRoundTripKeepsEightPasswordCharacters) {
-  struct Case { const char* uin; const char* password; const char* after; };
+  struct Case {
+    const char* uin;
+    const char* password;
+    const char* after;
+  };
   for (Case c : {Case{"123456789012345", "abcdefgh", "abcdefgh"}, Case{"10001", "abcdefghijkl", "abcdefgh"},
                  Case{"", "", ""}, Case{"7", "x", "x"}}) {
     TestKey t("roundtrip");
@@ -157,7 +162,7 @@ TEST(SettingsStore, MissingLoginResetsHostAndPortAndLeavesTheProxyOff) {
   EXPECT_EQ(s.LoginPort, 5190u);
   EXPECT_EQ(s.Socks4Enabled, 0u);
   EXPECT_EQ(t.Get("port"), (std::vector<uint8_t>{0x46, 0x14, 0, 0}));
-  EXPECT_EQ(t.Get("socks4"), (std::vector<uint8_t>{1, 0, 0, 0})); // not rewritten, only not used
+  EXPECT_EQ(t.Get("socks4"), (std::vector<uint8_t>{1, 0, 0, 0}));  // not rewritten, only not used
 }
 
 TEST(SettingsStore, OddStoredValuesAreReadWithoutOverrun) {
@@ -180,7 +185,7 @@ TEST(SettingsStore, OddStoredValuesAreReadWithoutOverrun) {
   Settings s = t.Start();
   EXPECT_EQ(std::string(s.LoginHost), std::string(31, 'h'));
   EXPECT_EQ(s.LoginPort, 0u);
-  EXPECT_STREQ(s.OwnUinText, "99"); // the Uin lies in the first block, which survived
+  EXPECT_STREQ(s.OwnUinText, "99");  // the Uin lies in the first block, which survived
   EXPECT_LT(strlen(s.PasswordText), 16u);
 
   // A Uin field without any zero byte yields at most 15 characters.
@@ -199,7 +204,7 @@ TEST(SettingsStore, ProxyOnlyForOneAndPositionOnlyForSixteenBytes) {
   TestKey t("proxy");
   t.Start();
   t.SetNumber("socks4", 2);
-  EXPECT_EQ(t.Start().Socks4Enabled, 2u); // kept as stored; only 1 selects the proxy
+  EXPECT_EQ(t.Start().Socks4Enabled, 2u);  // kept as stored; only 1 selects the proxy
 
   int32_t place[4] = {0, 0, 0, 0};
   t.Open();
@@ -213,7 +218,9 @@ TEST(SettingsStore, ProxyOnlyForOneAndPositionOnlyForSixteenBytes) {
     bool ok = ReadWindowPosition(t.key, got);
     t.Close();
     EXPECT_EQ(ok, size == 16) << size;
-    if (size == 16) EXPECT_EQ(std::vector<int32_t>(got, got + 4), (std::vector<int32_t>{40, 50, 160, 320}));
-    else EXPECT_EQ(got[0], -1) << size;
+    if (size == 16)
+      EXPECT_EQ(std::vector<int32_t>(got, got + 4), (std::vector<int32_t>{40, 50, 160, 320}));
+    else
+      EXPECT_EQ(got[0], -1) << size;
   }
 }

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "app/session_frontend.h"
 #include "dialogs/about.h"
 #include "dialogs/authorization.h"
 #include "dialogs/authorization_ids.h"
 #include "dialogs/details.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
-#include "app/session_frontend.h"
-#include "ui/window_state.h"
 #include "tests/native/hex.h"
 #include "tests/win32/dialogs_support.h"
+#include "ui/window_state.h"
 
 namespace {
 

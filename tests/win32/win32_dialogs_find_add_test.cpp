@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/session_frontend.h"
 #include "dialogs/find_add.h"
 #include "dialogs/find_add_ids.h"
-#include "ui/contact_list.h"
-#include "app/session_frontend.h"
-#include "ui/window_state.h"
 #include "tests/native/hex.h"
 #include "tests/win32/dialogs_support.h"
+#include "ui/contact_list.h"
+#include "ui/window_state.h"
 
 namespace {
 
@@ -316,7 +316,8 @@ TEST_F(FindAddTest, ResultsLandInTheWindowThatSearched) {
 
   // A search that could not be sent changes neither window.
   g_sink.state = RecordingSink::kNoSession;
-  EXPECT_EQ(CatchBoxes([&] { SendMessageA(newer, WM_COMMAND, IDC_FIND_SEARCH, 0); }), std::vector<Box>{kNotSent});
+  EXPECT_EQ(CatchBoxes([&] { SendMessageA(newer, WM_COMMAND, IDC_FIND_SEARCH, 0); }),
+            std::vector<Box>{kNotSent});
   EXPECT_EQ(g_windows.searchResultList, list_);
   g_sink.state = RecordingSink::kConnected;
 

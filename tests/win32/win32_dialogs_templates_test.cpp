@@ -12,9 +12,9 @@
 #include "dialogs/authorization_ids.h"
 #include "dialogs/find_add_ids.h"
 #include "resources/resource_ids.h"
-#include "ui/window_state.h"
 #include "tests/win32/dialogs_support.h"
 #include "tovi_version.h"
+#include "ui/window_state.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "protocol/protocol_state.h"
-#include "resources/resource_ids.h"
-#include "ui/contact_list.h"
 #include "app/main_window.h"
 #include "app/session_frontend.h"
+#include "dialogs/authorization_ids.h"
+#include "protocol/protocol_state.h"
+#include "resources/resource_ids.h"
+#include "tests/native/protocol_fakes.h"
+#include "tests/win32/box_watcher.h"
+#include "tests/win32/thread_pump.h"
+#include "ui/contact_list.h"
 #include "ui/tray_icon.h"
 #include "ui/window_state.h"
-#include "tests/native/protocol_fakes.h"
-#include "dialogs/authorization_ids.h"
-#include "tests/win32/thread_pump.h"
-#include "tests/win32/box_watcher.h"
 
 namespace {
 
@@ -224,11 +224,13 @@ TEST_F(SessionFrontendTest, AContactOnTwoRowsShowsOnePresenceOnBoth) {
   BlockRun run;
   run.blocks = {{roster, Presence("20", 0x0011)}};
   RunBlocksOnSessionThread(run);
-  EXPECT_EQ(Rows(), (std::vector<Row>{{"20", kImageAway, 20}, {"Bob", kImageAway, 20}, {"Al", kImageOffline, 10}}));
+  EXPECT_EQ(Rows(),
+            (std::vector<Row>{{"20", kImageAway, 20}, {"Bob", kImageAway, 20}, {"Al", kImageOffline, 10}}));
 
   run.blocks = {{Presence("10", 0x0000)}, {Offline("20")}};
   RunBlocksOnSessionThread(run);
-  EXPECT_EQ(Rows(), (std::vector<Row>{{"Al", kImageOnline, 10}, {"20", kImageOffline, 20}, {"Bob", kImageOffline, 20}}));
+  EXPECT_EQ(Rows(), (std::vector<Row>{
+                        {"Al", kImageOnline, 10}, {"20", kImageOffline, 20}, {"Bob", kImageOffline, 20}}));
   ClearContactList();
 }
 
@@ -296,8 +298,8 @@ LRESULT CALLBACK RecordPicturesAtField(HWND window, UINT message, WPARAM wParam,
 
 TEST_F(SessionFrontendTest, HeldListChangesReachTheListBeforeALaterHandOff) {
   ASSERT_TRUE(g_windows.mainWindow);
-  HWND details =
-      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, g_windows.instance, nullptr);
+  HWND details = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr,
+                                 g_windows.instance, nullptr);
   HWND nickname = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 50, 20, details,
                                   reinterpret_cast<HMENU>(INT_PTR(1020)), g_windows.instance, nullptr);
   g_editProc = WNDPROC(SetWindowLongPtrA(nickname, GWLP_WNDPROC, LONG_PTR(RecordPicturesAtField)));
@@ -322,16 +324,16 @@ TEST_F(SessionFrontendTest, DirectoryRepliesFillTheSearchListAndTheDetailsFields
   ASSERT_TRUE(g_windows.mainWindow);
   // A report list with the Find/Add window's six columns, and a window holding the details
   // window's four edits and its Uin static.
-  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100, g_windows.mainWindow,
-                              nullptr, g_windows.instance, nullptr);
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100,
+                              g_windows.mainWindow, nullptr, g_windows.instance, nullptr);
   for (int i = 0; i < 6; ++i) {
     LVCOLUMNA column = {};
     column.mask = LVCF_WIDTH;
     column.cx = 40;
     SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(i), reinterpret_cast<LPARAM>(&column));
   }
-  HWND details =
-      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, g_windows.instance, nullptr);
+  HWND details = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr,
+                                 g_windows.instance, nullptr);
   for (int id : {1016, 1019, 1020, 1021, 1022})
     CreateWindowExA(0, "EDIT", "-", WS_CHILD, 0, 0, 50, 20, details, reinterpret_cast<HMENU>(INT_PTR(id)),
                     g_windows.instance, nullptr);
@@ -384,13 +386,23 @@ TEST_F(SessionFrontendTest, DirectoryRepliesFillTheSearchListAndTheDetailsFields
 // their texts, titles and owners.
 TEST_F(SessionFrontendTest, BoxesAndTheRequestDialogOpenWithoutHoldingTheSessionThread) {
   ASSERT_TRUE(g_windows.mainWindow);
-  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100, g_windows.mainWindow,
-                              nullptr, g_windows.instance, nullptr);
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100,
+                              g_windows.mainWindow, nullptr, g_windows.instance, nullptr);
   g_windows.searchResultList = list;
   const ByteVector request = Snac(
       0x0004, 0x0007,
-      Bytes().Be32(1).Be32(2).Be16(4).ByteCounted("7654321").Be16(0).Be16(0).Tlv(
-          0x0005, Bytes().Le32(7654321).U8(6).U8(0).Le16(21).Text("Ann\xFE" "A\xFE" "B\xFE" "a@x\xFE" "1\xFE" "let me").U8(0)));
+      Bytes().Be32(1).Be32(2).Be16(4).ByteCounted("7654321").Be16(0).Be16(0).Tlv(0x0005, Bytes()
+                                                                                             .Le32(7654321)
+                                                                                             .U8(6)
+                                                                                             .U8(0)
+                                                                                             .Le16(21)
+                                                                                             .Text("Ann\xFE"
+                                                                                                   "A\xFE"
+                                                                                                   "B\xFE"
+                                                                                                   "a@x\xFE"
+                                                                                                   "1\xFE"
+                                                                                                   "let me")
+                                                                                             .U8(0)));
   SessionRun run;
   run.frames = {
       request,

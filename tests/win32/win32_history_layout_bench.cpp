@@ -61,10 +61,10 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
 }
 
 double Measure(const std::string& form, size_t size) {
-  HWND edit = CreateWindowExA(0, "RichEdit20A", "",
-                              WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
-                                  ES_AUTOVSCROLL,
-                              0, 0, 420, 260, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND edit = CreateWindowExA(
+      0, "RichEdit20A", "",
+      WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 420,
+      260, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   SendMessageA(edit, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
   SendMessageA(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   SendMessageA(edit, WM_SETTEXT, 0, LPARAM("10001:\r\nhello\r\n"));

@@ -3,8 +3,8 @@
 // the wire, the details and authorization windows they open.
 #include "tests/win32/win32_message_support.h"
 
-#include "dialogs/authorization_ids.h"
 #include "app/contact_commands.h"
+#include "dialogs/authorization_ids.h"
 #include "protocol/delete_item_frame.h"
 #include "protocol/settings.h"
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "dialogs/message_window.h"
 #include "dialogs/message_window_ids.h"
+#include "net/session_link.h"
+#include "protocol/frame.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
-#include "app/main_window.h"
-#include "net/session_link.h"
 #include "ui/window_state.h"
-#include "protocol/frame.h"
 
 namespace message_test {
 
@@ -173,7 +173,8 @@ inline void DestroyAllDialogs() {
 
 // A conversation window made the way the contact commands make one.
 inline HWND NewMessageWindow(uint32_t uin) {
-  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+  HWND window =
+      CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
   ShowWindow(window, SW_SHOW);
   SendMessageA(window, UM_BINDUIN, 0, LPARAM(uin));
   Pump();
@@ -196,10 +197,11 @@ inline testing::AssertionResult ShownInShortParagraphs(const std::string& shown,
       ++i;
       ++j;
     } else {
-      return testing::AssertionFailure() << "the history differs at byte " << i << " (sent byte " << j << ") of "
-                                         << shown.size() << " (" << sent.size() << ")";
+      return testing::AssertionFailure() << "the history differs at byte " << i << " (sent byte " << j
+                                         << ") of " << shown.size() << " (" << sent.size() << ")";
     }
-    if (paragraph > 1000) return testing::AssertionFailure() << "a paragraph longer than 1000 bytes ends at " << i;
+    if (paragraph > 1000)
+      return testing::AssertionFailure() << "a paragraph longer than 1000 bytes ends at " << i;
   }
   return testing::AssertionSuccess();
 }

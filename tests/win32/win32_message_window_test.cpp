@@ -166,7 +166,8 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
 
   // The window made from it: the same controls in the same order, at the template's places
   // until the first size change, and the small icon posted at creation.
-  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+  HWND window =
+      CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
   ASSERT_TRUE(window);
   Pump();
   EXPECT_EQ(WindowText(window), "Nick - Uin");

@@ -7,12 +7,12 @@
 #include <atomic>
 #include <thread>
 
+#include "app/session_frontend.h"
 #include "dialogs/authorization_ids.h"
 #include "dialogs/details.h"
 #include "dialogs/find_add.h"
 #include "dialogs/find_add_ids.h"
 #include "protocol/protocol_state.h"
-#include "app/session_frontend.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/native/received_text_cases.h"
 #include "util/text.h"
@@ -34,7 +34,8 @@ struct SessionRun {
 DWORD WINAPI DispatchBlocks(void* parameter) {
   auto* run = static_cast<SessionRun*>(parameter);
   for (const Block& block : run->blocks) {
-    for (const ByteVector& frame : block) DispatchSessionFrame(g_windows.mainWindow, frame.data(), frame.size());
+    for (const ByteVector& frame : block)
+      DispatchSessionFrame(g_windows.mainWindow, frame.data(), frame.size());
     EndSessionBlock(g_windows.mainWindow, false);
   }
   return 0;

@@ -15,7 +15,7 @@ TEST(SessionSink, WholeFramesInSequenceOrderFromTwoThreadsWhileTheSocketIsFull) 
   auto stream = std::make_unique<FrameStream>();
   Uniform seen;
   std::thread server([&] {
-    Sleep(500); // let the senders fill the socket, so their writes come out partial
+    Sleep(500);  // let the senders fill the socket, so their writes come out partial
     char buffer[8192];
     while (!(sendersDone && seen.frames == size_t(accepted))) {
       fd_set readable;
@@ -23,12 +23,12 @@ TEST(SessionSink, WholeFramesInSequenceOrderFromTwoThreadsWhileTheSocketIsFull) 
       FD_SET(live.socket, &readable);
       timeval limit = {1, 0};
       if (select(0, &readable, nullptr, nullptr, &limit) != 1) {
-        if (sendersDone) break; // nothing more is coming
+        if (sendersDone) break;  // nothing more is coming
         continue;
       }
       int n = recv(live.socket, buffer, sizeof buffer, 0);
       if (n <= 0) break;
-      if (!stream->Feed(reinterpret_cast<uint8_t*>(buffer), size_t(n), seen)) break; // interleaved
+      if (!stream->Feed(reinterpret_cast<uint8_t*>(buffer), size_t(n), seen)) break;  // interleaved
     }
   });
   std::atomic<DWORD> longestSend{0};
@@ -52,14 +52,15 @@ TEST(SessionSink, WholeFramesInSequenceOrderFromTwoThreadsWhileTheSocketIsFull) 
   EXPECT_EQ(seen.broken, 0u);
   EXPECT_EQ(seen.outOfOrder, 0u);
   EXPECT_EQ(seen.last, uint16_t(live.SignOnSequence() + accepted));
-  std::printf("longest send while the socket was full: %lu ms\n", static_cast<unsigned long>(longestSend.load()));
+  std::printf("longest send while the socket was full: %lu ms\n",
+              static_cast<unsigned long>(longestSend.load()));
 }
 
 TEST(Session, AnIdleSessionSendsKeepAlivesWithTheNextSequenceNumbers) {
   Fresh again;
   Listener login, session;
   UseSettings(login.Port());
-  g_settings.KeepAliveSeconds = 1; // shortened for the test; 60 s by default
+  g_settings.KeepAliveSeconds = 1;  // shortened for the test; 60 s by default
   Seen seen;
   Bytes first, second;
   std::thread server([&] {
@@ -95,7 +96,7 @@ TEST(Session, TheServersGoodbyeEndsTheSessionAndSaysWhy) {
     Fresh fresh;
     SignedOn live(fresh.window.Handle(), SignOnAtFirstFrame);
     Bytes a = SnacFrame(3, 4), b = SnacFrame(0x18, 2);
-    SendBytes(live.socket, Cat({a, c.goodbye, b})); // nothing after the goodbye is read
+    SendBytes(live.socket, Cat({a, c.goodbye, b}));  // nothing after the goodbye is read
     EXPECT_TRUE(Ended(fresh.window)) << c.name;
     EXPECT_EQ(SessionWindow::lastEnd, c.end) << c.name;
     EXPECT_EQ(SessionWindow::lastSignedOn, 1) << c.name;
@@ -141,13 +142,14 @@ TEST(Session, AResetEndsTheSessionLikeAClose) {
 
 TEST(Session, ASilentServerEndsTheSignOnButNotASignedOnSession) {
   Fresh fresh;
-  SignedOn live(fresh.window.Handle()); // the server says nothing after the sign-on frame
+  SignedOn live(fresh.window.Handle());  // the server says nothing after the sign-on frame
   DWORD began = GetTickCount();
   EXPECT_TRUE(EndedWithin(60));
   EXPECT_EQ(SessionWindow::lastEnd, kEndNoAnswer);
   EXPECT_EQ(SessionWindow::lastSignedOn, 0);
   EXPECT_TRUE(PeerClosed(live.socket));
-  std::printf("sign-on given up after %lu ms of silence\n", static_cast<unsigned long>(GetTickCount() - began));
+  std::printf("sign-on given up after %lu ms of silence\n",
+              static_cast<unsigned long>(GetTickCount() - began));
 }
 
 TEST(Session, AConnectionThatTakesNothingEndsWithoutHoldingTheSenders) {
@@ -176,7 +178,8 @@ TEST(Session, AConnectionThatTakesNothingEndsWithoutHoldingTheSenders) {
   EXPECT_TRUE(EndedWithin(120));
   EXPECT_EQ(SessionWindow::lastEnd, kEndDropped);
   EXPECT_EQ(SessionSocket(), 0u);
-  std::printf("longest send: %lu ms; %d frames of 60006 bytes taken; the connection ended %lu ms after "
-              "the queue was full\n",
-              static_cast<unsigned long>(longest), accepted, static_cast<unsigned long>(GetTickCount() - full));
+  std::printf(
+      "longest send: %lu ms; %d frames of 60006 bytes taken; the connection ended %lu ms after "
+      "the queue was full\n",
+      static_cast<unsigned long>(longest), accepted, static_cast<unsigned long>(GetTickCount() - full));
 }

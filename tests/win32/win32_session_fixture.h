@@ -95,7 +95,7 @@ inline bool EndedWithin(int seconds) {
 }
 
 inline void Reset(SOCKET s) {
-  linger now = {1, 0}; // a zero linger time makes the close a reset
+  linger now = {1, 0};  // a zero linger time makes the close a reset
   setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
   closesocket(s);
 }

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/contact_list.h"
-#include "ui/window_state.h"
 #include "protocol/contact_order.h"
 #include "tests/native/shell_contact_order_cases.h"
+#include "ui/contact_list.h"
+#include "ui/window_state.h"
 
 namespace {
 

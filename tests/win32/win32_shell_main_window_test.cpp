@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/main_window.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
-#include "ui/contact_list.h"
-#include "ui/ui_thread.h"
-#include "app/main_window.h"
-#include "ui/settings_store.h"
-#include "ui/window_state.h"
 #include "tests/win32/redirected_registry.h"
+#include "ui/contact_list.h"
+#include "ui/settings_store.h"
+#include "ui/ui_thread.h"
+#include "ui/window_state.h"
 
 namespace {
 
@@ -106,7 +106,8 @@ void Describe(HMENU menu, const std::string& indent, std::vector<std::string>& l
     } else if (state & MF_SEPARATOR) {
       lines.push_back(indent + "-");
     } else {
-      lines.push_back(indent + text + " " + std::to_string(GetMenuItemID(menu, i)) + (state & MF_GRAYED ? " grayed" : ""));
+      lines.push_back(indent + text + " " + std::to_string(GetMenuItemID(menu, i)) +
+                      (state & MF_GRAYED ? " grayed" : ""));
     }
   }
 }
@@ -125,7 +126,7 @@ RECT ChildRect(HWND child) {
 }
 
 class MainWindowTest : public testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     g_windows.instance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
@@ -165,7 +166,8 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
     HWND child;
     const char* className;
     LONG style;
-  } children[] = {{g_windows.contactList, "SysListView32", 0x50004021}, {g_windows.statusLine, "Static", 0x50001201}};
+  } children[] = {{g_windows.contactList, "SysListView32", 0x50004021},
+                  {g_windows.statusLine, "Static", 0x50001201}};
   for (const auto& c : children) {
     char className[32] = {};
     GetClassNameA(c.child, className, sizeof className);
@@ -178,13 +180,15 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
   }
 
   LOGFONTA font = {};
-  ASSERT_TRUE(GetObjectA(reinterpret_cast<HFONT>(SendMessageA(g_windows.statusLine, WM_GETFONT, 0, 0)), sizeof font, &font));
+  ASSERT_TRUE(GetObjectA(reinterpret_cast<HFONT>(SendMessageA(g_windows.statusLine, WM_GETFONT, 0, 0)),
+                         sizeof font, &font));
   EXPECT_EQ(font.lfHeight, 14);
   EXPECT_EQ(font.lfWeight, 0);
   EXPECT_FALSE(font.lfItalic || font.lfUnderline || font.lfStrikeOut);
   EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
 
-  const auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(g_windows.contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  const auto images =
+      reinterpret_cast<HIMAGELIST>(SendMessageA(g_windows.contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   ASSERT_TRUE(images);
   EXPECT_EQ(ImageList_GetImageCount(images), 5);
   int cx = 0, cy = 0;
@@ -196,7 +200,8 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
 }
 
 TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
-  const std::vector<std::string> status = {"Online 40004", "Away 40005", "NA 40006", "Invisible 40010", "Offline 40002"};
+  const std::vector<std::string> status = {"Online 40004", "Away 40005", "NA 40006", "Invisible 40010",
+                                           "Offline 40002"};
   std::vector<std::string> tray = {"My Status >"};
   for (const auto& line : status) tray.push_back("  " + line);
   tray.insert(tray.end(), {"-", "Hide/Show 39999", "Exit Program 40003"});
@@ -204,31 +209,21 @@ TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
   EXPECT_EQ(Describe(g_windows.statusMenu), status);
   EXPECT_EQ(Describe(g_windows.contactMenu),
             (std::vector<std::string>{"Send Message 40013", "View User Details 40014", "Delete User 40015"}));
-  EXPECT_EQ(Describe(g_windows.messageEditMenu), (std::vector<std::string>{"Cut 40100", "Copy 40101", "Paste 40102",
-                                                                   "Delete 40103", "-", "Select All 40104"}));
-  EXPECT_EQ(Describe(g_windows.historyCopyMenu), (std::vector<std::string>{"Copy 40105", "Select All 40106"}));
+  EXPECT_EQ(Describe(g_windows.messageEditMenu),
+            (std::vector<std::string>{"Cut 40100", "Copy 40101", "Paste 40102", "Delete 40103", "-",
+                                      "Select All 40104"}));
+  EXPECT_EQ(Describe(g_windows.historyCopyMenu),
+            (std::vector<std::string>{"Copy 40105", "Select All 40106"}));
 }
 
 TEST_F(MainWindowTest, MenuBarIsTheProgramsResource) {
-  EXPECT_EQ(Describe(GetMenu(window_)),
-            (std::vector<std::string>{"&Menu >",
-                                      "  &Add User 40011 grayed",
-                                      "  -",
-                                      "  &Options 40001",
-                                      "  &Help >",
-                                      "    &About 40012",
-                                      "    &Website 40016",
-                                      "  -",
-                                      "  Exit 40003",
-                                      "&Status >",
-                                      "  &Online 40004",
-                                      "  &Away 40005",
-                                      "  &NA 40006",
-                                      "  Occu&pied 40007 grayed",
-                                      "  &DND 40008 grayed",
-                                      "  &Free For Chat 40009 grayed",
-                                      "  &Invisible 40010",
-                                      "  Of&fline 40002"}));
+  EXPECT_EQ(
+      Describe(GetMenu(window_)),
+      (std::vector<std::string>{"&Menu >", "  &Add User 40011 grayed", "  -", "  &Options 40001", "  &Help >",
+                                "    &About 40012", "    &Website 40016", "  -", "  Exit 40003", "&Status >",
+                                "  &Online 40004", "  &Away 40005", "  &NA 40006", "  Occu&pied 40007 grayed",
+                                "  &DND 40008 grayed", "  &Free For Chat 40009 grayed", "  &Invisible 40010",
+                                "  Of&fline 40002"}));
 }
 
 TEST_F(MainWindowTest, ListIsOnePixelNarrowerAndTheStripTwentyHigh) {
@@ -253,7 +248,7 @@ TEST_F(MainWindowTest, StatusStripNamesTheStatusMode) {
   const struct {
     int mode;
     const char* text;
-  } cases[] = {{0, "OFFLINE"}, {1, "ONLINE"}, {2, "AWAY"},    {3, "NA"},
+  } cases[] = {{0, "OFFLINE"},   {1, "ONLINE"},  {2, "AWAY"},     {3, "NA"},
                {4, "INVISIBLE"}, {5, "OFFLINE"}, {-1, "OFFLINE"}, {1000, "OFFLINE"}};
   for (const auto& c : cases) {
     g_protocol.StatusMode = c.mode;
@@ -288,7 +283,8 @@ TEST_F(MainWindowTest, TrayDoubleClickHidesThenRestoresInPlace) {
   EXPECT_FALSE(IsIconic(window_));
   RECT after;
   GetWindowRect(window_, &after);
-  EXPECT_TRUE(EqualRect(&before, &after)) << after.left << "," << after.top << " " << after.right << "," << after.bottom;
+  EXPECT_TRUE(EqualRect(&before, &after))
+      << after.left << "," << after.top << " " << after.right << "," << after.bottom;
 }
 
 TEST_F(MainWindowTest, HideShowOnlyFromMenusAndNeverOnAMaximisedWindow) {
@@ -384,7 +380,8 @@ TEST_F(MainWindowTest, ANewTaskBarGetsTheTrayIconBack) {
 }
 
 TEST_F(MainWindowTest, ExitReleasesEverythingOnceAndQuits) {
-  const HMENU menus[] = {g_windows.trayMenu, g_windows.statusMenu, g_windows.contactMenu, g_windows.messageEditMenu, g_windows.historyCopyMenu};
+  const HMENU menus[] = {g_windows.trayMenu, g_windows.statusMenu, g_windows.contactMenu,
+                         g_windows.messageEditMenu, g_windows.historyCopyMenu};
   const HMENU statusSubmenu = GetSubMenu(g_windows.trayMenu, 0);
   SendMessageA(window_, WM_COMMAND, IDM_EXIT, 0);
   WPARAM code = 99;
@@ -443,9 +440,13 @@ TEST_F(MainWindowTest, SessionThreadWorkRunsOnTheWindowsThreadAsOneCall) {
 // a double click or the arrow keys do) every row's picture still starts inside the list.
 // Long lists scroll down only.
 TEST_F(MainWindowTest, RowsFitTheDefaultWidthAndNeverScrollSideways) {
-  const char* names[] = {"Alice", "Bob", "Carol", "Echo", "10010", "Dave", "Eve", "Grace",
-                         "a nickname far wider than the window", "Zed", "Yan", "Xia", "Wu", "Vic",
-                         "Uma", "Tom", "Sam", "Ray", "Quin", "Pat"};
+  const char* names[] = {"Alice", "Bob",   "Carol",
+                         "Echo",  "10010", "Dave",
+                         "Eve",   "Grace", "a nickname far wider than the window",
+                         "Zed",   "Yan",   "Xia",
+                         "Wu",    "Vic",   "Uma",
+                         "Tom",   "Sam",   "Ray",
+                         "Quin",  "Pat"};
   for (int count : {8, 20}) {
     ClearContactList();
     for (int i = 0; i < count; ++i) {
@@ -493,9 +494,9 @@ TEST_F(MainWindowTest, FilledListShowsEachPresencesPicture) {
     const char* text;
     uint32_t uin;
     int image;
-  } rows[] = {{"Carl", 3, kImageOnline},      {"Aaron", 1, kImageOffline}, {"Bob", 2, kImageAway},
-              {"Al", 4, kImageOnline},        {"Dana", 5, kImageNotAvailable}, {"123456789", 6, kImageOffline},
-              {"zoe", 7, kImageAway},         {"Eve", 8, kImageNotAvailable}};
+  } rows[] = {{"Carl", 3, kImageOnline}, {"Aaron", 1, kImageOffline},     {"Bob", 2, kImageAway},
+              {"Al", 4, kImageOnline},   {"Dana", 5, kImageNotAvailable}, {"123456789", 6, kImageOffline},
+              {"zoe", 7, kImageAway},    {"Eve", 8, kImageNotAvailable}};
   for (const auto& r : rows) {
     const uint8_t ids[4] = {0, 1, 0, uint8_t(r.uin)};
     ASSERT_TRUE(AddContactRow(r.text, r.uin, ids));
@@ -515,7 +516,8 @@ TEST_F(MainWindowTest, FilledListShowsEachPresencesPicture) {
   for (const auto& r : rows) {
     RECT icon = {};
     icon.left = LVIR_ICON;
-    SendMessageA(g_windows.contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(r.uin)), reinterpret_cast<LPARAM>(&icon));
+    SendMessageA(g_windows.contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(r.uin)),
+                 reinterpret_cast<LPARAM>(&icon));
     int green = 0, red = 0, dark = 0, navy = 0;
     for (int y = icon.top; y < icon.bottom; ++y)
       for (int x = icon.left; x < icon.right; ++x) {

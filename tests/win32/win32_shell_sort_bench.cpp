@@ -28,19 +28,19 @@
 #include <string>
 #include <vector>
 
-#include "protocol/dispatch.h"
-#include "protocol/protocol_state.h"
-#include "ui/contact_list.h"
-#include "ui/ui_thread.h"
-#include "protocol/contact_order.h"
 #include "app/main_window.h"
 #include "app/session_frontend.h"
+#include "net/session.h"
+#include "protocol/contact_order.h"
+#include "protocol/dispatch.h"
+#include "protocol/frame_stream.h"
+#include "protocol/protocol_state.h"
 #include "protocol/settings.h"
-#include "ui/window_state.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/win32/thread_pump.h"
-#include "protocol/frame_stream.h"
-#include "net/session.h"
+#include "ui/contact_list.h"
+#include "ui/ui_thread.h"
+#include "ui/window_state.h"
 
 namespace {
 
@@ -142,7 +142,8 @@ class RowByRowFrontend : public SessionFrontend {
       item.mask = LVIF_IMAGE;
       item.iItem = WalkRows([uin](const ContactEntry& e) { return e.uin == uin; });
       item.iImage = image;
-      if (item.iItem >= 0) SendMessageA(g_windows.contactList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      if (item.iItem >= 0)
+        SendMessageA(g_windows.contactList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
     });
   }
   bool HasRowWithItemIds(const uint8_t itemIds[4]) override {
@@ -258,7 +259,8 @@ DWORD WINAPI RunSession(void* parameter) {
   auto& work = *static_cast<SessionWork*>(parameter);
   static FrameStream stream;  // 64 KiB: not on this thread's stack
   stream = FrameStream();
-  RowByRowFrontend rowByRow(g_windows.mainWindow, work.form == Form::kLiteral ? SortWalking : SortReadingOnce);
+  RowByRowFrontend rowByRow(g_windows.mainWindow,
+                            work.form == Form::kLiteral ? SortWalking : SortReadingOnce);
   Dispatching consumer(work.form == Form::kProgram ? nullptr : &rowByRow);
   const uint8_t* bytes = work.stream->bytes.data();
   const size_t listEnd = work.stream->frameEnds[0];
@@ -267,7 +269,8 @@ DWORD WINAPI RunSession(void* parameter) {
   for (size_t end : work.reads) {
     if (at >= work.stopAfter) break;
     stream.Feed(bytes + at, end - at, consumer);
-    if (work.form == Form::kProgram) EndSessionBlock(g_windows.mainWindow, false);  // as the receive loop does
+    if (work.form == Form::kProgram)
+      EndSessionBlock(g_windows.mainWindow, false);  // as the receive loop does
     if (at < listEnd && end >= listEnd) work.listDone = Now();
     at = end;
   }

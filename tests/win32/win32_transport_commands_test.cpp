@@ -9,15 +9,15 @@
 
 #include <string>
 
+#include "app/commands.h"
+#include "app/main_window.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
-#include "app/commands.h"
-#include "ui/contact_list.h"
-#include "app/main_window.h"
-#include "ui/tray_icon.h"
-#include "ui/window_state.h"
 #include "tests/win32/redirected_registry.h"
 #include "tests/win32/win32_transport_support.h"
+#include "ui/contact_list.h"
+#include "ui/tray_icon.h"
+#include "ui/window_state.h"
 
 namespace {
 
@@ -25,10 +25,11 @@ constexpr char kWindowClass[] = "ToviCommandsTestWindow";
 WinsockUp g_winsock;
 
 // First, so the windows below never see the program's settings.
-const testing::Environment* const kRegistry = testing::AddGlobalTestEnvironment(new RedirectedRegistry("transport_commands"));
+const testing::Environment* const kRegistry =
+    testing::AddGlobalTestEnvironment(new RedirectedRegistry("transport_commands"));
 
 class Environment : public testing::Environment {
-public:
+ public:
   void SetUp() override {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
@@ -39,22 +40,21 @@ public:
     c.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     c.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
-    c.lpszClassName = kWindowClass; // not the program's: other test programs look for that one
+    c.lpszClassName = kWindowClass;  // not the program's: other test programs look for that one
     RegisterClassA(&c);
-    g_windows.mainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, kWindowClass, "Tovi commands", WS_OVERLAPPEDWINDOW, 10, 10, 125,
-                                   300, nullptr, nullptr, g_windows.instance, nullptr);
+    g_windows.mainWindow =
+        CreateWindowExA(WS_EX_TOOLWINDOW, kWindowClass, "Tovi commands", WS_OVERLAPPEDWINDOW, 10, 10, 125,
+                        300, nullptr, nullptr, g_windows.instance, nullptr);
     ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
   }
-  void TearDown() override {
-    DestroyWindow(g_windows.mainWindow);
-  }
+  void TearDown() override { DestroyWindow(g_windows.mainWindow); }
 };
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
 
 void Command(int id) { SendMessageA(g_windows.mainWindow, WM_COMMAND, WPARAM(id), 0); }
 
 std::string StatusLine() {
-  PumpPending(); // the posted WM_SIZE rewrites it
+  PumpPending();  // the posted WM_SIZE rewrites it
   char text[32] = {};
   GetWindowTextA(g_windows.statusLine, text, sizeof text);
   return text;
@@ -65,7 +65,9 @@ void AddRow(uint32_t uin) {
   const uint8_t ids[4] = {0, 1, 0, uint8_t(uin)};
   AddContactRow("someone", uin, ids);
 }
-bool AddUserGrayed() { return GetMenuState(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND) & MF_GRAYED; }
+bool AddUserGrayed() {
+  return GetMenuState(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND) & MF_GRAYED;
+}
 
 // A session server that signs the client on and then keeps the connection until told.
 struct LiveSession {
@@ -103,7 +105,7 @@ struct Offline {
   }
 };
 
-} // namespace
+}  // namespace
 
 TEST(StatusCommands, AwayWhileOfflineShowsTheBoxAndChangesNothing) {
   Offline offline;
@@ -137,8 +139,8 @@ TEST(StatusCommands, OnlineEmptiesTheListThenStartsOneSession) {
   Command(IDM_ONLINE);
   EXPECT_EQ(Rows(), 0);
   EXPECT_TRUE(SessionCurrent());
-  AddRow(9); // as a sign-on in progress would
-  Command(IDM_ONLINE); // still signing on: neither a second session nor an emptied list
+  AddRow(9);            // as a sign-on in progress would
+  Command(IDM_ONLINE);  // still signing on: neither a second session nor an emptied list
   EXPECT_EQ(Rows(), 1);
   EXPECT_TRUE(live.WaitUp());
   EXPECT_EQ(SessionThreadsAlive(), 1);
@@ -149,7 +151,7 @@ TEST(StatusCommands, EachStatusSendsItsFrameAndShowsItself) {
   LiveSession live;
   Command(IDM_ONLINE);
   ASSERT_TRUE(live.WaitUp());
-  g_protocol.StatusMode = kOnline; // as the sign-on's end does
+  g_protocol.StatusMode = kOnline;  // as the sign-on's end does
   const struct {
     int command;
     uint8_t code[2];
@@ -166,8 +168,8 @@ TEST(StatusCommands, EachStatusSendsItsFrameAndShowsItself) {
     Command(c.command);
     Bytes frame = ReadFrameBytes(live.socket);
     ASSERT_EQ(frame.size(), 24u) << c.line;
-    Bytes fixed = {0x2A, 0x02, 0x00, 0x12, 0x00, 0x01, 0x00, 0x1E, 0x00, 0x00, 0x00, 0x00,
-                   0x00, 0x1E, 0x00, 0x06, 0x00, 0x04, 0x00, 0x02, c.code[0], c.code[1]};
+    Bytes fixed = {0x2A, 0x02, 0x00, 0x12, 0x00, 0x01, 0x00, 0x1E, 0x00, 0x00,      0x00,
+                   0x00, 0x00, 0x1E, 0x00, 0x06, 0x00, 0x04, 0x00, 0x02, c.code[0], c.code[1]};
     Bytes got(frame.begin(), frame.begin() + 2);
     got.insert(got.end(), frame.begin() + 4, frame.end());
     EXPECT_EQ(got, fixed) << c.line;
@@ -208,7 +210,7 @@ TEST(StatusCommands, OfflineOrTheServerEndingTheSessionEmptiesTheWindow) {
     EXPECT_FALSE(SessionCurrent()) << byServer;
     EXPECT_TRUE(PumpUntil([] { return SessionThreadsAlive() == 0; })) << byServer;
   }
-  Command(IDM_OFFLINE); // again, already offline: the same state
+  Command(IDM_OFFLINE);  // again, already offline: the same state
   EXPECT_TRUE(AddUserGrayed());
   EXPECT_EQ(StatusLine(), "OFFLINE");
 }
@@ -224,15 +226,17 @@ std::string TrayTip() {
 // An empty server-stored list: what completes a sign-on.
 const Bytes kEmptyRoster = Flap(2, {0, 0x13, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
-Bytes Refusal(uint16_t code) { return Flap(4, Cat({Tlv(1, Text("12345")), Tlv(8, {uint8_t(code >> 8), uint8_t(code)})})); }
+Bytes Refusal(uint16_t code) {
+  return Flap(4, Cat({Tlv(1, Text("12345")), Tlv(8, {uint8_t(code >> 8), uint8_t(code)})}));
+}
 Bytes Goodbye(uint16_t code) { return Flap(4, Tlv(9, {uint8_t(code >> 8), uint8_t(code)})); }
 
 // The servers of a run of attempts: each login connection is answered as the test says, and
 // a sign-on is carried to its end (the empty list); the status it announced is kept.
 struct Servers {
   Listener login, session;
-  SOCKET live = INVALID_SOCKET; // the signed-on session connection
-  uint16_t announced = 0xFFFF;  // the status code of the last sign-on
+  SOCKET live = INVALID_SOCKET;  // the signed-on session connection
+  uint16_t announced = 0xFFFF;   // the status code of the last sign-on
   Servers() { UseSettings(login.Port()); }
   ~Servers() {
     if (live != INVALID_SOCKET) closesocket(live);
@@ -258,7 +262,7 @@ struct Servers {
       live = session.Accept();
       GreetSession(live, seen);
       SendBytes(live, kEmptyRoster);
-      for (int i = 0; i < 8; ++i) { // the sign-on's last frames; the status is the fourth
+      for (int i = 0; i < 8; ++i) {  // the sign-on's last frames; the status is the fourth
         Bytes f = ReadFrameBytes(live);
         if (f.size() == 24 && f[7] == 0x01 && f[9] == 0x1E) {
           announced = uint16_t(f[22] << 8 | f[23]);
@@ -293,7 +297,7 @@ bool NoAttemptWithin(int milliseconds) {
   return !SessionCurrent();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   Offline offline;
@@ -324,8 +328,9 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   Command(IDM_NA);
   EXPECT_TRUE(PumpUntil([&] { return !boxes.errors.Texts().empty(); }));
   limited.join();
-  EXPECT_EQ(boxes.errors.Texts(), std::vector<std::string>{"The server refused the login for now (too many attempts). "
-                                                           "Try again in a few minutes."});
+  EXPECT_EQ(boxes.errors.Texts(),
+            std::vector<std::string>{"The server refused the login for now (too many attempts). "
+                                     "Try again in a few minutes."});
   EXPECT_EQ(boxes.errors.Owners(), std::vector<HWND>{g_windows.mainWindow});
   // A rate limit makes the reconnection wait its longest.
   EXPECT_TRUE(PumpUntil([] { return TrayTip().rfind("Tovi - reconnecting in 30", 0) == 0; })) << TrayTip();
@@ -343,7 +348,7 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   Command(IDM_OFFLINE);
   EXPECT_EQ(TrayTip(), "Tovi");
   EXPECT_TRUE(NoAttemptWithin(6500)) << "an attempt after Offline";
-  Command(IDM_AWAY); // with no reconnection waiting, a status needs a session again
+  Command(IDM_AWAY);  // with no reconnection waiting, a status needs a session again
   EXPECT_TRUE(PumpUntil([&] { return boxes.errors.Texts().size() == 2; }));
   EXPECT_EQ(boxes.errors.Texts().back(), "Please login before changing status.");
   EXPECT_TRUE(boxes.notices.Texts().empty());
@@ -389,8 +394,10 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
   } cases[] = {
       {"bad host", [](Servers&) { strcpy(g_settings.LoginHost, "no-such-host.invalid"); }, nullptr,
        "Bad host name!", false},
-      {"closed port", [&](Servers&) { g_settings.LoginPort = closed; }, nullptr, "Cannot connect to the server.", false},
-      {"no proxy", [&](Servers&) {
+      {"closed port", [&](Servers&) { g_settings.LoginPort = closed; }, nullptr,
+       "Cannot connect to the server.", false},
+      {"no proxy",
+       [&](Servers&) {
          g_settings.Socks4Enabled = 1;
          g_settings.Socks4Address = 0x7F000001;
          g_settings.Socks4Port = closed;
@@ -415,7 +422,8 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
     EXPECT_TRUE(PumpUntil([&] { return !boxes.errors.Texts().empty() && !SessionCurrent(); })) << c.name;
     server.join();
     EXPECT_EQ(boxes.errors.Texts(), std::vector<std::string>{c.text}) << c.name;
-    EXPECT_EQ(boxes.errors.Owners(), std::vector<HWND>{c.ownerless ? nullptr : g_windows.mainWindow}) << c.name;
+    EXPECT_EQ(boxes.errors.Owners(), std::vector<HWND>{c.ownerless ? nullptr : g_windows.mainWindow})
+        << c.name;
     EXPECT_EQ(StatusLine(), "OFFLINE") << c.name;
     EXPECT_EQ(TrayTip(), "Tovi") << c.name << ": no reconnection after the user's own attempt";
   }

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "net/connect.h"
+#include "net/session.h"
+#include "protocol/frame_stream.h"
 #include "protocol/settings.h"
 #include "tests/win32/box_watcher.h"
-#include "net/connect.h"
-#include "protocol/frame_stream.h"
-#include "net/session.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -48,7 +48,7 @@ struct WinsockUp {
 
 // A listening socket on 127.0.0.1 and a port the system picks.
 class Listener {
-public:
+ public:
   Listener() {
     socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in a = {};
@@ -77,7 +77,7 @@ public:
     return accept(socket_, nullptr, nullptr);
   }
 
-private:
+ private:
   SOCKET socket_;
   uint16_t port_ = 0;
 };
@@ -126,15 +126,15 @@ inline bool PumpUntil(const std::function<bool()>& done) {
 // Stands in for the main window: counts UM_SESSIONENDED and keeps what the last one said,
 // and counts UM_SESSIONSIGNEDON.
 class SessionWindow {
-public:
+ public:
   SessionWindow() {
     WNDCLASSA c = {};
     c.lpfnWndProc = Proc;
     c.hInstance = GetModuleHandleA(nullptr);
     c.lpszClassName = "TransportTestWindow";
     RegisterClassA(&c);
-    window_ = CreateWindowExA(0, c.lpszClassName, "transport test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                              nullptr, c.hInstance, nullptr);
+    window_ = CreateWindowExA(0, c.lpszClassName, "transport test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                              nullptr, nullptr, c.hInstance, nullptr);
     ended = 0;
     signedOn = 0;
     lastEnd = -1;
@@ -144,10 +144,10 @@ public:
   HWND Handle() const { return window_; }
   static inline std::atomic<int> ended{0};
   static inline std::atomic<int> signedOn{0};
-  static inline std::atomic<int> lastEnd{-1};      // the SessionEnd of the last UM_SESSIONENDED
-  static inline std::atomic<int> lastSignedOn{-1}; // and whether that session had signed on
+  static inline std::atomic<int> lastEnd{-1};       // the SessionEnd of the last UM_SESSIONENDED
+  static inline std::atomic<int> lastSignedOn{-1};  // and whether that session had signed on
 
-private:
+ private:
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == UM_SESSIONENDED) {
       lastEnd = int(wp);

@@ -3,9 +3,9 @@
 // any length; Offline; the sink without a session.
 #include <gtest/gtest.h>
 
+#include "protocol/login.h"
 #include "protocol/settings.h"
 #include "tests/win32/win32_session_fixture.h"
-#include "protocol/login.h"
 
 // First in this program: the login's frames carry the first sequence numbers of the process.
 TEST(Session, LogsInSignsOnAndHandsOnEveryChannel2FrameInOrder) {
@@ -80,9 +80,9 @@ TEST(Session, ThroughTheProxyWithReplyAndFirstFrameTogether) {
 TEST(ConnectSocket, ProxyRepliesAndFailures) {
   struct Case {
     const char* name;
-    std::vector<Bytes> pieces; // what the proxy sends, one send each
+    std::vector<Bytes> pieces;  // what the proxy sends, one send each
     bool ok;
-    Bytes after; // what the caller then reads
+    Bytes after;  // what the caller then reads
   } cases[] = {
       {"granted, in pieces", {{0x00}, {0x5A, 9, 9}, {9, 9, 9, 9, 'X', 'Y'}, {'Z'}}, true, {'X', 'Y', 'Z'}},
       {"granted, whole", {{0x00, 0x5A, 0, 0, 0, 0, 0, 0, 'X', 'Y', 'Z'}}, true, {'X', 'Y', 'Z'}},
@@ -157,7 +157,7 @@ TEST(ConnectSocket, OnlyTheValueOneSelectsTheProxy) {
     g_settings = {};
     g_settings.Socks4Enabled = enabled;
     g_settings.Socks4Address = 0x7F000001;
-    g_settings.Socks4Port = 1; // would fail if used
+    g_settings.Socks4Port = 1;  // would fail if used
     SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in target = {};
     target.sin_family = AF_INET;
@@ -192,7 +192,8 @@ TEST(Session, BadHostNameOrAClosedPortEndsAndSaysWhy) {
 }
 
 Bytes Refusal(uint16_t code) {
-  return Flap(4, Cat({Tlv(1, Text("12345")), Tlv(4, Text("http://x")), Tlv(8, {uint8_t(code >> 8), uint8_t(code)})}));
+  return Flap(
+      4, Cat({Tlv(1, Text("12345")), Tlv(4, Text("http://x")), Tlv(8, {uint8_t(code >> 8), uint8_t(code)})}));
 }
 
 TEST(Session, RefusedLoginSendsTheCloseFrameAndSaysWhy) {
@@ -200,7 +201,7 @@ TEST(Session, RefusedLoginSendsTheCloseFrameAndSaysWhy) {
     const char* name;
     Bytes reply;
     SessionEnd end;
-    bool closeReadable; // false where the client leaves unread bytes, so its close may reset
+    bool closeReadable;  // false where the client leaves unread bytes, so its close may reset
   } cases[] = {
       {"wrong password", Refusal(0x0005), kEndLoginRefused, true},
       {"unknown Uin", Refusal(0x0001), kEndLoginRefused, true},
@@ -208,12 +209,14 @@ TEST(Session, RefusedLoginSendsTheCloseFrameAndSaysWhy) {
       {"rate limit", Refusal(0x0018), kEndRateLimited, true},
       {"rate limit, reconnecting too fast", Refusal(0x001D), kEndRateLimited, true},
       {"another code", Refusal(0x0011), kEndLoginFailed, true},
-      {"an error code too short to read", Flap(4, Cat({Tlv(1, Text("12345")), Tlv(8, {0x18})})), kEndLoginFailed, true},
-      {"address without ':'", Flap(4, Cat({Tlv(1, Text("12345")), Tlv(5, Text("127.0.0.1")), Tlv(6, kCookie)})),
+      {"an error code too short to read", Flap(4, Cat({Tlv(1, Text("12345")), Tlv(8, {0x18})})),
        kEndLoginFailed, true},
+      {"address without ':'",
+       Flap(4, Cat({Tlv(1, Text("12345")), Tlv(5, Text("127.0.0.1")), Tlv(6, kCookie)})), kEndLoginFailed,
+       true},
       {"closed before the reply is whole", Bytes{0x2A, 4, 0, 1, 0, 40, 0, 1}, kEndLoginFailed, true},
-      {"larger than the scratch", Flap(4, Cat({Tlv(5, Text("127.0.0.1:1")), Tlv(6, Bytes(600, 1))})), kEndLoginFailed,
-       false},
+      {"larger than the scratch", Flap(4, Cat({Tlv(5, Text("127.0.0.1:1")), Tlv(6, Bytes(600, 1))})),
+       kEndLoginFailed, false},
   };
   for (const auto& c : cases) {
     Fresh fresh;
@@ -252,7 +255,7 @@ TEST(Session, ReadAndCloseInOneWakeUpHandOnTheFramesFirst) {
     SOCKET s = session.Accept();
     GreetSession(s, seen);
     SendBytes(s, Cat({a, b}));
-    closesocket(s); // data and close arrive together
+    closesocket(s);  // data and close arrive together
   });
   ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
   EXPECT_TRUE(Ended(fresh.window));
@@ -287,7 +290,7 @@ TEST(Session, OfflineEndsTheThreadWithoutTellingTheWindow) {
   EXPECT_TRUE(PumpUntil([] { return SessionThreadsAlive() == 0; }));
   server.join();
   EXPECT_TRUE(shut);
-  PumpPending(); // the thread would have posted before it counted itself out
+  PumpPending();  // the thread would have posted before it counted itself out
   EXPECT_EQ(SessionWindow::ended, 0);
 }
 
@@ -309,7 +312,7 @@ TEST(Session, HellosOfAnyLengthAreSkippedWholeAndWhatFollowsIsKept) {
       SendBytes(c, hello);
       ServeLogin(c, LoginReply(session.Port()), seen, true);
       SOCKET s = session.Accept();
-      SendBytes(s, Cat({hello, a})); // the first frame in the same write as the hello
+      SendBytes(s, Cat({hello, a}));  // the first frame in the same write as the hello
       GreetSession(s, seen, true);
       Sleep(100);
       closesocket(s);
@@ -323,4 +326,3 @@ TEST(Session, HellosOfAnyLengthAreSkippedWholeAndWhatFollowsIsKept) {
     EXPECT_EQ(SessionWindow::lastEnd, kEndDropped) << length;
   }
 }
-
