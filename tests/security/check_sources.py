@@ -299,23 +299,23 @@ def check_tree(root):
 # Each rule against code it must refuse and code it must let through.
 SELF_TEST = [
     # (file, code, should fail)
-    ("shell/x.cpp", "void F(char* d, const char* s) { strcpy(d, s); }", True),
-    ("shell/x.cpp", "void F(char* d, const char* s) { std::strcat(d, s); }", True),
-    ("shell/x.cpp", 'void F(char* d, int n) { wsprintfA(d, "%d", n); }', True),
-    ("shell/x.cpp", "void F(char* d, const char* s) { lstrcpyA(d, s); }", True),
-    ("shell/x.cpp", 'void F(const char* s) { OutputDebugStringA(s); }', True),
-    ("handlers/x.cpp", "void F(char* d, const uint8_t* s) { CopyCountedText(d, s); }", True),
-    ("shell/x.cpp", "void F(char* d, const char* fmt) { snprintf(d, 8, fmt, 1); }", True),
-    ("shell/x.cpp", 'void F(char* d) { snprintf(d, 8, "%d", 1); }', False),
-    ("shell/x.cpp", "void F(const char* url) { ShellExecuteA(nullptr, nullptr, url, nullptr, nullptr, 1); }", True),
-    ("shell/x.cpp", 'constexpr char kPage[] = TOVI_HOME_PAGE;\n'
+    ("app/x.cpp", "void F(char* d, const char* s) { strcpy(d, s); }", True),
+    ("app/x.cpp", "void F(char* d, const char* s) { std::strcat(d, s); }", True),
+    ("app/x.cpp", 'void F(char* d, int n) { wsprintfA(d, "%d", n); }', True),
+    ("app/x.cpp", "void F(char* d, const char* s) { lstrcpyA(d, s); }", True),
+    ("app/x.cpp", 'void F(const char* s) { OutputDebugStringA(s); }', True),
+    ("protocol/x.cpp", "void F(char* d, const uint8_t* s) { CopyCountedText(d, s); }", True),
+    ("app/x.cpp", "void F(char* d, const char* fmt) { snprintf(d, 8, fmt, 1); }", True),
+    ("app/x.cpp", 'void F(char* d) { snprintf(d, 8, "%d", 1); }', False),
+    ("app/x.cpp", "void F(const char* url) { ShellExecuteA(nullptr, nullptr, url, nullptr, nullptr, 1); }", True),
+    ("app/x.cpp", 'constexpr char kPage[] = TOVI_HOME_PAGE;\n'
                     'void F() { ShellExecuteA(nullptr, nullptr, kPage, nullptr, nullptr, 1); }', False),
-    ("shell/x.cpp", 'constexpr char kPage[] = "https://a/";\n'
+    ("app/x.cpp", 'constexpr char kPage[] = "https://a/";\n'
                     'void F(char* p) { ShellExecuteA(nullptr, nullptr, kPage, p, nullptr, 1); }', True),
-    ("shell/x.cpp", "void F(char* c) { CreateProcessA(nullptr, c, 0, 0, 0, 0, 0, 0, 0, 0); }", True),
-    ("shell/x.cpp", "void F(const char* n) { LoadLibraryA(n); }", True),
-    ("shell/x.cpp", 'void F() { LoadLibraryA("x.dll"); }', False),
-    ("shell/x.cpp", "void F(const char* n, HKEY* k) { RegOpenKeyExA(HKEY_CURRENT_USER, n, 0, 1, k); }", True),
+    ("app/x.cpp", "void F(char* c) { CreateProcessA(nullptr, c, 0, 0, 0, 0, 0, 0, 0, 0); }", True),
+    ("app/x.cpp", "void F(const char* n) { LoadLibraryA(n); }", True),
+    ("app/x.cpp", 'void F() { LoadLibraryA("x.dll"); }', False),
+    ("app/x.cpp", "void F(const char* n, HKEY* k) { RegOpenKeyExA(HKEY_CURRENT_USER, n, 0, 1, k); }", True),
     ("ui/settings_store.cpp", "void F(HKEY k, const char* v) { RegQueryValueExA(k, v, 0, 0, 0, 0); }", True),
     ("ui/settings_store.cpp", 'void F(HKEY k) { ReadNumber(k, "port", g); }', False),
     ("dialogs/x.cpp", "void F(HWND w) { char t[8]; GetDlgItemTextA(w, 1, t, 64); }", True),
@@ -325,17 +325,17 @@ SELF_TEST = [
     ("dialogs/options.cpp", "void F(HWND w) { MessageBoxA(w, g_settings.PasswordText, \"Tovi\", 0); }", True),
     ("dialogs/options.cpp", "void F(HWND dialog) { SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, "
                             "g_settings.PasswordText); }", False),
-    ("transport/x.cpp", "void F(LoginResult& r) { Show(r.LoginCookie.bytes); }", True),
-    ("shell/x.cpp", 'void F(HKEY k, const BYTE* b) { RegSetValueExA(k, "login", 0, 3, b, sizeof b); }', True),
+    ("net/x.cpp", "void F(LoginResult& r) { Show(r.LoginCookie.bytes); }", True),
+    ("app/x.cpp", 'void F(HKEY k, const BYTE* b) { RegSetValueExA(k, "login", 0, 3, b, sizeof b); }', True),
     ("ui/settings_store.cpp", "void W(HKEY key, const Settings& s) {\n  uint8_t stored[24];\n"
                                  '  RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);\n}', True),
     ("ui/settings_store.cpp", "void W(HKEY key, const Settings& s) {\n  uint8_t stored[24];\n"
                                  "  EncodeStoredLogin(s.OwnUinText, s.PasswordText, stored);\n"
                                  '  RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);\n}', False),
-    ("shell/x.cpp", "const uint32_t k[4] = {TOVI_STORED_LOGIN_KEY_WORDS};", True),
-    ("shell/x.cpp", "// strcpy(d, s) in a comment is no call\nvoid F() {}", False),
+    ("app/x.cpp", "const uint32_t k[4] = {TOVI_STORED_LOGIN_KEY_WORDS};", True),
+    ("app/x.cpp", "// strcpy(d, s) in a comment is no call\nvoid F() {}", False),
     ("util/x.h", "void CopyCountedText(char* destination, const uint8_t* counted);", False),
-    ("shell/x.cpp", "int F(char* d, const char* s) { return strcpy(d, s) != 0; }", True),
+    ("app/x.cpp", "int F(char* d, const char* s) { return strcpy(d, s) != 0; }", True),
 ]
 
 
