@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "net/connect.h"
+#include "net/session_events.h"
 #include "net/session_run.h"
 #include "platform/scoped.h"
+#include "protocol/dispatch.h"
 #include "protocol/frame_stream.h"
+#include "protocol/protocol_state.h"
+#include "protocol/session_events.h"
 #include "protocol/settings.h"
 #include "util/cipher.h"
 
@@ -72,32 +76,26 @@ bool LogIn(SessionRun& run, LoginResult& result) {
   return ok;
 }
 
+// Hands each frame to the handlers; what they have for the windows is gathered for the whole
+// received block and queued at its end, so the windows show a block as one update.
 class Dispatcher final : public FrameConsumer {
  public:
-  explicit Dispatcher(SessionRun& run) : run_(run) {}
+  explicit Dispatcher(SessionRun& run) : run_(run), frontend_(block_, run.number) {}
   bool OnFrame(const uint8_t* frame, size_t size) override {
-    // Marked before the stop is checked, so StopSession either sees the mark or this sees
-    // the stop.
-    InterlockedExchange(&run_.dispatching, 1);
-    bool stopped = RunStopped(run_);  // offline: the rest of the block is stale
-    if (!stopped && run_.dispatch) run_.dispatch(run_.mainWindow, frame, size);
-    InterlockedExchange(&run_.dispatching, 0);
-    return !stopped;
+    if (RunStopped(run_)) return false;  // offline: the rest of the block is stale
+    if (run_.dispatch) run_.dispatch(frontend_, frame, size);
+    if (frontend_.SignedOn()) InterlockedExchange(&run_.signedOn, 1);
+    return true;
   }
   void OnGoodbye(const uint8_t* frame, size_t size) override {
     run_.end = GoodbyeCode(frame, size) == kSignedOnElsewhere ? kEndSignedOnElsewhere : kEndDropped;
   }
-  // After each block fed to the stream, marked like a frame: the work it finishes is the
-  // block's frames' own.
-  void OnBlockDone() {
-    if (!run_.blockDone) return;
-    InterlockedExchange(&run_.dispatching, 1);
-    run_.blockDone(run_.mainWindow, RunStopped(run_));
-    InterlockedExchange(&run_.dispatching, 0);
-  }
+  void OnBlockDone() { QueueSessionEvents(block_); }
 
  private:
   SessionRun& run_;
+  EventChain block_;
+  EventFrontend frontend_;
 };
 
 // Reads what the socket says is waiting into one block and feeds it on. With `drain` (the
@@ -207,7 +205,7 @@ void RunSession(SessionRun& run, LoginResult& login) {
     Connection connection = ConnectSocket(socket, &address, sizeof address);
     if (connection != Connection::kMade) {
       run.end = EndOf(connection);
-    } else {
+    } else if (!RunStopped(run)) {
       bool silent = false;
       bool sent = SkipFrame(socket, &silent) && SendAll(socket, signOn, size);
       WipeBytes(signOn, sizeof signOn);
@@ -223,8 +221,14 @@ void RunSession(SessionRun& run, LoginResult& login) {
 
 }  // namespace
 
+void DispatchSessionFrame(Frontend& frontend, const uint8_t* frame, size_t size) {
+  ProtocolContext context{SessionSink(), frontend, g_settings, g_protocol};
+  DispatchSnac(context, frame, size);
+}
+
 void RunSessionThread(SessionRun& run) {
   LoginResult login;
-  if (LogIn(run, login)) RunSession(run, login);
+  // A stop while the login ran (Offline during a connect that went on) ends the run here.
+  if (LogIn(run, login) && !RunStopped(run)) RunSession(run, login);
   WipeBytes(&login, sizeof login);
 }

@@ -28,7 +28,7 @@ const char* TakeUpTo(FrameReader& r, size_t wanted, size_t& got) {
 
 AuthNotice ReadNotice(const uint8_t* frame, bool hasGrantByte) {
   AuthNotice notice;
-  FrameReader r = FrameReader::OverFrame(frame, kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset));
+  FrameReader r = FrameReader::OverFrame(frame, FlapFrameSize(frame));
   r.Seek(kSnacFlagsOffset);
   uint16_t flags = r.Be16();
   r.Seek(kSnacDataOffset);

@@ -104,7 +104,7 @@ size_t FrameWriter::Finish() {
 
 FrameReader FrameReader::OverFrame(const uint8_t* frame, size_t held) {
   if (held < kFlapHeaderSize) return FrameReader(frame, held);
-  size_t whole = kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset);
+  size_t whole = FlapFrameSize(frame);
   return FrameReader(frame, whole < held ? whole : held);
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "util/byte_order.h"
+
 constexpr uint8_t kFlapMarker = 0x2A;
 constexpr uint8_t kChannelStart = 1;
 constexpr uint8_t kChannelSnac = 2;
@@ -47,6 +49,11 @@ constexpr uint16_t kSsiAddedYou = 0x001C;
 constexpr uint16_t kFamilyIcqMeta = 0x0015;
 constexpr uint16_t kIcqMetaReply = 0x0003;
 
+// The whole size of the frame at `frame` as its FLAP header gives it: 6 + FLAP length.
+inline size_t FlapFrameSize(const uint8_t* frame) {
+  return kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset);
+}
+
 // One SNAC as a single number, family in the high half: the dispatch table's keys.
 constexpr uint32_t SnacId(uint16_t family, uint16_t subtype) { return uint32_t(family) << 16 | subtype; }
 
@@ -56,6 +63,17 @@ constexpr size_t kMetaOwnUinOffset = 22;
 constexpr size_t kMetaTypeOffset = 26;
 constexpr size_t kMetaSubtypeOffset = 30;
 
+// The meta block's types (at kMetaTypeOffset) and the subtypes of the information replies (at
+// kMetaSubtypeOffset), and the result byte after a subtype that says the request succeeded.
+constexpr uint16_t kMetaOfflineMessage = 0x0041;
+constexpr uint16_t kMetaOfflineMessagesEnd = 0x0042;
+constexpr uint16_t kMetaInformation = 0x07DA;
+constexpr uint16_t kMetaShortInfo = 0x0104;
+constexpr uint16_t kMetaSearchResultByUin = 0x019A;
+constexpr uint16_t kMetaSearchResult = 0x01A4;
+constexpr uint16_t kMetaLastSearchResult = 0x01AE;
+constexpr uint8_t kMetaSuccess = 0x0A;
+
 // Takes the next sequence number (atomic, process-wide) and stores it big-endian at
 // frame[2..3]. Returns the 16-bit value it stored.
 uint16_t NextSequence();
@@ -64,43 +82,36 @@ void StampSequence(uint8_t* frame);
 // Hands one whole frame to the session socket. The two threads' sends never interleave, and
 // the sink stamps each frame with the next sequence number as it takes it, so the numbers go
 // out on the wire in the order they were taken.
+// Asks the sink to say when the bytes it was given have all been written to the connection,
+// or that they never will be (the session ended first): for a text the window shows.
+struct SendReceipt {
+  uint32_t conversation;  // the Uin of its conversation
+  uint32_t entry;         // the window's number for it
+};
+
 class FrameSink {
  public:
   // true when the frame was taken whole (it goes out before any frame handed on later).
   virtual bool SendFrame(const uint8_t* frame, size_t size) = 0;
+  // Several whole frames back to back, each counted by its own FLAP header: true when all of
+  // them were taken, in order. This one hands them on one by one (stopping at the first one
+  // refused) and gives no receipts; the session's sink takes all or none and tells the
+  // receipt's conversation what became of the bytes (may be null: nobody asks).
+  virtual bool SendFrames(const uint8_t* frames, size_t size, const SendReceipt* receipt);
 
  protected:
   ~FrameSink() = default;
 };
 
-// Big-endian and little-endian stores into a buffer the caller owns.
-inline void PutBe16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v >> 8);
-  p[1] = uint8_t(v);
-}
-inline void PutBe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
-inline void PutLe16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void PutLe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-inline uint16_t GetBe16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-inline uint32_t GetBe32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-inline uint16_t GetLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t GetLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+// Inline, so the class keeps no out-of-line member and the programs built with type
+// information (the tests) and without it (the product) agree on where its tables live.
+inline bool FrameSink::SendFrames(const uint8_t* frames, size_t size, const SendReceipt*) {
+  for (size_t at = 0; at + kFlapHeaderSize <= size;) {
+    const size_t whole = FlapFrameSize(frames + at);
+    if (whole > size - at || !SendFrame(frames + at, whole)) return false;
+    at += whole;
+  }
+  return true;
 }
 
 // Builds one frame in caller-owned storage: start from a template head (or a fresh FLAP

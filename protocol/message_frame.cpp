@@ -54,16 +54,29 @@ size_t MessagePieceLength(const char* text, size_t length, LeadBytePredicate isL
   return cut;
 }
 
-size_t SendMessageText(FrameSink& sink, uint32_t uin, const char* text, size_t length,
-                       LeadBytePredicate isLeadByte) {
-  uint8_t frame[kMessageFrameMax];
-  size_t sent = 0;
-  while (sent < length) {
-    const size_t piece = MessagePieceLength(text + sent, length - sent, isLeadByte);
-    const size_t size = BuildMessageFrame(frame, sizeof frame, uin, text + sent, piece);
-    if (size == 0) break;
-    if (!sink.SendFrame(frame, size)) break;
-    sent += piece;
+size_t BuildMessageFrames(uint8_t* out, size_t capacity, uint32_t uin, const char* text, size_t length,
+                          LeadBytePredicate isLeadByte) {
+  uint8_t scratch[kMessageFrameMax];
+  size_t taken = 0, size = 0;
+  while (taken < length) {
+    const size_t piece = MessagePieceLength(text + taken, length - taken, isLeadByte);
+    uint8_t* at = out ? out + size : scratch;
+    const size_t room = out ? capacity - size : sizeof scratch;
+    const size_t frame = BuildMessageFrame(at, room, uin, text + taken, piece);
+    if (frame == 0) return 0;
+    size += frame;
+    taken += piece;
   }
-  return sent;
+  return size;
+}
+
+size_t SendMessageText(FrameSink& sink, uint32_t uin, const char* text, size_t length,
+                       LeadBytePredicate isLeadByte, const SendReceipt* receipt) {
+  const size_t size = BuildMessageFrames(nullptr, 0, uin, text, length, isLeadByte);
+  if (size == 0) return 0;
+  uint8_t* frames = new uint8_t[size];
+  BuildMessageFrames(frames, size, uin, text, length, isLeadByte);
+  const bool taken = sink.SendFrames(frames, size, receipt);
+  delete[] frames;
+  return taken ? length : 0;
 }

@@ -24,9 +24,15 @@ using LeadBytePredicate = bool (*)(unsigned char);
 // fit, otherwise as many as fit without splitting a two-byte character or a CR LF pair.
 size_t MessagePieceLength(const char* text, size_t length, LeadBytePredicate isLeadByte);
 
-// Sends `text` to `uin` as consecutive MessageFrames in order, each stamped with the next
-// sequence number just before it goes out. Stops at the first frame the sink does not take
-// whole. Returns how many bytes of the text went out in whole frames (a prefix of the text);
-// an empty text sends nothing and draws no sequence number.
+// Lays `text` (`length` bytes) out as the MessageFrames that carry it to `uin`, back to back,
+// cut as MessagePieceLength cuts it. With a null `out` only counts: returns the bytes the
+// frames take, or, with `out`, writes them (at most `capacity`) and returns their size; 0 for
+// an empty text or a buffer too small.
+size_t BuildMessageFrames(uint8_t* out, size_t capacity, uint32_t uin, const char* text, size_t length,
+                          LeadBytePredicate isLeadByte);
+
+// Sends `text` to `uin` as consecutive MessageFrames, all of them or none (the sink is handed
+// them at once, with `receipt`, which may be null). Returns the bytes of text that went out:
+// all of them, or 0. An empty text sends nothing and draws no sequence number.
 size_t SendMessageText(FrameSink& sink, uint32_t uin, const char* text, size_t length,
-                       LeadBytePredicate isLeadByte);
+                       LeadBytePredicate isLeadByte, const SendReceipt* receipt = nullptr);

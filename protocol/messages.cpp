@@ -94,7 +94,7 @@ void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* t
   w.Be16(uint16_t(reasonLength + 1));
   w.Bytes(reason, reasonLength);
   w.U8(0);
-  if (w.Finish() != 0) context.frontend.ShowAuthRequestDialog(image);
+  if (w.Finish() != 0) context.frontend.OnAuthRequestMessage(image);
   delete[] image;
 }
 
@@ -104,14 +104,13 @@ void RouteIcqMessage(ProtocolContext& context, uint8_t type, uint32_t senderUin,
                      const uint8_t* text, size_t size) {
   if (type == kTypePlain) {
     const ReceivedText shown(charset, text, size);
-    context.frontend.IncomingText(senderUin, shown.Text());
+    context.frontend.OnText(senderUin, shown.Text());
   } else if (type == kTypeAuthRequest) {
     ShowAuthRequest(context, senderUin, text, size);
   }
 }
 
 void IncomingMessage(ProtocolContext& context, FrameReader frame) {
-  char uinText[kByteCountedTextCapacity];
   uint32_t sender;
   frame.Seek(kIcbmChannelOffset);
   const uint16_t channel = frame.Be16();
@@ -124,7 +123,9 @@ void IncomingMessage(ProtocolContext& context, FrameReader frame) {
     wanted = kTlvTypedMessage;
   else
     return;
-  if (!ReadUinText(frame, uinText, sizeof uinText, &sender)) return;
+  // A sender that is not a Uin (a screen name of a network joined to this one) has no
+  // conversation here to go to: its text is dropped rather than put under a number it aliases.
+  if (!ReadUin(frame, &sender)) return;
   // Warning level, then the sender's user-information TLVs, counted. They are skipped by
   // their count: servers put types 0x0002 and 0x0005 there too (account dates), which must
   // not be taken for the message.

@@ -29,8 +29,9 @@ void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* item
   char nickname[kFieldCapacity];
   nickname[0] = 0;
   if (given) DecodeReceivedText(kCharsetAscii, given, givenLength, nickname, sizeof nickname);
-  const char* text = nickname[0] ? nickname : name;
-  context.frontend.AddContactRow(text, uint32_t(ParseDecimal(name)), itemIds);
+  uint32_t uin;
+  if (!ParseUin(name, TextLength(name), &uin)) return;  // not an ICQ contact: no row to talk to
+  context.frontend.OnRosterContact(nickname[0] ? nickname : name, uin, itemIds);
 }
 
 // The status word is a set of bits: not available outranks the away kinds (away, do not
@@ -68,14 +69,12 @@ void ParseRoster(ProtocolContext& context, FrameReader frame) {
       AddBuddyRow(context, nameText, itemIds, block);
     }
   }
-  context.frontend.SortContactList();
 }
 
 void ContactOnline(ProtocolContext& context, FrameReader frame) {
-  char uinText[kByteCountedTextCapacity];
   uint32_t uin;
   frame.Seek(kSnacDataOffset);
-  if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
+  if (!ReadUin(frame, &uin)) return;
   frame.Skip(2);  // warning level
   const uint16_t count = frame.Be16();
   if (!frame.Ok()) return;
@@ -91,15 +90,12 @@ void ContactOnline(ProtocolContext& context, FrameReader frame) {
     image = ImageForStatus(GetBe16(value + 2));
     break;
   }
-  context.frontend.SetContactImageByUin(uin, image);
-  context.frontend.SortContactList();
+  context.frontend.OnPresence(uin, image);
 }
 
 void ContactOffline(ProtocolContext& context, FrameReader frame) {
-  char uinText[kByteCountedTextCapacity];
   uint32_t uin;
   frame.Seek(kSnacDataOffset);
-  if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
-  context.frontend.SetContactImageByUin(uin, kImageOffline);
-  context.frontend.SortContactList();
+  if (!ReadUin(frame, &uin)) return;
+  context.frontend.OnPresence(uin, kImageOffline);
 }

@@ -1,6 +1,7 @@
 // The sign-on answers: family versions and the own short information, the roster check,
 // then everything that makes the session usable, and the switch to Online.
 #include "protocol/senders.h"
+#include "protocol/status_frame.h"
 #include "protocol/snac_handlers.h"
 #include "protocol/templates.h"
 #include "util/text.h"
@@ -24,11 +25,10 @@ void CompleteSignOn(ProtocolContext& context) {
   SendImage(context.sink, kMessageParamsFrame);
   SendImage(context.sink, kRosterActivateFrame);
   // The status the user chose: after a reconnection, Away or Invisible never shows as Online.
-  const int chosen = context.state.ChosenStatus;
-  uint8_t status[sizeof kInitialStatusFrame];
-  std::memcpy(status, kInitialStatusFrame, sizeof status);
-  PutBe16(status + kInitialStatusCodeOffset, StatusCodeOf(chosen));
+  const uint16_t chosen = context.state.ChosenStatusWord;
+  uint8_t status[kStatusFrameSize];
+  BuildStatusFrame(status, kSignOnStatusFlags, chosen);
   StampAndSend(context.sink, status, sizeof status);
   SendImage(context.sink, kClientReadyFrame);
-  context.frontend.SignOnComplete(context.state);
+  context.frontend.OnSignedOn(chosen);
 }
