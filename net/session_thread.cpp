@@ -110,7 +110,6 @@ bool ReadWaiting(SOCKET socket, FrameStream& stream, Dispatcher& dispatcher, boo
     bool inStep;
     {
       ScopedHeapBlock<uint8_t> block(size);
-      if (!block) return false;
       int got = recv(socket, reinterpret_cast<char*>(block.Get()), int(size), 0);
       if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return true;
       if (got <= 0) return false;  // closed, reset or failed: all the same end

@@ -35,12 +35,14 @@ class ScopedKey {
   HKEY key_;
 };
 
-// A block of `size` bytes from the process heap, freed at the end of the scope. Get() is null
-// when there was no room for it.
+// A block of `size` bytes from the process heap, freed at the end of the scope. Out of memory
+// it stops the program, as the plain allocator does everywhere in it.
 template <class T>
 class ScopedHeapBlock {
  public:
-  explicit ScopedHeapBlock(size_t size) : block_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, size))) {}
+  explicit ScopedHeapBlock(size_t size) : block_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1))) {
+    if (!block_) __builtin_trap();
+  }
   ~ScopedHeapBlock() {
     if (block_) HeapFree(GetProcessHeap(), 0, block_);
   }
@@ -48,7 +50,6 @@ class ScopedHeapBlock {
   ScopedHeapBlock& operator=(const ScopedHeapBlock&) = delete;
 
   T* Get() const { return block_; }
-  explicit operator bool() const { return block_ != nullptr; }
 
  private:
   T* block_;

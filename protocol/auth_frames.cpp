@@ -41,7 +41,7 @@ AuthNotice ReadNotice(const uint8_t* frame, bool hasGrantByte) {
   if (!r.Ok()) return notice;
   notice.uinText = uin;
   notice.uinLength = n;
-  if (hasGrantByte) r.U8();
+  if (hasGrantByte) notice.granted = r.U8() == 1;
   size_t length;
   const char* reason = TakeUpTo(r, r.Be16(), length);
   if (!r.Ok()) return notice;

@@ -9,8 +9,14 @@
 #define IDI_TOVI_AWAY 19       // green flower, "..." badge
 #define IDI_TOVI_NA 20         // green flower, "NA" badge
 
-// The main menu bar.
+// The main menu bar, and the popup menus (one menu resource, a popup each, in the order of the
+// IDM_POPUP_ indexes).
 #define IDM_MAIN 303
+#define IDM_POPUPS 304
+#define IDM_POPUP_TRAY 0
+#define IDM_POPUP_CONTACT 1
+#define IDM_POPUP_MESSAGE_EDIT 2
+#define IDM_POPUP_HISTORY_COPY 3
 
 // Dialog templates.
 #define IDD_OPTIONS 102
@@ -29,9 +35,9 @@
 #define IDM_ONLINE 40004
 #define IDM_AWAY 40005
 #define IDM_NA 40006
-#define IDM_OCCUPIED 40007       // always grayed, no command behind it
-#define IDM_DND 40008            // always grayed, no command behind it
-#define IDM_FREE_FOR_CHAT 40009  // always grayed, no command behind it
+#define IDM_OCCUPIED 40007
+#define IDM_DND 40008
+#define IDM_FREE_FOR_CHAT 40009
 #define IDM_INVISIBLE 40010
 #define IDM_ADD_USER 40011
 #define IDM_ABOUT 40012

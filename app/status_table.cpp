@@ -1,0 +1,74 @@
+// The status table and SetStatus.
+#include "app/status_table.h"
+
+#include "protocol/protocol_state.h"
+#include "resources/resource_ids.h"
+#include "ui/tray_icon.h"
+#include "ui/window_state.h"
+
+namespace {
+
+// In the menus' order. Free for chat, occupied and do not disturb show the pictures closest to
+// them until they have their own.
+constexpr StatusRow kStatuses[] = {
+    {Status::kOnline, IDM_ONLINE, kStatusWordOnline, IDI_TOVI_ONLINE, "ONLINE", "&Online", "Tovi - Online"},
+    {Status::kFreeForChat, IDM_FREE_FOR_CHAT, 0x0020, IDI_TOVI_ONLINE, "FREE FOR CHAT", "&Free For Chat",
+     "Tovi - Free for chat"},
+    {Status::kAway, IDM_AWAY, 0x0001, IDI_TOVI_AWAY, "AWAY", "&Away", "Tovi - Away"},
+    {Status::kNotAvailable, IDM_NA, 0x0005, IDI_TOVI_NA, "NA", "&NA", "Tovi - NA"},
+    {Status::kOccupied, IDM_OCCUPIED, 0x0011, IDI_TOVI_AWAY, "OCCUPIED", "Occu&pied", "Tovi - Occupied"},
+    {Status::kDoNotDisturb, IDM_DND, 0x0013, IDI_TOVI_AWAY, "DND", "&DND", "Tovi - DND"},
+    {Status::kInvisible, IDM_INVISIBLE, 0x0100, IDI_TOVI_INVISIBLE, "INVISIBLE", "&Invisible",
+     "Tovi - Invisible"},
+    {Status::kOffline, IDM_OFFLINE, 0, IDI_TOVI_OFFLINE, "OFFLINE", "Of&fline", "Tovi"},
+};
+constexpr int kStatusCount = int(sizeof kStatuses / sizeof kStatuses[0]);
+
+Status g_status = Status::kOffline;
+HMENU g_statusMenus[4];
+int g_statusMenuCount;
+
+}  // namespace
+
+const StatusRow& RowOf(Status status) {
+  for (const StatusRow& row : kStatuses)
+    if (row.status == status) return row;
+  return kStatuses[kStatusCount - 1];
+}
+
+const StatusRow* RowOfMenuId(int id) {
+  for (const StatusRow& row : kStatuses)
+    if (row.menuId == id) return &row;
+  return nullptr;
+}
+
+const StatusRow& RowOfWord(uint16_t word) {
+  for (const StatusRow& row : kStatuses)
+    if (row.status != Status::kOffline && row.word == word) return row;
+  return RowOf(Status::kOnline);
+}
+
+Status CurrentStatus() { return g_status; }
+
+void SetStatus(Status status) {
+  g_status = status;
+  const StatusRow& row = RowOf(status);
+  if (g_windows.statusLine) SetWindowTextA(g_windows.statusLine, row.strip);
+  SetTrayIcon(row.trayIcon);
+  SetTrayTip(row.tip);
+  for (int i = 0; i < g_statusMenuCount; ++i)
+    CheckMenuRadioItem(g_statusMenus[i], kStatuses[0].menuId, kStatuses[kStatusCount - 1].menuId, row.menuId,
+                       MF_BYCOMMAND);
+}
+
+void RestoreStatusTip() { SetTrayTip(RowOf(g_status).tip); }
+
+void FillStatusMenu(HMENU menu) {
+  for (const StatusRow& row : kStatuses) AppendMenuA(menu, MF_STRING, row.menuId, row.label);
+  if (g_statusMenuCount < int(sizeof g_statusMenus / sizeof g_statusMenus[0]))
+    g_statusMenus[g_statusMenuCount++] = menu;
+  CheckMenuRadioItem(menu, kStatuses[0].menuId, kStatuses[kStatusCount - 1].menuId, RowOf(g_status).menuId,
+                     MF_BYCOMMAND);
+}
+
+void ForgetStatusMenus() { g_statusMenuCount = 0; }
