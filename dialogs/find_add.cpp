@@ -41,6 +41,9 @@ bool Checked(HWND window, int id) {
 void OpenWindow(HWND window) {
   HWND list = ResultList(window);
   AddModelessWindow(window);
+  // A window's answers are its own once it searches; until any window has, the first one open
+  // takes them.
+  if (!g_searching) g_searching = window;
   static const char* const kTitles[] = {"Uin", "Nick", "First Name", "Last Name", "Email", "Gender"};
   for (int i = 0; i < 6; ++i) {
     LVCOLUMNA column = {};

@@ -359,6 +359,12 @@ HWND FindConversation(uint32_t uin) {
   return nullptr;
 }
 
+uint32_t ConversationUin(HWND window) {
+  for (size_t i = 0; i < g_conversations.Count(); ++i)
+    if (g_conversations[i].window == window) return g_conversations[i].uin;
+  return 0;
+}
+
 HWND OpenConversation(uint32_t uin, bool activate) {
   if (HWND open = FindConversation(uin)) return open;
   // The template is not visible: the window is shown here, activated or not, so a window a

@@ -11,6 +11,8 @@ INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 // The open conversation window with `uin`, or null.
 HWND FindConversation(uint32_t uin);
+// The partner's Uin of a conversation window; 0 for any other window.
+uint32_t ConversationUin(HWND window);
 // The conversation window with `uin`: the open one as it is, or a new one (template 103, no
 // owner) shown activated with `activate`, otherwise without activation, so the window the user
 // is in keeps the keyboard. Null when it could not be made.

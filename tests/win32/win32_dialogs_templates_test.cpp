@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/about_ids.h"
 #include "dialogs/authorization_ids.h"
+#include "dialogs/details_ids.h"
 #include "dialogs/find_add_ids.h"
 #include "resources/resource_ids.h"
 #include "tests/win32/dialogs_support.h"

@@ -30,11 +30,7 @@ void ClickSend(HWND window) {
   Pump();
 }
 
-void Receive(HWND window, const char* text) {
-  char buffer[1024];
-  lstrcpynA(buffer, text, sizeof buffer);
-  SendMessageA(window, UM_APPENDTEXT, 0, LPARAM(buffer));
-}
+void Receive(HWND window, const char* text) { AppendReceivedTexts(window, &text, 1); }
 
 void SetNickname(const char* nickname) { lstrcpynA(g_protocol.OwnNickname, nickname, 64); }
 
@@ -240,7 +236,6 @@ TEST_F(MessageWindowTest, ATextForAnInactiveWindowLeavesTheKeyboardWhereTheUserI
   EXPECT_EQ(ItemText(other, IDC_MESSAGE_HISTORY), "2:\r\nfor the other one\r\n");
   EXPECT_EQ(GetActiveWindow(), typing);
   EXPECT_EQ(GetFocus(), input);
-  EXPECT_EQ(g_windows.activeMessageWindow, typing);  // its dialog keys too
   // A text for the window the user is in keeps them in its input box.
   SetFocus(GetDlgItem(typing, IDC_MESSAGE_HISTORY));
   Receive(typing, "for this one");
@@ -564,33 +559,36 @@ TEST_F(MessageWindowTest, OnlyCloseEndsTheWindow) {
   EXPECT_FALSE(IsWindow(second));
 }
 
-TEST_F(MessageWindowTest, ActivationMakesAWindowTheOneThatGetsDialogKeys) {
+// The loop gives the dialog keys to the window that is active when the key comes: a caption
+// flash of another window takes nothing from it.
+TEST_F(MessageWindowTest, DialogKeysGoToTheActiveWindow) {
   HWND first = NewMessageWindow(1);
-  EXPECT_EQ(g_windows.activeMessageWindow, first);
   HWND second = NewMessageWindow(2);
-  EXPECT_EQ(g_windows.activeMessageWindow, second);
-  // What a caption flash sends a window the user is not in takes nothing from the active one.
+  ASSERT_EQ(GetActiveWindow(), second);
+  auto tab = [](HWND window) {
+    SetFocus(GetDlgItem(window, IDC_MESSAGE_INPUT));
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    Pump();
+    return GetParent(GetFocus());
+  };
+  EXPECT_EQ(tab(second), second);
+  EXPECT_NE(GetFocus(), GetDlgItem(second, IDC_MESSAGE_INPUT));  // Tab moved on
   SendMessageA(first, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(first, WM_NCACTIVATE, FALSE, 0);
-  EXPECT_EQ(g_windows.activeMessageWindow, second);
+  EXPECT_EQ(tab(second), second);
   SetActiveWindow(first);
-  EXPECT_EQ(g_windows.activeMessageWindow, first);
-  // While no conversation window is active, the last one to be told of activation has them.
-  SetActiveWindow(g_windows.mainWindow);
-  SendMessageA(second, WM_NCACTIVATE, FALSE, 0);
-  EXPECT_EQ(g_windows.activeMessageWindow, second);
+  EXPECT_EQ(tab(first), first);
 }
 
-TEST_F(MessageWindowTest, FindMessageWindowGoesByTheBoundUin) {
+TEST_F(MessageWindowTest, ConversationsAreFoundByTheirPartnersUin) {
   HWND a = NewMessageWindow(111);
   HWND b = NewMessageWindow(222);
-  g_windows.currentMessageWindow = nullptr;
-  EXPECT_TRUE(FindMessageWindow(222));
-  EXPECT_EQ(g_windows.currentMessageWindow, b);
-  EXPECT_TRUE(FindMessageWindow(111));
-  EXPECT_EQ(g_windows.currentMessageWindow, a);
-  EXPECT_FALSE(FindMessageWindow(333));
-  EXPECT_EQ(g_windows.currentMessageWindow, a);  // kept when nothing is found
+  EXPECT_EQ(FindConversation(222), b);
+  EXPECT_EQ(FindConversation(111), a);
+  EXPECT_EQ(FindConversation(333), nullptr);
+  EXPECT_EQ(OpenConversation(222, true), b);  // the open one, not a second
+  EXPECT_EQ(ConversationUin(b), 222u);
+  EXPECT_EQ(ConversationUin(g_windows.mainWindow), 0u);
   DestroyWindow(a);
-  EXPECT_FALSE(FindMessageWindow(111));
+  EXPECT_EQ(FindConversation(111), nullptr);
 }

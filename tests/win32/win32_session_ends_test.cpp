@@ -72,7 +72,7 @@ TEST(Session, AnIdleSessionSendsKeepAlivesWithTheNextSequenceNumbers) {
     second = ReadFrameBytes(s);
     closesocket(s);
   });
-  ASSERT_TRUE(StartSession(again.window.Handle(), SignOnAtFirstFrame));
+  ASSERT_TRUE(StartSession(SignOnAtFirstFrame));
   EXPECT_TRUE(Ended(again.window));
   server.join();
   const uint16_t next = uint16_t(GetBe16(seen.signOn.data() + 2) + 1);

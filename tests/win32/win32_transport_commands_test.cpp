@@ -11,6 +11,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "app/status_table.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "tests/win32/redirected_registry.h"
@@ -115,7 +116,7 @@ TEST(StatusCommands, AwayWhileOfflineShowsTheBoxAndChangesNothing) {
     PumpUntil([&] { return !boxes.Texts().empty(); });
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Please login before changing status."}) << id;
     EXPECT_EQ(boxes.Owners(), std::vector<HWND>{g_windows.mainWindow}) << id;
-    EXPECT_EQ(g_protocol.StatusMode, kOffline);
+    EXPECT_EQ(CurrentStatus(), Status::kOffline);
     EXPECT_EQ(StatusLine(), "OFFLINE");
   }
 }
@@ -151,17 +152,20 @@ TEST(StatusCommands, EachStatusSendsItsFrameAndShowsItself) {
   LiveSession live;
   Command(IDM_ONLINE);
   ASSERT_TRUE(live.WaitUp());
-  g_protocol.StatusMode = kOnline;  // as the sign-on's end does
+  SetStatus(Status::kOnline);  // as the sign-on's end does
   const struct {
     int command;
     uint8_t code[2];
-    int mode;
+    Status status;
     const char* line;
   } cases[] = {
-      {IDM_AWAY, {0x00, 0x01}, kAway, "AWAY"},
-      {IDM_NA, {0x00, 0x05}, kNotAvailable, "NA"},
-      {IDM_INVISIBLE, {0x01, 0x00}, kInvisible, "INVISIBLE"},
-      {IDM_ONLINE, {0x00, 0x00}, kOnline, "ONLINE"},
+      {IDM_AWAY, {0x00, 0x01}, Status::kAway, "AWAY"},
+      {IDM_NA, {0x00, 0x05}, Status::kNotAvailable, "NA"},
+      {IDM_INVISIBLE, {0x01, 0x00}, Status::kInvisible, "INVISIBLE"},
+      {IDM_FREE_FOR_CHAT, {0x00, 0x20}, Status::kFreeForChat, "FREE FOR CHAT"},
+      {IDM_OCCUPIED, {0x00, 0x11}, Status::kOccupied, "OCCUPIED"},
+      {IDM_DND, {0x00, 0x13}, Status::kDoNotDisturb, "DND"},
+      {IDM_ONLINE, {0x00, 0x00}, Status::kOnline, "ONLINE"},
   };
   uint16_t previous = 0;
   for (const auto& c : cases) {
@@ -178,7 +182,7 @@ TEST(StatusCommands, EachStatusSendsItsFrameAndShowsItself) {
       EXPECT_EQ(sequence, uint16_t(previous + 1)) << c.line;
     }
     previous = sequence;
-    EXPECT_EQ(g_protocol.StatusMode, c.mode) << c.line;
+    EXPECT_EQ(CurrentStatus(), c.status) << c.line;
     EXPECT_EQ(StatusLine(), c.line);
   }
   EXPECT_EQ(SessionThreadsAlive(), 1) << "Online while signed on does not reconnect";
@@ -191,13 +195,13 @@ TEST(StatusCommands, OfflineOrTheServerEndingTheSessionEmptiesTheWindow) {
     LiveSession live;
     Command(IDM_ONLINE);
     ASSERT_TRUE(live.WaitUp());
-    g_protocol.StatusMode = byServer ? kNotAvailable : kAway;
+    SetStatus(byServer ? Status::kNotAvailable : Status::kAway);
     EnableMenuItem(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
     AddRow(5);
     if (byServer) {
       closesocket(live.socket);
       live.socket = INVALID_SOCKET;
-      EXPECT_TRUE(PumpUntil([] { return g_protocol.StatusMode == kOffline; }));
+      EXPECT_TRUE(PumpUntil([] { return CurrentStatus() == Status::kOffline; }));
     } else {
       Command(IDM_OFFLINE);
       EXPECT_EQ(SessionSocket(), 0u);
@@ -205,7 +209,7 @@ TEST(StatusCommands, OfflineOrTheServerEndingTheSessionEmptiesTheWindow) {
     }
     EXPECT_TRUE(AddUserGrayed()) << byServer;
     EXPECT_EQ(Rows(), 0) << byServer;
-    EXPECT_EQ(g_protocol.StatusMode, kOffline) << byServer;
+    EXPECT_EQ(CurrentStatus(), Status::kOffline) << byServer;
     EXPECT_EQ(StatusLine(), "OFFLINE") << byServer;
     EXPECT_FALSE(SessionCurrent()) << byServer;
     EXPECT_TRUE(PumpUntil([] { return SessionThreadsAlive() == 0; })) << byServer;
@@ -271,7 +275,7 @@ struct Servers {
       }
       done = true;
     });
-    bool ok = PumpUntil([&] { return done.load() && g_protocol.StatusMode != kOffline; });
+    bool ok = PumpUntil([&] { return done.load() && CurrentStatus() != Status::kOffline; });
     server.join();
     return ok;
   }
@@ -312,7 +316,7 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
 
   // The server goes away: the window is offline, and says it will try again.
   servers.Drop();
-  ASSERT_TRUE(PumpUntil([] { return g_protocol.StatusMode == kOffline && !SessionCurrent(); }));
+  ASSERT_TRUE(PumpUntil([] { return CurrentStatus() == Status::kOffline && !SessionCurrent(); }));
   EXPECT_EQ(StatusLine(), "OFFLINE");
   EXPECT_EQ(Rows(), 0);
   EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
@@ -338,7 +342,7 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   Command(IDM_INVISIBLE);
   ASSERT_TRUE(servers.SignOn());
   EXPECT_EQ(servers.announced, 0x0100) << "signed on in the chosen status, never online in between";
-  EXPECT_EQ(g_protocol.StatusMode, kInvisible);
+  EXPECT_EQ(CurrentStatus(), Status::kInvisible);
   EXPECT_EQ(StatusLine(), "INVISIBLE");
   EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi"; })) << TrayTip();
 

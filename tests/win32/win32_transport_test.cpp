@@ -28,7 +28,7 @@ TEST(Session, LogsInSignsOnAndHandsOnEveryChannel2FrameInOrder) {
     Sleep(50);
     closesocket(s);
   });
-  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(StartSession(RecordFrame));
   EXPECT_TRUE(Ended(fresh.window));
   server.join();
 
@@ -67,7 +67,7 @@ TEST(Session, ThroughTheProxyWithReplyAndFirstFrameTogether) {
     Sleep(50);
     closesocket(s);
   });
-  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(StartSession(RecordFrame));
   EXPECT_TRUE(Ended(fresh.window));
   server.join();
   EXPECT_EQ(requests[0], (Bytes{4, 1, 0x14, 0x46, 127, 0, 0, 1, 0}));
@@ -183,7 +183,7 @@ TEST(Session, BadHostNameOrAClosedPortEndsAndSaysWhy) {
     Fresh fresh;
     BoxWatcher boxes("Tovi - Error");
     UseSettings(c.port, c.host);
-    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    ASSERT_TRUE(StartSession(RecordFrame));
     EXPECT_TRUE(Ended(fresh.window)) << c.host;
     EXPECT_EQ(SessionWindow::lastEnd, c.end) << c.host;
     EXPECT_EQ(SessionWindow::lastSignedOn, 0) << c.host;
@@ -233,7 +233,7 @@ TEST(Session, RefusedLoginSendsTheCloseFrameAndSaysWhy) {
       PeerClosed(s);
       closesocket(s);
     });
-    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    ASSERT_TRUE(StartSession(RecordFrame));
     EXPECT_TRUE(Ended(fresh.window)) << c.name;
     server.join();
     EXPECT_EQ(SessionWindow::lastEnd, c.end) << c.name;
@@ -257,7 +257,7 @@ TEST(Session, ReadAndCloseInOneWakeUpHandOnTheFramesFirst) {
     SendBytes(s, Cat({a, b}));
     closesocket(s);  // data and close arrive together
   });
-  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(StartSession(RecordFrame));
   EXPECT_TRUE(Ended(fresh.window));
   server.join();
   EXPECT_EQ(Frames(), (std::vector<Bytes>{a, b}));
@@ -280,10 +280,10 @@ TEST(Session, OfflineEndsTheThreadWithoutTellingTheWindow) {
     shut = PeerClosed(s);
     closesocket(s);
   });
-  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(StartSession(RecordFrame));
   EXPECT_TRUE(PumpUntil([] { return Frames().size() == 1; }));
   EXPECT_NE(SessionSocket(), 0u);
-  EXPECT_FALSE(StartSession(fresh.window.Handle(), RecordFrame)) << "one session at a time";
+  EXPECT_FALSE(StartSession(RecordFrame)) << "one session at a time";
   StopSession();
   EXPECT_EQ(SessionSocket(), 0u);
   EXPECT_FALSE(SessionCurrent());
@@ -317,7 +317,7 @@ TEST(Session, HellosOfAnyLengthAreSkippedWholeAndWhatFollowsIsKept) {
       Sleep(100);
       closesocket(s);
     });
-    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    ASSERT_TRUE(StartSession(RecordFrame));
     EXPECT_TRUE(Ended(fresh.window)) << length;
     server.join();
     EXPECT_EQ(seen.login.size(), 131u) << length;
