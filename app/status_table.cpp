@@ -28,6 +28,14 @@ Status g_status = Status::kOffline;
 HMENU g_statusMenus[4];
 int g_statusMenuCount;
 
+// The status menus hold the table's rows in its order: the current one's item is checked, by
+// its place.
+void CheckStatusItem(HMENU menu) {
+  for (int i = 0; i < kStatusCount; ++i)
+    if (kStatuses[i].status == g_status)
+      CheckMenuRadioItem(menu, 0, UINT(kStatusCount - 1), UINT(i), MF_BYPOSITION);
+}
+
 }  // namespace
 
 const StatusRow& RowOf(Status status) {
@@ -56,9 +64,7 @@ void SetStatus(Status status) {
   if (g_windows.statusLine) SetWindowTextA(g_windows.statusLine, row.strip);
   SetTrayIcon(row.trayIcon);
   SetTrayTip(row.tip);
-  for (int i = 0; i < g_statusMenuCount; ++i)
-    CheckMenuRadioItem(g_statusMenus[i], kStatuses[0].menuId, kStatuses[kStatusCount - 1].menuId, row.menuId,
-                       MF_BYCOMMAND);
+  for (int i = 0; i < g_statusMenuCount; ++i) CheckStatusItem(g_statusMenus[i]);
 }
 
 void RestoreStatusTip() { SetTrayTip(RowOf(g_status).tip); }
@@ -67,8 +73,7 @@ void FillStatusMenu(HMENU menu) {
   for (const StatusRow& row : kStatuses) AppendMenuA(menu, MF_STRING, row.menuId, row.label);
   if (g_statusMenuCount < int(sizeof g_statusMenus / sizeof g_statusMenus[0]))
     g_statusMenus[g_statusMenuCount++] = menu;
-  CheckMenuRadioItem(menu, kStatuses[0].menuId, kStatuses[kStatusCount - 1].menuId, RowOf(g_status).menuId,
-                     MF_BYCOMMAND);
+  CheckStatusItem(menu);
 }
 
 void ForgetStatusMenus() { g_statusMenuCount = 0; }

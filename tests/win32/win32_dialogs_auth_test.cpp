@@ -44,7 +44,7 @@ class AuthWindowTest : public DialogTest {
       if (IsWindow(window)) DestroyWindow(window);
     DialogTest::TearDown();
   }
-  // The request window as the main window opens it on UM_AUTHREQUEST.
+  // The request window as the main window opens it for a SNAC(13,19) event.
   HWND OpenRequest(const char* frame) {
     const std::vector<uint8_t> bytes = Hex(frame);
     HWND window = OpenAuthRequestWindow(bytes.data());
@@ -101,6 +101,7 @@ TEST_F(AuthWindowTest, RequestFramesOfEveryShape) {
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(ItemText(window, IDC_AUTH_UIN), c.uin);
     EXPECT_EQ(ItemText(window, IDC_AUTH_REASON), c.reason);
+    DestroyWindow(window);  // a window open for the Uin would take the next request
   }
 }
 

@@ -130,8 +130,9 @@ DialogTemplate ReadTemplate(int id) {
 
 TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesAndPlaces) {
   const DialogTemplate t = ReadTemplate(IDD_MESSAGE);
-  EXPECT_EQ(t.style, DWORD(DS_SETFONT | DS_CENTER | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
-                           WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  // Not visible by itself: whoever opens a conversation shows it, activated or not.
+  EXPECT_EQ(t.style, DWORD(DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+                           WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
   EXPECT_EQ(t.width, 224);
   EXPECT_EQ(t.height, 159);
   EXPECT_EQ(t.title, L"Nick - Uin");
@@ -161,12 +162,15 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
   }
 
   // The window made from it: the same controls in the same order, at the template's places
-  // until the first size change, and the small icon posted at creation.
+  // until the first size change, the partner bound and named, and the small icon posted at
+  // creation.
   HWND window =
-      CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+      CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 4321);
   ASSERT_TRUE(window);
   Pump();
-  EXPECT_EQ(WindowText(window), "Nick - Uin");
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(WindowText(window), "4321");
+  EXPECT_EQ(FindConversation(4321), window);
   EXPECT_TRUE(SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
   HWND child = GetWindow(window, GW_CHILD);
   for (const TemplateItem& e : expected) {
@@ -193,7 +197,7 @@ TEST_F(MessageWindowTest, TitleIsThePartnerNameAtBindingAndKeepsItAfterwards) {
   EXPECT_EQ(WindowText(NewMessageWindow(4002)), longName.substr(0, 47));
   HWND stranger = NewMessageWindow(12345678);
   EXPECT_EQ(WindowText(stranger), "12345678");
-  EXPECT_EQ(uint32_t(GetWindowLongPtrA(stranger, DWLP_USER)), 12345678u);
+  EXPECT_EQ(ConversationUin(stranger), 12345678u);
 
   Receive(stranger, "first");
   ASSERT_TRUE(AddContactRow("Bob", 12345678, kNoIds));  // the contact gets a row
@@ -377,7 +381,10 @@ TEST_F(MessageWindowTest, ALongOwnParagraphIsEchoedWholeInShortParagraphs) {
   EXPECT_TRUE(ShownInShortParagraphs(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\n" + text + "\r\n"));
 }
 
-TEST_F(MessageWindowTest, ConnectionLostPartWayKeepsTheUnsentRestInTheInput) {
+// A text that needs several frames is handed to the connection whole or not at all: when the
+// connection takes only part of it, none of it goes, nothing is echoed, and the whole text
+// stays in the input box with a box that says the connection is not taking data.
+TEST_F(MessageWindowTest, AConnectionThatTakesOnlyPartOfATextTakesNoneOfIt) {
   SetNickname("Me");
   const std::string text(1200, 'x');
   HWND window = NewMessageWindow(4242);
@@ -385,12 +392,12 @@ TEST_F(MessageWindowTest, ConnectionLostPartWayKeepsTheUnsentRestInTheInput) {
   g_recorder.failAt = 1;
   DialogAnswerer boxes(IDOK);
   ClickSend(window);
-  ASSERT_EQ(g_recorder.frames.size(), 1u);
-  const std::string sent = TextOf(g_recorder.frames[0]);
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\n" + sent + "\r\n");
-  EXPECT_EQ(sent + ItemText(window, IDC_MESSAGE_INPUT), text);
+  EXPECT_TRUE(g_recorder.frames.empty());
+  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "");
+  EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), text);
   ASSERT_EQ(boxes.seen.size(), 1u);
-  EXPECT_EQ(boxes.seen[0].text, kNotSent);
+  EXPECT_EQ(boxes.seen[0].text,
+            "The message was not sent: the connection is not taking data. It is still in the box below.");
 }
 
 TEST_F(MessageWindowTest, LayoutFollowsTheClientAreaOfEachWindowAlone) {

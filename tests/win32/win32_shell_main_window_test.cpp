@@ -201,8 +201,10 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
 }
 
 TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
-  const std::vector<std::string> status = {"Online 40004", "Away 40005", "NA 40006", "Invisible 40010",
-                                           "Offline 40002"};
+  // Every status in every status menu, each offered, with the same labels as the menu bar's.
+  const std::vector<std::string> status = {"&Online 40004", "&Free For Chat 40009", "&Away 40005",
+                                           "&NA 40006",     "Occu&pied 40007",      "&DND 40008",
+                                           "&Invisible 40010", "Of&fline 40002"};
   std::vector<std::string> tray = {"My Status >"};
   for (const auto& line : status) tray.push_back("  " + line);
   tray.insert(tray.end(), {"-", "Hide/Show 39999", "Exit Program 40003"});
@@ -222,9 +224,8 @@ TEST_F(MainWindowTest, MenuBarIsTheProgramsResource) {
       Describe(GetMenu(window_)),
       (std::vector<std::string>{"&Menu >", "  &Add User 40011 grayed", "  -", "  &Options 40001", "  &Help >",
                                 "    &About 40012", "    &Website 40016", "  -", "  Exit 40003", "&Status >",
-                                "  &Online 40004", "  &Away 40005", "  &NA 40006", "  Occu&pied 40007 grayed",
-                                "  &DND 40008 grayed", "  &Free For Chat 40009 grayed", "  &Invisible 40010",
-                                "  Of&fline 40002"}));
+                                "  &Online 40004", "  &Free For Chat 40009", "  &Away 40005", "  &NA 40006",
+                                "  Occu&pied 40007", "  &DND 40008", "  &Invisible 40010", "  Of&fline 40002"}));
 }
 
 TEST_F(MainWindowTest, ListIsOnePixelNarrowerAndTheStripTwentyHigh) {

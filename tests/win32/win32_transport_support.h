@@ -141,6 +141,7 @@ class SessionWindow {
     signedOn = 0;
     lastEnd = -1;
     lastSignedOn = -1;
+    events.clear();
     SetSessionEventWindow(window_);
   }
   ~SessionWindow() {

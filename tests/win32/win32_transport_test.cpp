@@ -265,7 +265,7 @@ TEST(Session, ReadAndCloseInOneWakeUpHandOnTheFramesFirst) {
   EXPECT_FALSE(SessionCurrent());
 }
 
-TEST(Session, OfflineEndsTheThreadWithoutTellingTheWindow) {
+TEST(Session, OfflineEndsTheThreadAndWhatItSaysAfterIsStale) {
   Fresh fresh;
   Listener login, session;
   UseSettings(login.Port());
@@ -290,8 +290,13 @@ TEST(Session, OfflineEndsTheThreadWithoutTellingTheWindow) {
   EXPECT_TRUE(PumpUntil([] { return SessionThreadsAlive() == 0; }));
   server.join();
   EXPECT_TRUE(shut);
-  PumpPending();  // the thread would have posted before it counted itself out
-  EXPECT_EQ(SessionWindow::ended, 0);
+  // The thread says it ended, but under a number that is no longer current: the windows drop
+  // it, as they drop everything of a session the user ended.
+  PumpPending();
+  EXPECT_EQ(SessionWindow::ended, 1);
+  ASSERT_FALSE(SessionWindow::events.empty());
+  EXPECT_EQ(SessionWindow::events.back().kind, EventKind::kSessionEnded);
+  EXPECT_NE(SessionWindow::events.back().session, CurrentSessionNumber());
 }
 
 TEST(SessionSink, WithoutASessionNothingIsSent) {
