@@ -17,10 +17,14 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {IDM_HIDE_SHOW, ToggleMainWindow}, {IDM_EXIT, Exit},
-    {IDM_OPTIONS, ShowOptions},        {IDM_ADD_USER, OpenFindAdd},
-    {IDM_ABOUT, ShowAbout},            {IDM_WEBSITE, OpenHomePage},
-    {IDM_SEND_MESSAGE, SendMessageToFocused}, {IDM_USER_DETAILS, ViewFocusedDetails},
+    {IDM_HIDE_SHOW, ToggleMainWindow},
+    {IDM_EXIT, Exit},
+    {IDM_OPTIONS, ShowOptions},
+    {IDM_ADD_USER, OpenFindAdd},
+    {IDM_ABOUT, ShowAbout},
+    {IDM_WEBSITE, OpenHomePage},
+    {IDM_SEND_MESSAGE, SendMessageToFocused},
+    {IDM_USER_DETAILS, ViewFocusedDetails},
     {IDM_DELETE_USER, DeleteFocused},
 };
 

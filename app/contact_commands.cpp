@@ -75,7 +75,9 @@ void ShowReceivedTexts(uint32_t uin, const char* const* texts, size_t count) {
   if (window) AppendReceivedTexts(window, texts, count);
 }
 
-void NoticeAddedYou(HWND mainWindow, uint32_t uin) { QueueNotice(mainWindow, ShowAddedYou, &uin, sizeof uin); }
+void NoticeAddedYou(HWND mainWindow, uint32_t uin) {
+  QueueNotice(mainWindow, ShowAddedYou, &uin, sizeof uin);
+}
 
 void AddPendingContact(uint32_t uin, const char* stored, const char* shown) {
   if (FindRowByUin(uin) >= 0) return;  // added some other way since the window asked

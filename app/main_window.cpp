@@ -66,7 +66,6 @@ void Create(HWND window) {
   g_windows.statusFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "MS Sans Serif");
   SendMessageA(g_windows.statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(g_windows.statusFont), 0);
 
-
   // In resource-id order, so a row's image index is its icon's id - 16.
   g_windows.contactImages = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 5, 5);
   for (int id = IDI_TOVI_INVISIBLE; id <= IDI_TOVI_NA; ++id) {
@@ -139,8 +138,7 @@ LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
     case NM_DBLCLK:
       // Only a double click on a row opens its conversation; empty space is no contact.
-      if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0)
-        SendMessageToFocused(window);
+      if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0) SendMessageToFocused(window);
       return 0;
     case NM_RCLICK: TrackAtCursor(window, g_windows.contactMenu, 0, false); return 0;
     // Both forms: the picture's fields stand at the same places in each.
@@ -194,7 +192,8 @@ void ShutDownMainWindow() {
     if (*menu) DestroyMenu(*menu);
     *menu = nullptr;
   }
-  g_windows.trayMenu = g_windows.contactMenu = g_windows.messageEditMenu = g_windows.historyCopyMenu = nullptr;
+  g_windows.trayMenu = g_windows.contactMenu = g_windows.messageEditMenu = g_windows.historyCopyMenu =
+      nullptr;
   SetSessionEventWindow(nullptr);
   RemoveTrayIcon();
   if (g_windows.statusFont) DeleteObject(g_windows.statusFont);

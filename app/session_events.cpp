@@ -21,7 +21,9 @@ bool KeptWhenStale(EventKind kind) {
   return kind == EventKind::kText || kind == EventKind::kTextWritten || kind == EventKind::kTextNotSent;
 }
 
-bool IsListChange(EventKind kind) { return kind == EventKind::kRosterContact || kind == EventKind::kPresence; }
+bool IsListChange(EventKind kind) {
+  return kind == EventKind::kRosterContact || kind == EventKind::kPresence;
+}
 
 void ApplyListChanges(const SessionEvent* events) {
   bool begun = false;
@@ -59,10 +61,14 @@ void Handle(HWND mainWindow, const SessionEvent& e) {
   switch (e.kind) {
     case EventKind::kAuthRequest: OpenAuthRequestWindow(e.Data()); break;
     case EventKind::kAuthReply: OpenAuthReplyWindow(e.Data()); break;
-    case EventKind::kAuthRequestMessage: QueueNotice(mainWindow, ShowAuthRequestNotice, e.Data(), e.size); break;
+    case EventKind::kAuthRequestMessage:
+      QueueNotice(mainWindow, ShowAuthRequestNotice, e.Data(), e.size);
+      break;
     case EventKind::kSignedOn: OnSessionSignedOn(mainWindow, uint16_t(e.value)); break;
     case EventKind::kDetails: FillDetails(e.Text(0), e.Text(1), e.Text(2), e.Text(3)); break;
-    case EventKind::kSearchResult: AddSearchResultRow(e.uin, e.Text(0), e.Text(1), e.Text(2), e.Text(3)); break;
+    case EventKind::kSearchResult:
+      AddSearchResultRow(e.uin, e.Text(0), e.Text(1), e.Text(2), e.Text(3));
+      break;
     case EventKind::kNoUsersFound: TellNoUsersFound(); break;
     case EventKind::kAddedYou: NoticeAddedYou(mainWindow, e.uin); break;
     case EventKind::kPendingContact: AddPendingContact(e.uin, e.Text(0), e.Text(1)); break;

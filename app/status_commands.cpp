@@ -82,7 +82,9 @@ void ShowOffline(HWND mainWindow) {
   SetStatus(Status::kOffline);
 }
 
-void ShowErrorNotice(HWND owner, const void* text, size_t) { ShowErrorBox(owner, static_cast<const char*>(text)); }
+void ShowErrorNotice(HWND owner, const void* text, size_t) {
+  ShowErrorBox(owner, static_cast<const char*>(text));
+}
 
 void ShowSignedOffNotice(HWND owner, const void*, size_t) {
   MessageBoxA(owner, "You were signed off: this Uin signed on from another place.", "Tovi", MB_OK);

@@ -122,7 +122,8 @@ void OpenReply(HWND window, const uint8_t* frame) {
   const AuthNotice notice = ReadAuthReply(frame);
   uint32_t uin;
   ShowRequester(window, notice, &uin);
-  SetDlgItemTextA(window, IDC_AUTH_RESULT, notice.granted ? "Authorization granted." : "Authorization denied.");
+  SetDlgItemTextA(window, IDC_AUTH_RESULT,
+                  notice.granted ? "Authorization granted." : "Authorization denied.");
   ShowReason(window, notice.reason, notice.reasonLength);
   FlashWindow(window, TRUE);
   AddModelessWindow(window);

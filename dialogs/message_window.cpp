@@ -54,8 +54,10 @@ struct Slot {
 };
 Growable<Slot, 8> g_conversations;
 
+// The record is the window's user data; the dialog's own value holds the partner's Uin, as
+// the program has always kept it there for whoever looks at its windows.
 Conversation* RecordOf(HWND window) {
-  return reinterpret_cast<Conversation*>(GetWindowLongPtrA(window, DWLP_USER));
+  return reinterpret_cast<Conversation*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
 uint32_t BoundUin(HWND window) {
@@ -64,7 +66,8 @@ uint32_t BoundUin(HWND window) {
 }
 
 void Register(HWND window, uint32_t uin) {
-  SetWindowLongPtrA(window, DWLP_USER, LONG_PTR(new Conversation(uin)));
+  SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(new Conversation(uin)));
+  SetWindowLongPtrA(window, DWLP_USER, LONG_PTR(uin));
   g_conversations.Add({uin, window});
   AddModelessWindow(window);
 }
@@ -78,7 +81,7 @@ void Unregister(HWND window) {
     break;
   }
   delete RecordOf(window);
-  SetWindowLongPtrA(window, DWLP_USER, 0);
+  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
 }
 
 // The row's text when the partner has a row, looked up each time so a renamed or newly added

@@ -177,7 +177,8 @@ class SocketSink final : public FrameSink {
     if (q.written == q.used) q.lastProgress = GetTickCount();
     CopyMemory(q.bytes + q.used, frames, size);
     // Stamped as they are queued, under the lock: the numbers reach the wire in order.
-    for (size_t at = 0; at < size; at += FlapFrameSize(q.bytes + q.used + at)) StampSequence(q.bytes + q.used + at);
+    for (size_t at = 0; at < size; at += FlapFrameSize(q.bytes + q.used + at))
+      StampSequence(q.bytes + q.used + at);
     q.used += size;
     q.takenTotal += size;
     q.lastTaken = GetTickCount();
@@ -208,16 +209,9 @@ bool StartSession(SessionDispatch dispatch) {
   if (g_current) return false;  // one signing on already: a second would share its state
   HANDLE stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (!stopEvent) return false;
-  auto* run = new SessionRun{dispatch,
-                             ++g_number,
-                             stopEvent,
-                             INVALID_SOCKET,
-                             false,
-                             2,
-                             kEndDropped,
-                             0,
-                             WSA_INVALID_EVENT,
-                             kLongestKeepAliveSeconds * 1000};
+  auto* run =
+      new SessionRun{dispatch, ++g_number,  stopEvent, INVALID_SOCKET,    false,
+                     2,        kEndDropped, 0,         WSA_INVALID_EVENT, kLongestKeepAliveSeconds * 1000};
   InterlockedIncrement(&g_threadsAlive);
   HANDLE thread = CreateThread(nullptr, 0, SessionThread, run, 0, nullptr);
   if (!thread) {

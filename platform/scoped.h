@@ -40,7 +40,8 @@ class ScopedKey {
 template <class T>
 class ScopedHeapBlock {
  public:
-  explicit ScopedHeapBlock(size_t size) : block_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1))) {
+  explicit ScopedHeapBlock(size_t size)
+      : block_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1))) {
     if (!block_) __builtin_trap();
   }
   ~ScopedHeapBlock() {

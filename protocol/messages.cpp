@@ -1,7 +1,6 @@
 // Received messages, online and offline: the text for the conversation window, or an
 // authorization request for the Authorization Request dialog.
 #include <cstring>
-#include <new>
 
 #include "protocol/field_text.h"
 #include "protocol/senders.h"
@@ -85,8 +84,7 @@ void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* t
   if (reasonLength > kMostReason) reasonLength = kMostReason;
 
   const size_t capacity = kSyntheticOverhead + reasonLength;
-  uint8_t* image = new (std::nothrow) uint8_t[capacity];
-  if (!image) return;
+  uint8_t* image = new uint8_t[capacity];
   FrameWriter w(image, capacity);
   w.StartSnac(kFamilySsi, kSsiAuthRequestSend, 0x00010018);
   w.U8(uint8_t(digitCount));

@@ -17,6 +17,7 @@ from people import CARL, ME, ME_NICK, ME_PASSWORD, account
 RELAY_HOST = "127.0.0.2"
 LOGIN_ERROR = "Login error encountered. Check that both your uin and password are correct."
 NO_ANSWER = "The server did not answer."
+SESSION_ENDED = "The server ended the connection before the sign-on completed."
 # The silence an attempt waits out, and room for it.
 ANSWER_LIMIT = 30
 # The first automatic attempt comes 5 s after a drop.
@@ -319,7 +320,12 @@ class DropTest(harness.TestCase):
             t.click_button(box["hwnd"], "OK")
             t.wait_gone(box["hwnd"], what="the box to close")
         elif outcome == OFFLINE:
+            # The user's own attempt, ended by the session server before its sign-on: told.
+            box = t.wait_message_box(ERROR_TITLE)
+            self.assertEqual(box["message"], SESSION_ENDED)
             self.closed_by_tovi("session", session_before)
+            t.click_button(box["hwnd"], "OK")
+            t.wait_gone(box["hwnd"], what="the box to close")
         elif outcome == RECONNECTS:
             # The dropped session was signed on: a new one follows by itself, nothing clicked.
             relay = self.relays["session"]

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_window.h"
@@ -27,6 +30,7 @@
 #include "tests/win32/box_watcher.h"
 #include "tests/win32/session_blocks.h"
 #include "tests/win32/thread_pump.h"
+#include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "ui/tray_icon.h"
 #include "ui/window_state.h"
@@ -227,8 +231,8 @@ TEST_F(SessionFrontendTest, APendingAdditionAddsTheContactUnlessItIsListedByThen
   g_protocol.RosterGroupId[0] = 0x00;
   g_protocol.RosterGroupId[1] = 0x05;
   auto reply = [](const char* nickname) {
-    return MetaReply(0x07DA,
-                     Bytes().Le16(0x0104).U8(0x0A).DirString(nickname).DirString("").DirString("").DirString(""));
+    return MetaReply(
+        0x07DA, Bytes().Le16(0x0104).U8(0x0A).DirString(nickname).DirString("").DirString("").DirString(""));
   };
   g_protocol.ShortInfoTarget = 10;
   SessionRun listed;
@@ -414,6 +418,103 @@ TEST_F(SessionFrontendTest, BoxesAndTheRequestDialogOpenWithoutHoldingTheSession
   EXPECT_EQ(notices.Owners(), std::vector<HWND>{g_windows.mainWindow});
   EXPECT_EQ(requests.Owners(), std::vector<HWND>{g_windows.mainWindow});
   DestroyWindow(findAdd);
+}
+
+// Counts this process's visible boxes titled "Tovi" while they come, the most open at one
+// time, and closes each in turn as a user would, keeping their texts in order.
+class NoticeCounter {
+ public:
+  NoticeCounter() : thread_([this] { Watch(); }) {}
+  ~NoticeCounter() {
+    stop_ = true;
+    thread_.join();
+  }
+  int MostOpen() const { return most_; }
+  std::vector<std::string> Texts() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return texts_;
+  }
+
+ private:
+  struct Found {
+    std::vector<HWND> boxes;
+  };
+  static BOOL CALLBACK Visit(HWND w, LPARAM p) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    char cls[16] = {}, caption[16] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(w, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption), SMTO_BLOCK, 200,
+                        &ignored);
+    if (process == GetCurrentProcessId() && IsWindowVisible(w) && !strcmp(cls, "#32770") &&
+        !strcmp(caption, "Tovi"))
+      reinterpret_cast<Found*>(p)->boxes.push_back(w);
+    return TRUE;
+  }
+  void Watch() {
+    while (!stop_) {
+      Found found;
+      EnumWindows(Visit, reinterpret_cast<LPARAM>(&found));
+      if (int(found.boxes.size()) > most_) most_ = int(found.boxes.size());
+      if (!found.boxes.empty()) {
+        HWND box = found.boxes[0];
+        char text[256] = {};
+        DWORD_PTR ignored;
+        for (int i = 0; i < 50 && !text[0]; ++i) {
+          SendMessageTimeoutA(GetDlgItem(box, 0xFFFF), WM_GETTEXT, sizeof text,
+                              reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 200, &ignored);
+          if (!text[0]) Sleep(10);
+        }
+        {
+          std::lock_guard<std::mutex> l(mutex_);
+          texts_.push_back(text);
+        }
+        Sleep(30);  // long enough for a box opened inside this one's loop to show
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(5);
+      }
+      Sleep(5);
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<int> most_{0};
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+  std::thread thread_;
+};
+
+// A burst of notices in one block shows one box at a time, the next when the last is closed;
+// a notice like one already waiting comes once, and past kMostWaitingNotices waiting the rest
+// are dropped with one box saying how many. (They used to open inside each other's modal
+// loops: 20 at once, and some hundreds froze the program.)
+TEST_F(SessionFrontendTest, NoticesShowOneAtATimeAndABurstIsBounded) {
+  ASSERT_TRUE(g_windows.mainWindow);
+  SessionRun run;
+  run.blocks.emplace_back();
+  for (int i = 0; i < 20; ++i) {
+    run.blocks[0].frames.push_back(Snac(0x0013, 0x001C, Bytes().ByteCounted(std::to_string(70000 + i))));
+    if (i == 0)  // the same notice again while it waits
+      for (int again = 0; again < 3; ++again) run.blocks[0].frames.push_back(run.blocks[0].frames[0]);
+  }
+  NoticeCounter counter;
+  RunOnSessionThread(run);
+  const size_t shown = kMostWaitingNotices + 1;
+  for (int i = 0; i < 1000 && counter.Texts().size() < shown; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpUntilEnded(nullptr);
+  }
+  for (int i = 0; i < 30; ++i) {  // time for a box too many to show itself
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpUntilEnded(nullptr);
+  }
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < kMostWaitingNotices; ++i)
+    expected.push_back(std::to_string(70000 + i) + " added you to his/her contact list.");
+  expected.push_back("12 more notices came while these were open and were not shown.");
+  EXPECT_EQ(counter.Texts(), expected);
+  EXPECT_EQ(counter.MostOpen(), 1);
+  EXPECT_EQ(NoticesWaiting(), 0u);
 }
 
 }  // namespace

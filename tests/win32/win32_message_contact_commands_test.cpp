@@ -185,6 +185,25 @@ TEST_F(ContactCommandTest, DeleteUserLosingTheConnectionKeepsTheRow) {
   }
 }
 
+// The session ends while the question is open (the list empties as the drop is taken): the
+// answer OK is told that nothing was deleted, rather than doing nothing without a word.
+TEST_F(ContactCommandTest, DeleteUserConfirmedAsTheSessionDropsSaysItWasNotDeleted) {
+  ASSERT_TRUE(AddContactRow("Eve", 1, kNoIds));
+  Focus(1);
+  DialogAnswerer boxes(IDOK);
+  boxes.whileOpen = [](const std::string& text) {
+    if (text != kConfirm) return;
+    g_connected = false;
+    ClearContactList();
+  };
+  Command(IDM_DELETE_USER);
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[0].text, kConfirm);
+  EXPECT_EQ(boxes.seen[1].title, "Tovi - Error");
+  EXPECT_EQ(boxes.seen[1].text, kNotDeleted);
+  EXPECT_TRUE(g_recorder.frames.empty());
+}
+
 // The server holds the list open for an edit that began, so the edit is ended even when the
 // deletion between did not go out.
 TEST_F(ContactCommandTest, DeleteUserWhoseDeletionFailsStillEndsTheEdit) {

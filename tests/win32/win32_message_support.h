@@ -142,6 +142,8 @@ class DialogAnswerer {
     current_ = nullptr;
   }
   std::vector<Seen> seen;
+  // Runs as a box is answered, with its text: what happens meanwhile, while the box is open.
+  std::function<void(const std::string& text)> whileOpen;
 
  private:
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
@@ -154,6 +156,7 @@ class DialogAnswerer {
     const std::string title = WindowText(window);
     if (title == "Tovi" || title == "Tovi - Error") {
       seen.push_back({title, BoxText(window)});
+      if (whileOpen) whileOpen(seen.back().text);
       PostMessageA(window, WM_COMMAND, WPARAM(button_), 0);
     } else if (inspect_ && GetWindow(window, GW_OWNER) == g_windows.mainWindow) {
       seen.push_back({title, ""});

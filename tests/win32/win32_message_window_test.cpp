@@ -599,3 +599,28 @@ TEST_F(MessageWindowTest, ConversationsAreFoundByTheirPartnersUin) {
   DestroyWindow(a);
   EXPECT_EQ(FindConversation(111), nullptr);
 }
+
+// What became of a text the window handed over: written, nothing more is said; never sent (the
+// session ended before its bytes were written), the history says which text did not go.
+TEST_F(MessageWindowTest, ATextTheConnectionNeverWroteIsNamedInTheHistory) {
+  SetNickname("Me");
+  HWND window = NewMessageWindow(4343);
+  for (const char* text : {"this one went", "this one did not\r\nsecond line"}) {
+    SetInput(window, text);
+    ClickSend(window);
+  }
+  ASSERT_EQ(g_recorder.receipts.size(), 2u);
+  EXPECT_EQ(g_recorder.receipts[0].conversation, 4343u);
+  auto tell = [](EventKind kind, const SendReceipt& receipt) {
+    EventChain events;
+    events.Add(kind, 0, receipt.conversation, receipt.entry);
+    QueueSessionEvents(events);
+    Pump();
+  };
+  tell(EventKind::kTextWritten, g_recorder.receipts[0]);
+  tell(EventKind::kTextNotSent, g_recorder.receipts[0]);  // answered already: nothing
+  tell(EventKind::kTextNotSent, g_recorder.receipts[1]);
+  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY),
+            "Me:\r\nthis one went\r\nMe:\r\nthis one did not\r\nsecond line\r\n"
+            "Not sent, the connection ended first: \"this one did not...\"\r\n");
+}

@@ -202,8 +202,8 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
 
 TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
   // Every status in every status menu, each offered, with the same labels as the menu bar's.
-  const std::vector<std::string> status = {"&Online 40004", "&Free For Chat 40009", "&Away 40005",
-                                           "&NA 40006",     "Occu&pied 40007",      "&DND 40008",
+  const std::vector<std::string> status = {"&Online 40004",    "&Free For Chat 40009", "&Away 40005",
+                                           "&NA 40006",        "Occu&pied 40007",      "&DND 40008",
                                            "&Invisible 40010", "Of&fline 40002"};
   std::vector<std::string> tray = {"My Status >"};
   for (const auto& line : status) tray.push_back("  " + line);
@@ -220,12 +220,12 @@ TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
 }
 
 TEST_F(MainWindowTest, MenuBarIsTheProgramsResource) {
-  EXPECT_EQ(
-      Describe(GetMenu(window_)),
-      (std::vector<std::string>{"&Menu >", "  &Add User 40011 grayed", "  -", "  &Options 40001", "  &Help >",
-                                "    &About 40012", "    &Website 40016", "  -", "  Exit 40003", "&Status >",
-                                "  &Online 40004", "  &Free For Chat 40009", "  &Away 40005", "  &NA 40006",
-                                "  Occu&pied 40007", "  &DND 40008", "  &Invisible 40010", "  Of&fline 40002"}));
+  EXPECT_EQ(Describe(GetMenu(window_)),
+            (std::vector<std::string>{
+                "&Menu >", "  &Add User 40011 grayed", "  -", "  &Options 40001", "  &Help >",
+                "    &About 40012", "    &Website 40016", "  -", "  Exit 40003", "&Status >",
+                "  &Online 40004", "  &Free For Chat 40009", "  &Away 40005", "  &NA 40006",
+                "  Occu&pied 40007", "  &DND 40008", "  &Invisible 40010", "  Of&fline 40002"}));
 }
 
 TEST_F(MainWindowTest, ListIsOnePixelNarrowerAndTheStripTwentyHigh) {

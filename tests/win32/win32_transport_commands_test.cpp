@@ -283,7 +283,28 @@ struct Servers {
     closesocket(live);
     live = INVALID_SOCKET;
   }
+  // Logs the client in, takes its sign-on frame, then ends the session connection with `end`
+  // (a plain close when null).
+  void EndBeforeSignOn(void (*end)(SOCKET)) {
+    Seen seen;
+    SOCKET c = login.Accept();
+    if (c == INVALID_SOCKET) return;
+    ServeLogin(c, LoginReply(session.Port()), seen);
+    SOCKET s = session.Accept();
+    if (s == INVALID_SOCKET) return;
+    GreetSession(s, seen);
+    if (end)
+      end(s);
+    else
+      closesocket(s);
+  }
 };
+
+void Reset(SOCKET s) {
+  linger now = {1, 0};  // a zero linger time makes the close a reset
+  setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
+  closesocket(s);
+}
 
 // The box watcher for both titles the program uses.
 struct Boxes {
@@ -310,7 +331,7 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   Command(IDM_ONLINE);
   ASSERT_TRUE(servers.SignOn());
   EXPECT_EQ(servers.announced, 0x0000);
-  EXPECT_EQ(TrayTip(), "Tovi");
+  EXPECT_EQ(TrayTip(), "Tovi - Online");
   Command(IDM_AWAY);
   ASSERT_EQ(StatusLine(), "AWAY");
 
@@ -344,7 +365,7 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   EXPECT_EQ(servers.announced, 0x0100) << "signed on in the chosen status, never online in between";
   EXPECT_EQ(CurrentStatus(), Status::kInvisible);
   EXPECT_EQ(StatusLine(), "INVISIBLE");
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi"; })) << TrayTip();
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - Invisible"; })) << TrayTip();
 
   // A second drop starts again at 5 s; Offline during the wait stops the reconnection.
   servers.Drop();
@@ -358,6 +379,8 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   EXPECT_TRUE(boxes.notices.Texts().empty());
 }
 
+// Refused for good, the reconnection stops, and says so once (the password may have been
+// changed elsewhere: the user could not tell otherwise why Tovi stays offline).
 TEST(Reconnection, StopsAtARefusedPasswordOrASecondLoginElsewhere) {
   for (bool elsewhere : {false, true}) {
     Offline offline;
@@ -377,13 +400,88 @@ TEST(Reconnection, StopsAtARefusedPasswordOrASecondLoginElsewhere) {
       std::thread refuse([&] { servers.Refuse(Refusal(0x0005)); });
       EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi"; })) << TrayTip();
       refuse.join();
+      EXPECT_TRUE(PumpUntil([&] { return !boxes.errors.Texts().empty(); }));
+      EXPECT_EQ(boxes.errors.Texts(),
+                std::vector<std::string>{"Login error encountered. Check that both your "
+                                         "uin and password are correct."});
       EXPECT_TRUE(boxes.notices.Texts().empty());
     }
     EXPECT_EQ(StatusLine(), "OFFLINE");
     EXPECT_EQ(TrayTip(), "Tovi");
     EXPECT_TRUE(NoAttemptWithin(6500)) << elsewhere;
-    EXPECT_TRUE(boxes.errors.Texts().empty()) << "an automatic attempt showed a box";
+    EXPECT_EQ(boxes.errors.Texts().size(), elsewhere ? 0u : 1u) << "told once";
   }
+}
+
+// A status chosen while an attempt is under way is the one its sign-on announces, and makes
+// the attempt the user's own. (It was dropped: an Invisible user chosen during a reconnection
+// signed on as Online, seen by every contact.)
+TEST(Reconnection, AStatusChosenWhileAnAttemptIsUnderWayIsTheOneAnnounced) {
+  Offline offline;
+  Boxes boxes;
+  Servers servers;
+  Command(IDM_ONLINE);
+  Command(IDM_INVISIBLE);  // the login server has not answered yet
+  ASSERT_TRUE(servers.SignOn());
+  EXPECT_EQ(servers.announced, 0x0100);
+  EXPECT_EQ(StatusLine(), "INVISIBLE");
+
+  // During an attempt of the reconnection's timer.
+  servers.Drop();
+  ASSERT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+  for (int i = 0; i < 8 && !SessionCurrent(); ++i) PumpUntil([] { return SessionCurrent(); });
+  ASSERT_TRUE(SessionCurrent()) << "the timer's attempt did not start";
+  Command(IDM_DND);
+  ASSERT_TRUE(servers.SignOn());
+  EXPECT_EQ(servers.announced, 0x0013);
+  EXPECT_EQ(StatusLine(), "DND");
+
+  // The attempt is the user's own now: its failure is told.
+  servers.Drop();
+  ASSERT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+  for (int i = 0; i < 8 && !SessionCurrent(); ++i) PumpUntil([] { return SessionCurrent(); });
+  ASSERT_TRUE(SessionCurrent());
+  Command(IDM_AWAY);
+  std::thread refuse([&] { servers.Refuse(Refusal(0x0011)); });
+  EXPECT_TRUE(PumpUntil([&] { return !boxes.errors.Texts().empty(); }));
+  refuse.join();
+  EXPECT_EQ(boxes.errors.Texts(),
+            std::vector<std::string>{
+                "Login error encountered. Check that both your uin and password are correct."});
+  Command(IDM_OFFLINE);
+}
+
+// Offline wins: handled after a drop but before the window took the drop's event, it still
+// ends everything, and no reconnection follows.
+TEST(Reconnection, OfflineJustAfterADropIsNotUndoneByTheDrop) {
+  Offline offline;
+  Servers servers;
+  Command(IDM_ONLINE);
+  ASSERT_TRUE(servers.SignOn());
+  servers.Drop();
+  // The session thread sees the drop and ends; the window has not looked at its events yet.
+  for (int i = 0; i < 2000 && (SessionThreadsAlive() != 0 || SessionCurrent()); ++i) Sleep(10);
+  ASSERT_EQ(SessionThreadsAlive(), 0);
+  Command(IDM_OFFLINE);
+  PumpPending();
+  EXPECT_EQ(StatusLine(), "OFFLINE");
+  EXPECT_EQ(TrayTip(), "Tovi");
+  EXPECT_TRUE(NoAttemptWithin(6500)) << "reconnected after Offline";
+}
+
+// A server that drops every session right after its sign-on (a kicked or broken account) is
+// asked less and less often: such a session counts as a failed attempt.
+TEST(Reconnection, SessionsThatDropRightAfterSignOnBackOff) {
+  Offline offline;
+  Servers servers;
+  Command(IDM_ONLINE);
+  ASSERT_TRUE(servers.SignOn());
+  servers.Drop();
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+  ASSERT_TRUE(servers.SignOn());  // the timer's attempt signs on
+  servers.Drop();
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 10 s"; })) << TrayTip();
+  Command(IDM_OFFLINE);
 }
 
 // The user's own attempt that fails says why, in the box of that failure.
@@ -413,6 +511,20 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
        "Login error encountered. Check that both your uin and password are correct.", false},
       {"rate limit", nullptr, [](Servers& s) { s.Refuse(Refusal(0x001D)); },
        "The server refused the login for now (too many attempts). Try again in a few minutes.", false},
+      // The session server ends the connection after the login, before the sign-on completes:
+      // closed, reset, or a goodbye for another reason than a second login.
+      {"session closed before sign-on", nullptr, [](Servers& s) { s.EndBeforeSignOn(nullptr); },
+       "The server ended the connection before the sign-on completed.", false},
+      {"session reset before sign-on", nullptr, [](Servers& s) { s.EndBeforeSignOn(Reset); },
+       "The server ended the connection before the sign-on completed.", false},
+      {"goodbye before sign-on", nullptr,
+       [](Servers& s) {
+         s.EndBeforeSignOn([](SOCKET c) {
+           SendBytes(c, Goodbye(0x0002));
+           closesocket(c);
+         });
+       },
+       "The server ended the connection before the sign-on completed.", false},
   };
   for (const auto& c : cases) {
     Offline offline;
