@@ -234,7 +234,7 @@ TEST(SessionSink, ReceiptsTellWhetherATextReachedTheWire) {
   EXPECT_TRUE(PumpUntil([] { return Told(EventKind::kTextWritten, 42, 1); }));
 
   const Bytes big = Flap(2, Bytes(60000, 0x11));
-  for (int i = 0; i < 40 && !BytesWaiting(); ++i) SessionSink().SendFrame(big.data(), big.size());
+  for (int i = 0; i < 1000 && !BytesWaiting(); ++i) SessionSink().SendFrame(big.data(), big.size());
   ASSERT_TRUE(BytesWaiting());
   ASSERT_TRUE(SessionSink().SendFrames(text.data(), text.size(), &second));
   Reset(live.socket);

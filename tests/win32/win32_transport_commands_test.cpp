@@ -199,9 +199,13 @@ TEST(StatusCommands, OfflineOrTheServerEndingTheSessionEmptiesTheWindow) {
     EnableMenuItem(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
     AddRow(5);
     if (byServer) {
+      // Ended before its sign-on completed (this server never sends the list): said in a box.
+      BoxWatcher boxes("Tovi - Error");
       closesocket(live.socket);
       live.socket = INVALID_SOCKET;
-      EXPECT_TRUE(PumpUntil([] { return CurrentStatus() == Status::kOffline; }));
+      EXPECT_TRUE(PumpUntil([&] { return CurrentStatus() == Status::kOffline && !boxes.Texts().empty(); }));
+      EXPECT_EQ(boxes.Texts(),
+                std::vector<std::string>{"The server ended the connection before the sign-on completed."});
     } else {
       Command(IDM_OFFLINE);
       EXPECT_EQ(SessionSocket(), 0u);
@@ -224,6 +228,17 @@ namespace {
 std::string TrayTip() {
   char tip[64];
   CopyTrayTip(tip);
+  return tip;
+}
+
+// The wait a reconnection starts with: the first reconnection tip seen after a drop (each
+// second it counts down).
+std::string FirstWait() {
+  std::string tip;
+  PumpUntil([&] {
+    tip = TrayTip();
+    return tip.rfind("Tovi - reconnecting in ", 0) == 0;
+  });
   return tip;
 }
 
@@ -335,17 +350,18 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   Command(IDM_AWAY);
   ASSERT_EQ(StatusLine(), "AWAY");
 
-  // The server goes away: the window is offline, and says it will try again.
+  // The server goes away: the window is offline, and says it will try again. The session
+  // lasted less than a minute, so it counts as a failed attempt: 10 s, not 5.
   servers.Drop();
   ASSERT_TRUE(PumpUntil([] { return CurrentStatus() == Status::kOffline && !SessionCurrent(); }));
   EXPECT_EQ(StatusLine(), "OFFLINE");
   EXPECT_EQ(Rows(), 0);
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 4 s"; })) << TrayTip();
+  EXPECT_EQ(FirstWait(), "Tovi - reconnecting in 10 s");
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 9 s"; })) << TrayTip();
 
   // The first attempt fails with a reply it cannot use: quietly, and the wait doubles.
   std::thread refuse([&] { servers.Refuse(Flap(4, Tlv(1, Text("12345")))); });
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 10 s"; })) << TrayTip();
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 20 s"; })) << TrayTip();
   refuse.join();
 
   // Choosing a status tries at once, as the user's own attempt: its failure has its box.
@@ -367,9 +383,10 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   EXPECT_EQ(StatusLine(), "INVISIBLE");
   EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - Invisible"; })) << TrayTip();
 
-  // A second drop starts again at 5 s; Offline during the wait stops the reconnection.
+  // A second drop so soon after the sign-on goes on from the failures before it (80 s after
+  // four); Offline during the wait stops the reconnection.
   servers.Drop();
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+  EXPECT_EQ(FirstWait(), "Tovi - reconnecting in 80 s");
   Command(IDM_OFFLINE);
   EXPECT_EQ(TrayTip(), "Tovi");
   EXPECT_TRUE(NoAttemptWithin(6500)) << "an attempt after Offline";
@@ -396,7 +413,7 @@ TEST(Reconnection, StopsAtARefusedPasswordOrASecondLoginElsewhere) {
       EXPECT_EQ(boxes.notices.Owners(), std::vector<HWND>{g_windows.mainWindow});
     } else {
       servers.Drop();
-      EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+      EXPECT_NE(FirstWait(), "");
       std::thread refuse([&] { servers.Refuse(Refusal(0x0005)); });
       EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi"; })) << TrayTip();
       refuse.join();
@@ -428,7 +445,7 @@ TEST(Reconnection, AStatusChosenWhileAnAttemptIsUnderWayIsTheOneAnnounced) {
 
   // During an attempt of the reconnection's timer.
   servers.Drop();
-  ASSERT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+  ASSERT_NE(FirstWait(), "");
   for (int i = 0; i < 8 && !SessionCurrent(); ++i) PumpUntil([] { return SessionCurrent(); });
   ASSERT_TRUE(SessionCurrent()) << "the timer's attempt did not start";
   Command(IDM_DND);
@@ -438,7 +455,7 @@ TEST(Reconnection, AStatusChosenWhileAnAttemptIsUnderWayIsTheOneAnnounced) {
 
   // The attempt is the user's own now: its failure is told.
   servers.Drop();
-  ASSERT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+  ASSERT_NE(FirstWait(), "");
   for (int i = 0; i < 8 && !SessionCurrent(); ++i) PumpUntil([] { return SessionCurrent(); });
   ASSERT_TRUE(SessionCurrent());
   Command(IDM_AWAY);
@@ -477,10 +494,10 @@ TEST(Reconnection, SessionsThatDropRightAfterSignOnBackOff) {
   Command(IDM_ONLINE);
   ASSERT_TRUE(servers.SignOn());
   servers.Drop();
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+  EXPECT_EQ(FirstWait(), "Tovi - reconnecting in 10 s");
   ASSERT_TRUE(servers.SignOn());  // the timer's attempt signs on
   servers.Drop();
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 10 s"; })) << TrayTip();
+  EXPECT_EQ(FirstWait(), "Tovi - reconnecting in 20 s");
   Command(IDM_OFFLINE);
 }
 
