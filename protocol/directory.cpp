@@ -121,11 +121,6 @@ void SearchResult(ProtocolContext& context, FrameReader frame) {
   context.frontend.AddSearchResult(uin, shown.nickname, shown.first, shown.last, shown.email);
 }
 
-void Append(char* out, size_t cap, size_t* used, const char* text) {
-  for (; *text && *used + 1 < cap; ++text) out[(*used)++] = *text;
-  out[*used] = 0;
-}
-
 }  // namespace
 
 void MetaInformationReply(ProtocolContext& context, FrameReader frame) {
@@ -152,8 +147,8 @@ void AddedYouNotice(ProtocolContext& context, FrameReader frame) {
   if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
   char text[sizeof uinText + 40];
   size_t used = 0;
-  Append(text, sizeof text, &used, uinText);
-  Append(text, sizeof text, &used, " added you to his/her contact list.");
+  AppendText(text, sizeof text, &used, uinText);
+  AppendText(text, sizeof text, &used, " added you to his/her contact list.");
   context.frontend.ShowNotice(text);
   // The notice is acknowledged with an empty list edit.
   ListEdit(context.sink).End();

@@ -55,6 +55,16 @@ class Growable {
     return true;
   }
 
+  // Holds `count` items: fewer by letting the last ones go, more by adding items whose values
+  // are unset. false (and nothing changed) when there is no memory for them.
+  bool Resize(size_t count) {
+    if (!Reserve(count)) return false;
+    count_ = count;
+    return true;
+  }
+  // No items, the room kept for the next ones.
+  void Clear() { count_ = 0; }
+
   // Gives the memory back: no items and no room.
   void Free() {
     delete[] items_;
