@@ -20,6 +20,7 @@ constexpr size_t kFlapLengthOffset = 4;
 constexpr size_t kSnacFamilyOffset = 6;
 constexpr size_t kSnacSubtypeOffset = 8;
 constexpr size_t kSnacFlagsOffset = 10;
+constexpr size_t kSnacRequestIdOffset = 12;
 // Top bit of the SNAC flags: the data starts with a length-counted block to skip.
 constexpr uint16_t kSnacFlagOptionalBlock = 0x8000;
 
@@ -38,7 +39,9 @@ constexpr uint16_t kIcbmIncomingMessage = 0x0007;
 
 constexpr uint16_t kFamilySsi = 0x0013;
 constexpr uint16_t kSsiRoster = 0x0006;
+constexpr uint16_t kSsiModifyItem = 0x0009;
 constexpr uint16_t kSsiDeleteItem = 0x000A;
+constexpr uint16_t kSsiEditAck = 0x000E;
 constexpr uint16_t kSsiFutureAuthGrant = 0x0014;
 constexpr uint16_t kSsiAuthRequestSend = 0x0018;
 constexpr uint16_t kSsiAuthRequest = 0x0019;

@@ -2,12 +2,18 @@
 // Plain #defines, because the resource compiler reads this file too.
 #pragma once
 
-// Icons; the contact image list holds them in this order, so image index = id - 16.
-#define IDI_TOVI_INVISIBLE 16  // blue flower; also the window-class icon
-#define IDI_TOVI_ONLINE 17     // green flower
-#define IDI_TOVI_OFFLINE 18    // red flower
-#define IDI_TOVI_AWAY 19       // green flower, "..." badge
-#define IDI_TOVI_NA 20         // green flower, "NA" badge
+// Icons; the contact image list holds them in this order, from the first to the last, so
+// image index = id - 16 (the ContactImage values and those of protocol/status_picture.h).
+#define IDI_TOVI_INVISIBLE 16      // blue flower; also the window-class icon
+#define IDI_TOVI_ONLINE 17         // green flower
+#define IDI_TOVI_OFFLINE 18        // red flower
+#define IDI_TOVI_AWAY 19           // green flower, "..." badge
+#define IDI_TOVI_NA 20             // green flower, "NA" badge
+#define IDI_TOVI_DND 21            // green flower, red no-entry badge
+#define IDI_TOVI_OCCUPIED 22       // green flower, amber hourglass badge
+#define IDI_TOVI_FREE_FOR_CHAT 23  // green flower, smiling badge
+#define IDI_TOVI_FIRST_CONTACT_IMAGE IDI_TOVI_INVISIBLE
+#define IDI_TOVI_LAST_CONTACT_IMAGE IDI_TOVI_FREE_FOR_CHAT
 
 // The main menu bar, and the popup menus (one menu resource, a popup each, in the order of the
 // IDM_POPUP_ indexes).

@@ -225,7 +225,7 @@ void NameContact(uint32_t uin, char* name, size_t capacity) {
   }
   // The name, then " (", the digits and ")", each cut where the room ends.
   size_t used = 0;
+  name[0] = 0;
   for (const char* part : {static_cast<const char*>(shown), " (", static_cast<const char*>(digits), ")"})
-    for (; *part && used + 1 < capacity; ++part) name[used++] = *part;
-  name[used] = 0;
+    AppendText(name, capacity, &used, part);
 }

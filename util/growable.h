@@ -58,6 +58,15 @@ class Growable {
   void Truncate(size_t count) {
     if (count < count_) count_ = count;
   }
+  // Holds `count` items: fewer by letting the last ones go, more by adding items whose values
+  // are unset. false (and nothing changed) when no block could hold them.
+  bool Resize(size_t count) {
+    if (!Reserve(count)) return false;
+    count_ = count;
+    return true;
+  }
+  // No items, the room kept for the next ones.
+  void Clear() { count_ = 0; }
 
   // Gives the memory back: no items and no room.
   void Free() {

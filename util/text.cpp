@@ -50,6 +50,11 @@ void CopyBytes(char* destination, const void* source, unsigned count) {
   destination[count] = 0;
 }
 
+void AppendText(char* out, size_t cap, size_t* used, const char* text) {
+  for (; *text && *used + 1 < cap; ++text) out[(*used)++] = *text;
+  out[*used] = 0;
+}
+
 bool TextsDiffer(const char* a, const char* b) { return std::strcmp(a, b) != 0; }
 
 int CompareTexts(const char* a, const char* b) {

@@ -15,6 +15,9 @@ bool ParseUin(const char* digits, size_t length, uint32_t* uin);
 void CopyCountedText(char* destination, const uint8_t* counted);
 void CopyText(char* destination, const char* source);
 void CopyBytes(char* destination, const void* source, unsigned count);
+// Adds text at out[*used], cut so that out (cap bytes) keeps its NUL; *used grows by what
+// was added.
+void AppendText(char* out, size_t cap, size_t* used, const char* text);
 bool TextsDiffer(const char* a, const char* b);
 int CompareTexts(const char* a, const char* b);
 // Room for a 32-bit number in decimal: at most 10 digits and a terminator.

@@ -69,6 +69,8 @@ def seeds():
     return {
         "fuzz_login_reply": [login_ok, login_bad, login_ok[:20]],
         "fuzz_auth_notice": [auth_req, auth_req_flags, auth_reply],
+        "fuzz_list_items": [roster, snac(0x13, 0x0E, b"\0\0\0\x0e", reqid=0x60009),
+                            snac(0x13, 0x0E, struct.pack(">H", 2) + b"ab" + b"\0\0", flags=0x8000)],
         "fuzz_stored_values": [bytes(24), b"10001\0".ljust(16, b"\0") + b"password", b"\x01" * 8],
         "fuzz_text": ["Zoë – ok".encode(), b"\xc3", "hé".encode("utf-16-be"), b"4294967295", b"-42 x"],
         # The stream target reads a cut count, cut sizes, then the body.

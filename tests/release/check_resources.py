@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Reads the built Tovi.exe's resources straight from the file: its version record and its
-manifest are there, and the version they carry, the About box's and the build's agree.
+manifest are there, and the version they carry, the About box's and the build's agree; every
+contact and status icon is there, in its id, as the committed picture.
 
     check_resources.py TOVI.exe VERSION
 """
+import os
 import struct
 import sys
 import xml.etree.ElementTree as ET
 
-RT_DIALOG, RT_VERSION, RT_MANIFEST = 5, 16, 24
+RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 14, 16, 24
+ICON_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "icons")
+# The icon ids in the contact image list's order (image index = id - 16), as resource_ids.h has them.
+ICONS = {16: "invisible.ico", 17: "online.ico", 18: "offline.ico", 19: "away.ico", 20: "not_available.ico",
+         21: "do_not_disturb.ico", 22: "occupied.ico", 23: "free_for_chat.ico"}
 IDD_ABOUT = 105
 SUPPORTED_OS = {  # Vista, 7, 8, 8.1, 10 and 11
     "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
@@ -136,10 +142,39 @@ def check(image, version):
     else:
         problems += check_manifest(manifest, numbers)
 
+    problems += check_icons(found)
+
     about = found.get((RT_DIALOG, IDD_ABOUT), b"")
     for line in (f"Tovi Version {version}", f"Tovi {version}, "):
         if line.encode("utf-16-le") not in about:
             problems.append(f"the About box holds no {line!r}")
+    return problems
+
+
+def icon_file_image(name):
+    """The one 16 x 16 image of a committed .ico file."""
+    with open(os.path.join(ICON_DIR, name), "rb") as f:
+        data = f.read()
+    _, kind, count = field("<HHH", data, 0)
+    width, height, _, _, _, _, size, offset = field("<BBBBHHII", data, 6)
+    if kind != 1 or count != 1 or (width, height) != (16, 16):
+        raise Malformed(f"{name} is not one 16 x 16 icon")
+    return data[offset:offset + size]
+
+
+def check_icons(found):
+    problems = []
+    for rid, name in ICONS.items():
+        group = found.get((RT_GROUP_ICON, rid))
+        if group is None:
+            problems.append(f"no icon {rid} ({name})")
+            continue
+        _, kind, count = field("<HHH", group, 0)
+        width, height, _, _, _, _, _, image_id = field("<BBBBHHIH", group, 6)
+        if kind != 1 or count != 1 or (width, height) != (16, 16):
+            problems.append(f"icon {rid} is not one 16 x 16 picture")
+        elif found.get((RT_ICON, image_id)) != icon_file_image(name):
+            problems.append(f"icon {rid} is not the picture of {name}")
     return problems
 
 
@@ -181,7 +216,7 @@ def main(argv):
         problems = check(image, argv[2])
     except Malformed as e:
         problems = [f"unreadable resources: {e}"]
-    print("\n".join(problems) or f"version {argv[2]}: version record, manifest and About box agree")
+    print("\n".join(problems) or f"version {argv[2]}: version record, manifest, About box and icons agree")
     return 1 if problems else 0
 
 

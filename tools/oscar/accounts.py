@@ -14,6 +14,8 @@ STATUS_INVISIBLE = 0x0100
 
 ITEM_BUDDY, ITEM_GROUP = 0x0000, 0x0001
 TLV_NICKNAME, TLV_AWAITING_AUTH, TLV_MEMBERS = 0x0131, 0x0066, 0x00C8
+# The master group lists the groups in the order they are stored, unless the JSON says another.
+AS_STORED = "as stored"
 # A list larger than this would not fit one SNAC(13,06); additions beyond it are refused.
 MAX_LIST_BYTES = 60000
 
@@ -90,6 +92,8 @@ class Account:
         self.items = []              # SSI records in stored order
         self.list_time = 0           # modification time of the list
         self.list_parts = 1          # how many SNAC(13,06) frames the list is sent in
+        self.group_order = AS_STORED # group ids the master group lists in TLV 0x00C8: the
+                                     # groups in stored order, a list, or None for no such TLV
         self.offline = []            # StoredMessage
         self.future_auth = set()     # Uins granted authorization in advance
         self.pending = []            # frames for the next sign-on (replies, added-you)
@@ -127,11 +131,15 @@ class Account:
         if item.type != ITEM_GROUP:
             return item.encode()
         # Group records list their members, as the service keeps them, in TLV 0x00C8.
-        if item.group_id == 0:
-            members = [i.group_id for i in self.items if i.type == ITEM_GROUP and i.group_id]
-        else:
-            members = [i.item_id for i in self.buddy_items() if i.group_id == item.group_id]
         tlvs = [(t, v) for t, v in item.tlvs if t != TLV_MEMBERS]
+        if item.group_id != 0:
+            members = [i.item_id for i in self.buddy_items() if i.group_id == item.group_id]
+        elif self.group_order is AS_STORED:
+            members = [i.group_id for i in self.items if i.type == ITEM_GROUP and i.group_id]
+        elif self.group_order is None:
+            return item.encode(tlvs)
+        else:   # the order the JSON gives, sent even when it lists no group
+            return item.encode(tlvs + [(TLV_MEMBERS, b"".join(u16(m) for m in self.group_order))])
         if members:
             tlvs.append((TLV_MEMBERS, b"".join(u16(m) for m in members)))
         return item.encode(tlvs)
@@ -179,6 +187,9 @@ def account_from_json(entry: dict) -> Account:
         a.items.append(Item(b"", 0, 0, ITEM_GROUP))
     for g in groups:
         a.items.append(Item(g["name"].encode(), int(g["id"]), 0, ITEM_GROUP))
+    if "group_order" in roster:
+        order = roster["group_order"]
+        a.group_order = None if order is None else tuple(int(g) for g in order)
     for b in roster.get("buddies", []):
         tlvs = []
         if "nickname" in b:

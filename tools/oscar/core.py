@@ -43,6 +43,7 @@ class ServerCore:
         self.shown = {}           # uin -> (flags, status) its watchers were last told
         self.drop_rules = []
         self.refusals = []        # [uin or None, code, times]: logins the test has refused
+        self.edit_refusals = []   # [uin or None, subtype, code, times]: list edits the test refuses
         self.recorded = []
         self._serial = 0
         self._version = 0
@@ -152,6 +153,16 @@ class ServerCore:
                 if rule[2] <= 0:
                     self.refusals.remove(rule)
                 return rule[1]
+        return None
+
+    def take_edit_refusal(self, uin, subtype):
+        """The status code of an armed refusal of this list edit, once; None when there is none."""
+        for rule in self.edit_refusals:
+            if rule[0] in (None, uin) and rule[1] == subtype:
+                rule[3] -= 1
+                if rule[3] <= 0:
+                    self.edit_refusals.remove(rule)
+                return rule[2]
         return None
 
     # -- login and sign-on --

@@ -253,6 +253,12 @@ class OscarServer(ServerCore):
         """Answer the next login (of uin, or anyone) with this error code (TLV 0x0008)."""
         self.call(lambda: self.refusals.append([uin, code, times]))
 
+    def refuse_edit(self, code, uin=None, subtype=0x0009, times=1):
+        """Answer the next list edit (13,subtype) of uin (or anyone) with this status code in
+        SNAC(13,0E) for each of its items, and leave the list as it was: 0x000A, say, for a
+        rename the service will not take."""
+        self.call(lambda: self.edit_refusals.append([uin, subtype, code, times]))
+
     def stop_reading(self, uin):
         """uin's session reads nothing more from its client (until resume_reading)."""
         self.call(lambda: self._session(uin).reading.clear())

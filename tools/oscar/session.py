@@ -160,7 +160,12 @@ def send_roster(server, conn, snac):
 
 def list_edit(operation):
     def handler(server, conn, snac):
-        codes = [operation(server, conn, item) for item in parse_items(snac.reader())]
+        items = parse_items(snac.reader())
+        refused = server.take_edit_refusal(conn.uin, snac.subtype)
+        if refused is not None:   # a test's refusal: every item gets its code, the list stays
+            codes = [refused] * len(items)
+        else:
+            codes = [operation(server, conn, item) for item in items]
         conn.send(frames.list_edit_ack(codes, snac.request_id))
     return handler
 
