@@ -26,6 +26,9 @@ constexpr uint16_t kFamilyGeneric = 0x0001;
 constexpr uint16_t kGenericServerReady = 0x0003;
 constexpr uint16_t kGenericFamilyVersionsReply = 0x0018;
 
+constexpr uint16_t kFamilyLocation = 0x0002;
+constexpr uint16_t kLocationSetInfo = 0x0004;
+
 constexpr uint16_t kFamilyBuddy = 0x0003;
 constexpr uint16_t kBuddyOnline = 0x000B;
 constexpr uint16_t kBuddyOffline = 0x000C;
@@ -61,6 +64,10 @@ constexpr size_t kMetaSubtypeOffset = 30;
 uint16_t NextSequence();
 void StampSequence(uint8_t* frame);
 
+class FrameSink;
+// FrameSink::SendFrames as every sink has it unless it overrides it.
+bool SendFramesOneByOne(FrameSink& sink, const uint8_t* frames, size_t size);
+
 // Hands one whole frame to the session socket. The two threads' sends never interleave, and
 // the sink stamps each frame with the next sequence number as it takes it, so the numbers go
 // out on the wire in the order they were taken.
@@ -68,10 +75,24 @@ class FrameSink {
  public:
   // true when the frame was taken whole (it goes out before any frame handed on later).
   virtual bool SendFrame(const uint8_t* frame, size_t size) = 0;
+  // Several whole frames back to back (each its FLAP header and 6 + FLAP length bytes), as
+  // one text cut into messages: true when all of them were taken, each stamped as it is
+  // taken, none with a frame of the other thread between them. A sink that can take them all
+  // or none overrides this; here they go one by one (a buffer that does not split into whole
+  // frames sends none), stopping at the first refused.
+  // (Defined here: a class whose virtual functions are all inline or pure has no key
+  // function, so the tests, built with type information, find it in their own objects.)
+  virtual bool SendFrames(const uint8_t* frames, size_t size) {
+    return SendFramesOneByOne(*this, frames, size);
+  }
 
  protected:
   ~FrameSink() = default;
 };
+
+// True when `size` bytes are whole frames back to back, each with its FLAP marker: what
+// SendFrames takes.
+bool AreWholeFrames(const uint8_t* frames, size_t size);
 
 // Big-endian and little-endian stores into a buffer the caller owns.
 inline void PutBe16(uint8_t* p, uint16_t v) {

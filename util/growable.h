@@ -55,6 +55,11 @@ class Growable {
     return true;
   }
 
+  // Keeps the first `count` items (fewer than there are) and drops the rest; the room stays.
+  void Truncate(size_t count) {
+    if (count < count_) count_ = count;
+  }
+
   // Gives the memory back: no items and no room.
   void Free() {
     delete[] items_;
