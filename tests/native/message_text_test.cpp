@@ -206,6 +206,20 @@ TEST(MessageFrames, AllTheFramesOfOneTextGoToTheSinkAtOnce) {
   EXPECT_TRUE(refusing.frames.empty());
 }
 
+TEST(MessageFrames, ATextThatCannotBeCutIntoWholeFramesLeavesTheBufferAsItWas) {
+  Growable<uint8_t, 1024> frames;
+  const Bytes ucs2 = Utf16BeBytes(u"ab");
+  ASSERT_TRUE(BuildMessageFrames(frames, 5, kCharsetUcs2, ucs2.data(), ucs2.size(), nullptr));
+  const Bytes before(frames.Items(), frames.Items() + frames.Count());
+  // An odd UCS-2 length: the last byte is half a unit, and no frame may carry it.
+  Bytes odd = Utf16BeBytes(std::u16string(300, u'x'));
+  odd.push_back('y');
+  EXPECT_FALSE(BuildMessageFrames(frames, 5, kCharsetUcs2, odd.data(), odd.size(), nullptr));
+  EXPECT_EQ(Bytes(frames.Items(), frames.Items() + frames.Count()), before);
+  EXPECT_FALSE(BuildMessageFrames(frames, 5, kCharsetAscii, ucs2.data(), 0, nullptr));
+  EXPECT_EQ(frames.Count(), before.size());
+}
+
 TEST(MessageFrames, AnEmptyTextSendsNothingAndDrawsNoSequence) {
   RecordingSink sink;
   const uint16_t before = NextSequence();
