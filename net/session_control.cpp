@@ -141,23 +141,13 @@ bool Write(SOCKET socket) {
   return !q.failed;
 }
 
-// true when `size` bytes are whole frames back to back, each at least a FLAP header.
-bool WholeFrames(const uint8_t* frames, size_t size) {
-  size_t at = 0;
-  while (at < size) {
-    if (size - at < kFlapHeaderSize || FlapFrameSize(frames + at) > size - at) return false;
-    at += FlapFrameSize(frames + at);
-  }
-  return size > 0;
-}
-
 class SocketSink final : public FrameSink {
  public:
   bool SendFrame(const uint8_t* frame, size_t size) override {
     return size >= kFlapHeaderSize && Take(frame, size, nullptr);
   }
   bool SendFrames(const uint8_t* frames, size_t size, const SendReceipt* receipt) override {
-    return WholeFrames(frames, size) && Take(frames, size, receipt);
+    return AreWholeFrames(frames, size) && Take(frames, size, receipt);
   }
 
  private:

@@ -15,6 +15,26 @@ uint16_t NextSequence() {
 
 void StampSequence(uint8_t* frame) { PutBe16(frame + 2, NextSequence()); }
 
+bool AreWholeFrames(const uint8_t* frames, size_t size) {
+  for (size_t at = 0; at < size;) {
+    if (size - at < kFlapHeaderSize || frames[at] != kFlapMarker) return false;
+    const size_t whole = kFlapHeaderSize + GetBe16(frames + at + kFlapLengthOffset);
+    if (whole > size - at) return false;
+    at += whole;
+  }
+  return size > 0;
+}
+
+bool SendFramesOneByOne(FrameSink& sink, const uint8_t* frames, size_t size) {
+  if (!AreWholeFrames(frames, size)) return false;
+  for (size_t at = 0; at < size;) {
+    const size_t whole = kFlapHeaderSize + GetBe16(frames + at + kFlapLengthOffset);
+    if (!sink.SendFrame(frames + at, whole)) return false;
+    at += whole;
+  }
+  return true;
+}
+
 bool FrameWriter::Room(size_t n) {
   if (!ok_ || n > cap_ - len_) {
     ok_ = false;

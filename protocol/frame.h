@@ -29,6 +29,9 @@ constexpr uint16_t kFamilyGeneric = 0x0001;
 constexpr uint16_t kGenericServerReady = 0x0003;
 constexpr uint16_t kGenericFamilyVersionsReply = 0x0018;
 
+constexpr uint16_t kFamilyLocation = 0x0002;
+constexpr uint16_t kLocationSetInfo = 0x0004;
+
 constexpr uint16_t kFamilyBuddy = 0x0003;
 constexpr uint16_t kBuddyOnline = 0x000B;
 constexpr uint16_t kBuddyOffline = 0x000C;
@@ -82,9 +85,10 @@ constexpr uint8_t kMetaSuccess = 0x0A;
 uint16_t NextSequence();
 void StampSequence(uint8_t* frame);
 
-// Hands one whole frame to the session socket. The two threads' sends never interleave, and
-// the sink stamps each frame with the next sequence number as it takes it, so the numbers go
-// out on the wire in the order they were taken.
+class FrameSink;
+// FrameSink::SendFrames as every sink has it unless it overrides it.
+bool SendFramesOneByOne(FrameSink& sink, const uint8_t* frames, size_t size);
+
 // Asks the sink to say when the bytes it was given have all been written to the connection,
 // or that they never will be (the session ended first): for a text the window shows.
 struct SendReceipt {
@@ -92,30 +96,33 @@ struct SendReceipt {
   uint32_t entry;         // the window's number for it
 };
 
+// Hands one whole frame to the session socket. The two threads' sends never interleave, and
+// the sink stamps each frame with the next sequence number as it takes it, so the numbers go
+// out on the wire in the order they were taken.
 class FrameSink {
  public:
   // true when the frame was taken whole (it goes out before any frame handed on later).
   virtual bool SendFrame(const uint8_t* frame, size_t size) = 0;
-  // Several whole frames back to back, each counted by its own FLAP header: true when all of
-  // them were taken, in order. This one hands them on one by one (stopping at the first one
-  // refused) and gives no receipts; the session's sink takes all or none and tells the
-  // receipt's conversation what became of the bytes (may be null: nobody asks).
-  virtual bool SendFrames(const uint8_t* frames, size_t size, const SendReceipt* receipt);
+  // Several whole frames back to back (each its FLAP header and 6 + FLAP length bytes), as
+  // one text cut into messages: true when all of them were taken, in order, each stamped as it
+  // is taken. Here they go one by one (a buffer that does not split into whole frames sends
+  // none), stopping at the first refused, and no receipt is answered; the session's sink takes
+  // all or none, none with a frame of the other thread between them, and tells the receipt's
+  // conversation what became of the bytes (`receipt` may be null: nobody asks).
+  // (Defined here: a class whose virtual functions are all inline or pure has no key
+  // function, so the tests, built with type information, find its tables in their own objects.)
+  virtual bool SendFrames(const uint8_t* frames, size_t size, const SendReceipt* receipt) {
+    (void)receipt;
+    return SendFramesOneByOne(*this, frames, size);
+  }
 
  protected:
   ~FrameSink() = default;
 };
 
-// Inline, so the class keeps no out-of-line member and the programs built with type
-// information (the tests) and without it (the product) agree on where its tables live.
-inline bool FrameSink::SendFrames(const uint8_t* frames, size_t size, const SendReceipt*) {
-  for (size_t at = 0; at + kFlapHeaderSize <= size;) {
-    const size_t whole = FlapFrameSize(frames + at);
-    if (whole > size - at || !SendFrame(frames + at, whole)) return false;
-    at += whole;
-  }
-  return true;
-}
+// True when `size` bytes are whole frames back to back, each with its FLAP marker: what
+// SendFrames takes.
+bool AreWholeFrames(const uint8_t* frames, size_t size);
 
 // Builds one frame in caller-owned storage: start from a template head (or a fresh FLAP
 // header), append fields, then Finish() writes the FLAP length and returns the size.

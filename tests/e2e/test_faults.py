@@ -245,6 +245,8 @@ STEPS = [
     ("after the roster activation", drop((0x13, 0x07), after=True), RECONNECTS),
     ("before the initial status", drop((0x01, 0x1E)), RECONNECTS),
     ("after the initial status", drop((0x01, 0x1E), after=True), RECONNECTS),
+    ("before the capabilities", drop((0x02, 0x04)), RECONNECTS),
+    ("after the capabilities", drop((0x02, 0x04), after=True), RECONNECTS),
     ("before client ready", drop((0x01, 0x02)), RECONNECTS),
     ("after client ready and the contacts' presence", drop((0x01, 0x02), after=True), RECONNECTS),
     ("by a reset after the contacts' presence", cut("session", at_snac(0x03, 0x0B), None, end=RESET), RECONNECTS),

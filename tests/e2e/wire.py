@@ -113,6 +113,14 @@ def initial_status():
     return snac(0x01, 0x1E, 0x1E, tlv(0x0006, u16(0x1000) + u16(0)))
 
 
+# {0946134E-4C7F-11D1-8222-444553540000}: Tovi takes UTF-8 messages (UCS-2 texts).
+CAPABILITY_UTF8 = bytes.fromhex("0946134E4C7F11D18222444553540000")
+
+
+def capabilities():
+    return snac(0x02, 0x04, 4, tlv(0x0005, CAPABILITY_UTF8))
+
+
 def client_ready():
     tools = b"".join(u16(f) + u16(v) + u16(0x0101 if f == 2 else 0x0110) + u16(0x047B)
                      for f, v in [(1, 3), (0x13, 2), (2, 1), (3, 1), (0x15, 1), (4, 1), (6, 1), (9, 1), (0x0A, 1),
@@ -123,7 +131,7 @@ def client_ready():
 def sign_on_answers(own):
     """What Tovi sends on the session after its sign-on frame, in order, answering the server."""
     return [family_versions(), short_info_request(own, own), roster_check(), offline_request(own),
-            message_params(), roster_activate(), initial_status(), client_ready()]
+            message_params(), roster_activate(), initial_status(), capabilities(), client_ready()]
 
 
 # -- commands and windows --

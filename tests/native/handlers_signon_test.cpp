@@ -23,6 +23,10 @@ const ByteVector kMessageParams =
 const ByteVector kRosterActivate = Hex("2A 02 00 00 00 0A 00 13 00 07 00 00 00 00 00 07");
 const ByteVector kInitialStatus =
     Hex("2A 02 00 00 00 12 00 01 00 1E 00 00 00 00 00 1E 00 06 00 04 10 00 00 00");
+// Location information with the one capability "takes UTF-8 messages" (UCS-2 texts).
+const ByteVector kCapabilities =
+    Hex("2A 02 00 00 00 1E 00 02 00 04 00 00 00 00 00 04"
+        "00 05 00 10 09 46 13 4E 4C 7F 11 D1 82 22 44 45 53 54 00 00");
 const ByteVector kClientReady =
     Hex("2A 02 00 00 00 5A 00 01 00 02 00 00 00 00 00 02"
         "00 01 00 03 01 10 04 7B  00 13 00 02 01 10 04 7B  00 02 00 01 01 01 04 7B"
@@ -42,8 +46,8 @@ std::vector<ByteVector> Concat(std::initializer_list<std::vector<ByteVector>> pa
 }
 
 const std::vector<ByteVector> kStep1 = {kFamilyVersions, kOwnShortInfoRequest};
-const std::vector<ByteVector> kStep3 = {kOfflineRequest, kMessageParams, kRosterActivate, kInitialStatus,
-                                        kClientReady};
+const std::vector<ByteVector> kStep3 = {kOfflineRequest, kMessageParams, kRosterActivate,
+                                        kInitialStatus,  kCapabilities,  kClientReady};
 
 TEST(SignOn, EachServerStepIsAnsweredWithItsFramesInOrder) {
   ProtocolHarness h;

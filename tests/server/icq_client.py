@@ -8,6 +8,8 @@ ROAST = bytes([0xF3, 0x26, 0x81, 0xC4, 0x39, 0x86, 0xDB, 0x92,
                0x71, 0xA3, 0xB9, 0xE6, 0x53, 0x7A, 0x95, 0x7C])
 CLIENT_ID = b"ICQ Inc. - Product of ICQ (TM).2002a.5.37.1.3728.85"
 TIMEOUT = 5.0
+# {0946134E-4C7F-11D1-8222-444553540000}: takes UTF-8 messages, the one capability Tovi announces.
+CAPABILITY_UTF8 = bytes.fromhex("0946134E4C7F11D18222444553540000")
 FAMILY_VERSIONS = [(0x01, 4), (0x13, 4), (0x02, 1), (0x03, 1), (0x15, 1), (0x04, 1), (0x06, 1),
                    (0x09, 1), (0x0A, 1), (0x0B, 1)]
 
@@ -180,8 +182,10 @@ def session_address(reply):
 class Session:
     """A signed-on client, with every frame the server sent during sign-on."""
 
-    def __init__(self, auth_port, uin, password=b"pw", status=0x0000, ready=True, on_frame=None):
+    def __init__(self, auth_port, uin, password=b"pw", status=0x0000, ready=True, on_frame=None,
+                 capabilities=(CAPABILITY_UTF8,)):
         self.uin = uin
+        self.capabilities = capabilities   # announced just before client ready; None: no (02,04)
         _, reply = login(auth_port, uin, password, on_frame)
         port, cookie = session_address(reply)
         self.c = Client(port, on_frame=on_frame)
@@ -214,7 +218,13 @@ class Session:
             self.ready()
 
     def ready(self):
+        if self.capabilities is not None:
+            self.announce(self.capabilities)
         self.c.send_snac(0x01, 0x02, b"\x00" * 80, request_id=2)
+
+    def announce(self, capabilities):
+        """SNAC(02,04) with the capabilities TLV 0x0005, as Tovi sends it."""
+        self.c.send_snac(0x02, 0x04, tlv(5, b"".join(capabilities)), request_id=4)
 
     def roster(self):
         return next(f for f in self.signon if f.key == (0x13, 0x06))

@@ -189,8 +189,8 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
     EXPECT_EQ(call.thread, GetWindowThreadProcessId(g_windows.mainWindow, nullptr));
     EXPECT_EQ(call.status, Status::kOnline);
   }
-  // Step 1's two frames, the roster check, and the five that complete the sign-on, once.
-  EXPECT_EQ(run.sink.frames.size(), 8u);
+  // Step 1's two frames, the roster check, and the six that complete the sign-on, once.
+  EXPECT_EQ(run.sink.frames.size(), 9u);
   ClearContactList();
   SetStatus(Status::kOffline);
 }

@@ -11,6 +11,7 @@ OPS = {
     "go_offline", "send_text", "send_typed", "send_auth_request", "send_auth_reply",
     "send_added_you", "send_keepalive", "store_offline", "drop", "drop_at", "set_keepalive",
     "refuse_edit",
+    "capabilities", "set_utf8_capability",
 }
 MAX_LINE = 1 << 20
 

@@ -40,7 +40,8 @@ class ServerCore:
         self.sessions = {}        # uin -> Connection or VirtualConnection
         self.connections = []     # every connection, oldest first
         self.cookies = {}         # cookie -> (uin, expiry)
-        self.shown = {}           # uin -> (flags, status) its watchers were last told
+        self.shown = {}           # uin -> (flags, status, capabilities) its watchers were last told
+        self.utf8 = {}            # uin -> True/False: what tests said of its UTF-8 capability
         self.drop_rules = []
         self.refusals = []        # [uin or None, code, times]: logins the test has refused
         self.edit_refusals = []   # [uin or None, subtype, code, times]: list edits the test refuses
@@ -195,7 +196,7 @@ class ServerCore:
         if old is not None:
             old.close("replaced by a new sign-on")
         self.sessions[conn.uin] = conn
-        conn.info = frames.UserInfo(conn.uin)
+        conn.info = frames.UserInfo(conn.uin, utf8=self.utf8.get(conn.uin))
         self.log(f"{conn.uin} signed on (session connection {conn.id})")
         conn.start_keepalive(self.keepalive, frames.keepalive)
         self.changed()
@@ -239,7 +240,8 @@ class ServerCore:
     def announce(self, uin):
         """Tell every watcher when what they see of uin changed: status, arrival, leaving."""
         info = self.visible_info(uin)
-        state = (info.status_flags, info.status) if info else None
+        caps = info.shown_capabilities() if info else None
+        state = (info.status_flags, info.status, tuple(caps) if caps is not None else None) if info else None
         if self.shown.get(uin) == state:
             return
         self.shown[uin] = state
@@ -251,6 +253,27 @@ class ServerCore:
         conn.info.status_flags, conn.info.status = flags, status
         if conn.ready:
             self.announce(conn.uin)
+        self.changed()
+
+    def set_capabilities(self, conn, capabilities):
+        """What the client announced in SNAC(02,04); its watchers hear of a change."""
+        conn.info.capabilities = capabilities
+        if conn.ready:
+            self.announce(conn.uin)
+        self.changed()
+
+    def set_utf8(self, uin, has):
+        """Show uin as having the UTF-8 capability (True), not having it (False), or as its
+        client announced (None), from now on and at its later sign-ons."""
+        if has is None:
+            self.utf8.pop(uin, None)
+        else:
+            self.utf8[uin] = bool(has)
+        s = self.sessions.get(uin)
+        if s is not None:
+            s.info.utf8 = self.utf8.get(uin)
+            if s.ready:
+                self.announce(uin)
         self.changed()
 
     def set_presence(self, uin, status):
@@ -266,7 +289,8 @@ class ServerCore:
             self.set_status(s, 0, status)
             return
         account = self.accounts[uin]
-        v = VirtualConnection(self, uin, frames.UserInfo(uin, 0, status), bots.handler(self, account))
+        v = VirtualConnection(self, uin, frames.UserInfo(uin, 0, status, utf8=self.utf8.get(uin)),
+                              bots.handler(self, account))
         self.connections.append(v)
         self.sessions[uin] = v
         self.client_ready(v)

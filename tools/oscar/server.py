@@ -157,6 +157,18 @@ class OscarServer(ServerCore):
             return (s.info.status_flags, s.info.status) if s is not None else None
         return self.call(get)
 
+    def capabilities(self, uin):
+        """The capability values uin's client announced (16 bytes each), or None."""
+        def get():
+            s = self.sessions.get(uin)
+            return list(s.info.capabilities) if s is not None and s.info.capabilities is not None else None
+        return self.call(get)
+
+    def set_utf8_capability(self, uin, has):
+        """Others see uin with the UTF-8 capability (True), without it (False), or as its client
+        announced (None); it holds for uin's later sign-ons too."""
+        self.call(self.set_utf8, uin, has)
+
     def list_items(self, uin):
         """The server-stored list: (name, group id, item id, type, [(tlv type, value)])."""
         return self.call(lambda: [(i.name.decode("latin-1"), i.group_id, i.item_id, i.type,

@@ -82,6 +82,16 @@ def client_ready(server, conn, snac):
     server.client_ready(conn)
 
 
+def set_location_info(server, conn, snac):
+    """SNAC(02,04): only the capabilities TLV 0x0005 is kept (profile and away text are not
+    shown to anyone here). A tail shorter than one value is no value."""
+    value = first_tlv(snac.reader().tlvs("location TLV"), 0x0005)
+    if value is None:
+        return
+    size = frames.CAPABILITY_SIZE
+    server.set_capabilities(conn, [value[i:i + size] for i in range(0, len(value) - size + 1, size)])
+
+
 def _fragments(value: bytes):
     """The (id, version, data) fragments of message TLV 0x0002."""
     r, out = Reader(value), []
@@ -100,8 +110,18 @@ def _plain_text(value: bytes):
             charset, text = int.from_bytes(data[:2], "big"), data[4:]
             if charset == 2:
                 return text.decode("utf-16-be", errors="replace").encode("utf-8")
+            if charset == 3:
+                return windows_1252(text).encode("utf-8")
             return text
     return None
+
+
+# Bytes Windows-1252 leaves unassigned: Windows reads each as the control character of its value.
+_UNASSIGNED_1252 = {0x81, 0x8D, 0x8F, 0x90, 0x9D}
+
+
+def windows_1252(text: bytes) -> str:
+    return "".join(chr(b) if b in _UNASSIGNED_1252 else bytes([b]).decode("cp1252") for b in text)
 
 
 def _typed(value: bytes):
@@ -237,6 +257,7 @@ HANDLERS = {
     (0x0001, 0x0002): client_ready,
     (0x0001, 0x0017): family_versions,
     (0x0001, 0x001E): set_status,
+    (0x0002, 0x0004): set_location_info,
     (0x0004, 0x0006): send_message,
     (0x0013, 0x0004): send_roster,
     (0x0013, 0x0005): roster_check,
