@@ -6,6 +6,7 @@
 #include "protocol/field_text.h"
 #include "protocol/senders.h"
 #include "protocol/snac_handlers.h"
+#include "util/calendar.h"
 #include "util/received_text.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr size_t kIcbmChannelOffset = kSnacDataOffset + 8;
 // An offline message in its meta reply: the sender's Uin, then year, month, day, hour and
 // minute, the message type, its flags, the text's length, and the text.
 constexpr size_t kOfflineSenderOffset = 30;
+constexpr size_t kOfflineDateOffset = 34;
 constexpr size_t kOfflineTypeOffset = 40;
 constexpr size_t kOfflineTextOffset = 44;
 // The image's head, the Uin's length byte and at most 10 digits, the reason's length word
@@ -154,6 +156,19 @@ void OfflineMessage(ProtocolContext& context, FrameReader frame) {
   if (!frame.Ok()) return;
   const size_t n = frame.Remaining();
   RouteIcqMessage(context, type, sender, kCharsetAscii, frame.Take(n), n);
+}
+
+bool ReadOfflineMessageTime(FrameReader frame, int64_t* utcSeconds) {
+  frame.Seek(kOfflineDateOffset);
+  CivilTime sent{};
+  sent.year = frame.Le16();
+  sent.month = frame.U8();
+  sent.day = frame.U8();
+  sent.hour = frame.U8();
+  sent.minute = frame.U8();
+  if (!frame.Ok() || !IsValidCivilTime(sent)) return false;
+  *utcSeconds = SecondsOfCivilTime(sent);
+  return true;
 }
 
 void OfflineMessagesEnd(ProtocolContext& context) { SendOfflineDelete(context.sink, OwnUin(context)); }
