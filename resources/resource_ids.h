@@ -9,6 +9,10 @@
 #define IDI_TOVI_AWAY 19       // green flower, "..." badge
 #define IDI_TOVI_NA 20         // green flower, "NA" badge
 
+// Sounds, WAV images of resource type "WAVE" (made by tools/make_sounds.py).
+#define IDR_SOUND_MESSAGE 401  // a text came
+#define IDR_SOUND_ONLINE 402   // a contact came online
+
 // The main menu bar.
 #define IDM_MAIN 303
 
