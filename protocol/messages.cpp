@@ -76,9 +76,6 @@ const uint8_t* AuthReason(const uint8_t* text, size_t n, size_t* length) {
 // bytes as they came. Its FLAP length is its real length, so the dialog's reader sees all of
 // it and nothing beyond.
 void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* text, size_t n) {
-  char digits[kDecimalTextSize];
-  FormatDecimal(sender, digits);
-  const size_t digitCount = TextLength(digits);
   size_t reasonLength;
   const uint8_t* reason = AuthReason(text, n, &reasonLength);
   // The reason came in a frame, so it always fits the image's 16-bit lengths; the cut only
@@ -91,8 +88,7 @@ void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* t
   if (!image) return;
   FrameWriter w(image, capacity);
   w.StartSnac(kFamilySsi, kSsiAuthRequestSend, 0x00010018);
-  w.U8(uint8_t(digitCount));
-  w.Bytes(digits, digitCount);
+  w.UinText(sender);
   w.Be16(uint16_t(reasonLength + 1));
   w.Bytes(reason, reasonLength);
   w.U8(0);

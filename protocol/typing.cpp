@@ -12,15 +12,11 @@ constexpr uint8_t kCookie[8] = {};
 }  // namespace
 
 size_t BuildTypingNoticeFrame(uint8_t* buffer, size_t capacity, uint32_t uin, TypingNotice notice) {
-  char digits[kDecimalTextSize];
-  FormatDecimal(uin, digits);
-  const size_t n = TextLength(digits);
   FrameWriter w(buffer, capacity);
   w.StartSnac(kFamilyIcbm, kIcbmTypingNotice, kRequestId);
   w.Bytes(kCookie, sizeof kCookie);
   w.Be16(kNoticeChannel);
-  w.U8(uint8_t(n));
-  w.Bytes(digits, n);
+  w.UinText(uin);
   w.Be16(uint16_t(notice));
   return w.Finish();
 }

@@ -6,27 +6,13 @@
 #include <vector>
 
 #include "protocol/history_tail.h"
+#include "tests/native/history_entries.h"
 
 namespace {
 
-struct Entry {
-  int64_t time;
-  HistoryDirection direction;
-  std::u16string name, text;
-  bool operator==(const Entry& o) const {
-    return time == o.time && direction == o.direction && name == o.name && text == o.text;
-  }
-};
-
-bool Keep(void* context, const HistoryEntry& e) {
-  static_cast<std::vector<Entry>*>(context)->push_back(
-      {e.time, e.direction, std::u16string(e.name, e.nameLength), std::u16string(e.text, e.textLength)});
-  return true;
-}
-
 std::vector<Entry> ReadAll(const uint8_t* data, size_t size, size_t piece) {
   std::vector<Entry> read;
-  HistoryReader reader(Keep, &read);
+  HistoryReader reader(KeepEntry, &read);
   for (size_t at = 0; at < size; at += piece) reader.Feed(data + at, size - at < piece ? size - at : piece);
   reader.Finish();
   return read;
@@ -62,14 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Growable<uint8_t> again;
   for (const Entry& e : read) {
     if (e.time < 0) __builtin_trap();
-    const HistoryEntry view{e.time, e.direction, e.name.data(), e.name.size(), e.text.data(), e.text.size()};
-    if (!LayOutHistoryEntry(view, again)) __builtin_trap();
+    if (!LayOutHistoryEntry(View(e), again)) __builtin_trap();
   }
   if (ReadAll(again.Items(), again.Count(), 64) != read) __builtin_trap();
 
   Memory file(data, size);
   std::vector<Entry> tail;
-  HistoryReader reader(Keep, &tail);
+  HistoryReader reader(KeepEntry, &tail);
   if (!ReadHistoryTail(file, count, reader)) __builtin_trap();
   const size_t last = read.size() < count ? read.size() : count;
   if (tail != std::vector<Entry>(read.end() - last, read.end())) __builtin_trap();

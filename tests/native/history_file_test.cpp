@@ -6,38 +6,11 @@
 #include <vector>
 
 #include "protocol/history_file.h"
+#include "tests/native/history_entries.h"
 #include "util/calendar.h"
 #include "tests/native/hex.h"
 
 namespace {
-
-struct Entry {
-  int64_t time;
-  HistoryDirection direction;
-  std::u16string name;
-  std::u16string text;
-  bool operator==(const Entry& o) const {
-    return time == o.time && direction == o.direction && name == o.name && text == o.text;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const std::u16string& s) {
-  for (char16_t c : s) {
-    if (c >= 0x20 && c < 0x7F)
-      out << char(c);
-    else
-      out << "\\u" << std::hex << unsigned(c) << std::dec;
-  }
-  return out;
-}
-std::ostream& operator<<(std::ostream& out, const Entry& e) {
-  return out << e.time << (e.direction == HistoryDirection::kIn ? " in " : " out ") << e.name << ": "
-             << e.text;
-}
-
-HistoryEntry View(const Entry& e) {
-  return {e.time, e.direction, e.name.data(), e.name.size(), e.text.data(), e.text.size()};
-}
 
 // The file: byte-order mark, then each entry laid out.
 std::string FileOf(const std::vector<Entry>& entries) {
@@ -47,16 +20,10 @@ std::string FileOf(const std::vector<Entry>& entries) {
   return std::string(reinterpret_cast<const char*>(out.Items()), out.Count());
 }
 
-bool Keep(void* context, const HistoryEntry& e) {
-  static_cast<std::vector<Entry>*>(context)->push_back(
-      {e.time, e.direction, std::u16string(e.name, e.nameLength), std::u16string(e.text, e.textLength)});
-  return true;
-}
-
 // The entries read from the bytes, fed `piece` bytes at a time from heap blocks of their own.
 std::vector<Entry> Read(const std::string& file, size_t piece = SIZE_MAX) {
   std::vector<Entry> read;
-  HistoryReader reader(Keep, &read);
+  HistoryReader reader(KeepEntry, &read);
   for (size_t at = 0; at < file.size();) {
     const size_t n = std::min(piece, file.size() - at);
     std::vector<uint8_t> block(file.begin() + at, file.begin() + at + n);

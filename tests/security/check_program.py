@@ -13,6 +13,8 @@ import re
 import subprocess
 import sys
 
+import rule_command
+
 SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll",
                "user32.dll", "winmm.dll", "ws2_32.dll"}
 # Debug output, consoles, files, other programs, and the clipboard.
@@ -79,19 +81,10 @@ def self_test():
     return wrong
 
 
-def main(argv):
-    if argv[1:] == ["--self-test"]:
-        wrong = self_test()
-        print("\n".join(wrong) or "every rule catches its cases")
-        return 1 if wrong else 0
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    table = imports(argv[1])
-    problems = problems_of(table)
-    print("\n".join(problems) or "imports: " + ", ".join(sorted(table)))
-    return 1 if problems else 0
+def check(exe):
+    table = imports(exe)
+    return problems_of(table), "imports: " + ", ".join(sorted(table))
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(rule_command.run(sys.argv, __doc__, self_test, check))

@@ -18,6 +18,8 @@ import os
 import re
 import sys
 
+import rule_command
+
 PRODUCT_FOLDERS = ("util", "protocol", "platform", "net", "ui", "dialogs", "app")
 
 # Copies that stop only at the source's end, formatting without a bound, calls that do not
@@ -500,18 +502,5 @@ def self_test():
     return wrong
 
 
-def main(argv):
-    if argv[1:] == ["--self-test"]:
-        wrong = self_test()
-        print("\n".join(wrong) or "every rule catches its cases")
-        return 1 if wrong else 0
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    problems = check_tree(argv[1])
-    print("\n".join(problems) or "no problems found")
-    return 1 if problems else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(rule_command.run(sys.argv, __doc__, self_test, lambda root: (check_tree(root), "no problems found")))

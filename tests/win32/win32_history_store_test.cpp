@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "protocol/history_tail.h"
+#include "tests/native/history_entries.h"
 #include "ui/history_store.h"
 
 namespace {
@@ -82,41 +83,17 @@ void WriteAll(const std::wstring& path, const std::string& bytes) {
   CloseHandle(file);
 }
 
-struct Entry {
-  int64_t time;
-  HistoryDirection direction;
-  std::u16string name;
-  std::u16string text;
-  bool operator==(const Entry& o) const {
-    return time == o.time && direction == o.direction && name == o.name && text == o.text;
-  }
-};
-
-HistoryEntry View(const Entry& e) {
-  return {e.time, e.direction, e.name.data(), e.name.size(), e.text.data(), e.text.size()};
-}
-
-std::vector<Entry> Entries(const HistoryEntries& kept) {
-  std::vector<Entry> out;
-  for (size_t i = 0; i < kept.Count(); ++i) {
-    const HistoryEntry e = kept[i];
-    out.push_back(
-        {e.time, e.direction, std::u16string(e.name, e.nameLength), std::u16string(e.text, e.textLength)});
-  }
-  return out;
-}
-
 std::vector<Entry> Whole(uint32_t own, uint32_t contact) {
   HistoryEntries kept;
   HistoryReader reader(HistoryEntries::Collect, &kept);
   EXPECT_TRUE(ReadWholeHistory(own, contact, reader));
-  return Entries(kept);
+  return EntriesOf(kept);
 }
 
 std::vector<Entry> Recent(uint32_t own, uint32_t contact, size_t count = kRecentPastEntries) {
   HistoryEntries kept;
   EXPECT_TRUE(ReadRecentHistory(own, contact, count, kept));
-  return Entries(kept);
+  return EntriesOf(kept);
 }
 
 // Each test has an own Uin of its own and starts and ends without its folder.
