@@ -20,7 +20,7 @@ SYSTEMTIME LocalTimeOf(int64_t utcSeconds) {
   file.dwHighDateTime = DWORD(steps >> 32);
   SYSTEMTIME utc{}, local{};
   FileTimeToSystemTime(&file, &utc);
-  // The rules of the zone as they were at that time (summer time or not), not as they are now.
+  // Summer time as the zone's yearly rule has it on that date, not as it is today.
   if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
   return local;
 }
