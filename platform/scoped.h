@@ -1,5 +1,5 @@
-// Owners whose life is one scope: a held lock, an open registry key, a block from the
-// process heap. Each lets go on every way out of its scope, and only what it holds.
+// Owners whose life is one scope: a held lock, an open registry key, an open file, a block
+// from the process heap. Each lets go on every way out of its scope, and only what it holds.
 #pragma once
 
 #include <windows.h>
@@ -33,6 +33,24 @@ class ScopedKey {
 
  private:
   HKEY key_;
+};
+
+// An open file, closed at the end of the scope; INVALID_HANDLE_VALUE (a file that did not
+// open) is left alone.
+class ScopedFile {
+ public:
+  explicit ScopedFile(HANDLE file) : file_(file) {}
+  ~ScopedFile() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  ScopedFile(const ScopedFile&) = delete;
+  ScopedFile& operator=(const ScopedFile&) = delete;
+
+  HANDLE Get() const { return file_; }
+  explicit operator bool() const { return file_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE file_;
 };
 
 // A block of `size` bytes from the process heap, freed at the end of the scope. Out of memory

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "util/text.h"
+
 namespace {
 std::atomic<uint32_t> g_sequence{0};
 }
@@ -100,6 +102,14 @@ void FrameWriter::Tlv(uint16_t type, const void* value, size_t size) {
   Be16(type);
   Be16(uint16_t(size));
   Bytes(value, size);
+}
+
+void FrameWriter::UinText(uint32_t uin) {
+  char digits[kDecimalTextSize];
+  FormatDecimal(uin, digits);
+  const size_t n = TextLength(digits);
+  U8(uint8_t(n));
+  Bytes(digits, n);
 }
 
 size_t FrameWriter::Reserve16() {

@@ -145,6 +145,8 @@ class FrameWriter {
   void Le32(uint32_t v);
   // TLV with a value.
   void Tlv(uint16_t type, const void* value, size_t size);
+  // A Uin as the frames name a contact: one length byte, then its decimal digits.
+  void UinText(uint32_t uin);
   // Big-endian 16-bit placeholder to patch later; returns its offset.
   size_t Reserve16();
   void PatchBe16(size_t offset, uint16_t v);

@@ -2,7 +2,6 @@
 #include "protocol/message_frame.h"
 
 #include <memory>
-#include <new>
 
 #include "util/charset.h"
 #include "util/outgoing_text.h"
@@ -18,16 +17,11 @@ constexpr uint32_t kRequestId = 0x00010006;
 size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, uint16_t charset,
                          const uint8_t* bytes, size_t length) {
   if (length == 0 || length > kMessageTextMax) return 0;
-  char digits[kDecimalTextSize];
-  FormatDecimal(uin, digits);
-  const size_t n = TextLength(digits);
-
   FrameWriter w(buffer, capacity);
   w.StartSnac(kFamilyIcbm, kIcbmSendMessage, kRequestId);
   w.Bytes(kCookie, sizeof kCookie);
   w.Be16(0x0001);  // message channel 1: plain text
-  w.U8(uint8_t(n));
-  w.Bytes(digits, n);
+  w.UinText(uin);
   w.Be16(0x0002);  // TLV 2: message data
   w.Be16(uint16_t(length + 13));
   w.U8(0x05);  // capabilities fragment

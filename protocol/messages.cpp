@@ -5,6 +5,7 @@
 #include "protocol/field_text.h"
 #include "protocol/senders.h"
 #include "protocol/snac_handlers.h"
+#include "util/calendar.h"
 #include "util/received_text.h"
 
 namespace {
@@ -20,6 +21,7 @@ constexpr size_t kIcbmChannelOffset = kSnacDataOffset + 8;
 // An offline message in its meta reply: the sender's Uin, then year, month, day, hour and
 // minute, the message type, its flags, the text's length, and the text.
 constexpr size_t kOfflineSenderOffset = 30;
+constexpr size_t kOfflineDateOffset = 34;
 constexpr size_t kOfflineTypeOffset = 40;
 constexpr size_t kOfflineTextOffset = 44;
 // The image's head, the Uin's length byte and at most 10 digits, the reason's length word
@@ -73,9 +75,6 @@ const uint8_t* AuthReason(const uint8_t* text, size_t n, size_t* length) {
 // bytes as they came. Its FLAP length is its real length, so the dialog's reader sees all of
 // it and nothing beyond.
 void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* text, size_t n) {
-  char digits[kDecimalTextSize];
-  FormatDecimal(sender, digits);
-  const size_t digitCount = TextLength(digits);
   size_t reasonLength;
   const uint8_t* reason = AuthReason(text, n, &reasonLength);
   // The reason came in a frame, so it always fits the image's 16-bit lengths; the cut only
@@ -87,8 +86,7 @@ void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* t
   uint8_t* image = new uint8_t[capacity];
   FrameWriter w(image, capacity);
   w.StartSnac(kFamilySsi, kSsiAuthRequestSend, 0x00010018);
-  w.U8(uint8_t(digitCount));
-  w.Bytes(digits, digitCount);
+  w.UinText(sender);
   w.Be16(uint16_t(reasonLength + 1));
   w.Bytes(reason, reasonLength);
   w.U8(0);
@@ -153,6 +151,19 @@ void OfflineMessage(ProtocolContext& context, FrameReader frame) {
   if (!frame.Ok()) return;
   const size_t n = frame.Remaining();
   RouteIcqMessage(context, type, sender, kCharsetAscii, frame.Take(n), n);
+}
+
+bool ReadOfflineMessageTime(FrameReader frame, int64_t* utcSeconds) {
+  frame.Seek(kOfflineDateOffset);
+  CivilTime sent{};
+  sent.year = frame.Le16();
+  sent.month = frame.U8();
+  sent.day = frame.U8();
+  sent.hour = frame.U8();
+  sent.minute = frame.U8();
+  if (!frame.Ok() || !IsValidCivilTime(sent)) return false;
+  *utcSeconds = SecondsOfCivilTime(sent);
+  return true;
 }
 
 void OfflineMessagesEnd(ProtocolContext& context) { SendOfflineDelete(context.sink, OwnUin(context)); }

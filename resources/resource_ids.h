@@ -15,6 +15,10 @@
 #define IDI_TOVI_FIRST_CONTACT_IMAGE IDI_TOVI_INVISIBLE
 #define IDI_TOVI_LAST_CONTACT_IMAGE IDI_TOVI_FREE_FOR_CHAT
 
+// Sounds, WAV images of resource type "WAVE" (made by tools/make_sounds.py).
+#define IDR_SOUND_MESSAGE 401  // a text came
+#define IDR_SOUND_ONLINE 402   // a contact came online
+
 // The main menu bar, and the popup menus (one menu resource, a popup each, in the order of the
 // IDM_POPUP_ indexes).
 #define IDM_MAIN 303

@@ -61,21 +61,60 @@ size_t WholeUnits(const char16_t* text, size_t n, size_t most) {
   return most > 0 && IsHighSurrogate(text[most - 1]) && IsLowSurrogate(text[most]) ? most - 1 : most;
 }
 
+uint32_t NextUtf16Char(const char16_t* text, size_t length, size_t* at) {
+  const char16_t u = text[(*at)++];
+  if (IsHighSurrogate(u) && *at < length && IsLowSurrogate(text[*at])) {
+    const char16_t low = text[(*at)++];
+    return 0x10000 + ((uint32_t(u) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
+  }
+  if (IsHighSurrogate(u) || IsLowSurrogate(u)) return kReplacementChar;
+  return u;
+}
+
+unsigned EncodeUtf8Char(uint32_t c, uint8_t out[4]) {
+  if (c < 0x80) {
+    out[0] = uint8_t(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = uint8_t(0xC0 | c >> 6);
+    out[1] = uint8_t(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = uint8_t(0xE0 | c >> 12);
+    out[1] = uint8_t(0x80 | (c >> 6 & 0x3F));
+    out[2] = uint8_t(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = uint8_t(0xF0 | c >> 18);
+  out[1] = uint8_t(0x80 | (c >> 12 & 0x3F));
+  out[2] = uint8_t(0x80 | (c >> 6 & 0x3F));
+  out[3] = uint8_t(0x80 | (c & 0x3F));
+  return 4;
+}
+
+unsigned EncodeUtf16Char(uint32_t c, char16_t out[2]) {
+  if (c < 0x10000) {
+    out[0] = char16_t(c);
+    return 1;
+  }
+  c -= 0x10000;
+  out[0] = char16_t(0xD800 + (c >> 10));
+  out[1] = char16_t(0xDC00 + (c & 0x3FF));
+  return 2;
+}
+
 size_t Utf8ToUtf16(const uint8_t* bytes, size_t n, char16_t* out, size_t cap) {
   size_t units = 0;
   for (size_t at = 0; at < n;) {
     uint32_t c;
     const unsigned used = DecodeUtf8Char(bytes + at, n - at, &c);
     if (c == kNotUtf8) c = kReplacementChar;
-    if (c > 0xFFFF) {
-      if (cap - units < 2) break;
-      c -= 0x10000;
-      out[units++] = char16_t(0xD800 | c >> 10);
-      out[units++] = char16_t(0xDC00 | (c & 0x3FF));
-    } else {
-      if (units == cap) break;
-      out[units++] = char16_t(c);
-    }
+    char16_t form[2];
+    const unsigned length = EncodeUtf16Char(c, form);
+    if (cap - units < length) break;
+    for (unsigned k = 0; k < length; ++k) out[units++] = form[k];
     at += used;
   }
   return units;
@@ -84,37 +123,11 @@ size_t Utf8ToUtf16(const uint8_t* bytes, size_t n, char16_t* out, size_t cap) {
 size_t EncodeUtf8(const char16_t* text, size_t n, char* out, size_t cap) {
   if (cap == 0) return 0;
   size_t size = 0;
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t c = text[i];
-    if (IsHighSurrogate(char16_t(c)) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = kReplacementChar;
-    }
+  for (size_t i = 0; i < n;) {
     uint8_t bytes[4];
-    size_t length;
-    if (c < 0x80) {
-      bytes[0] = uint8_t(c);
-      length = 1;
-    } else if (c < 0x800) {
-      bytes[0] = uint8_t(0xC0 | c >> 6);
-      bytes[1] = uint8_t(0x80 | (c & 0x3F));
-      length = 2;
-    } else if (c < 0x10000) {
-      bytes[0] = uint8_t(0xE0 | c >> 12);
-      bytes[1] = uint8_t(0x80 | (c >> 6 & 0x3F));
-      bytes[2] = uint8_t(0x80 | (c & 0x3F));
-      length = 3;
-    } else {
-      bytes[0] = uint8_t(0xF0 | c >> 18);
-      bytes[1] = uint8_t(0x80 | (c >> 12 & 0x3F));
-      bytes[2] = uint8_t(0x80 | (c >> 6 & 0x3F));
-      bytes[3] = uint8_t(0x80 | (c & 0x3F));
-      length = 4;
-    }
+    const unsigned length = EncodeUtf8Char(NextUtf16Char(text, n, &i), bytes);
     if (length > cap - 1 - size) break;
-    for (size_t k = 0; k < length; ++k) out[size++] = char(bytes[k]);
+    for (unsigned k = 0; k < length; ++k) out[size++] = char(bytes[k]);
   }
   out[size] = 0;
   return size;

@@ -35,3 +35,12 @@ size_t Utf8ToUtf16(const uint8_t* bytes, size_t n, char16_t* out, size_t cap);
 // whole characters that fit before the terminator. A lone surrogate becomes U+FFFD. Returns
 // the bytes written before the terminator.
 size_t EncodeUtf8(const char16_t* text, size_t n, char* out, size_t cap);
+
+// The character at text[*at] (a surrogate pair is one character; a lone surrogate is
+// kReplacementChar), and *at moved past it. *at must be below length.
+uint32_t NextUtf16Char(const char16_t* text, size_t length, size_t* at);
+// The UTF-8 form of a character up to U+10FFFF that is no surrogate, into out. Returns its
+// length, 1 to 4.
+unsigned EncodeUtf8Char(uint32_t c, uint8_t out[4]);
+// The UTF-16 form of a character up to U+10FFFF, into out. Returns its length, 1 or 2.
+unsigned EncodeUtf16Char(uint32_t c, char16_t out[2]);

@@ -102,7 +102,8 @@ def offline_delete(own):
 
 
 def message_params():
-    return snac(0x04, 0x02, 2, u16(2) + u32(3) + u16(8000) + u16(999) + u16(999) + u32(0))
+    # Message flags 0x0B: 0x08 asks for the contacts' typing notices.
+    return snac(0x04, 0x02, 2, u16(2) + u32(0x0B) + u16(8000) + u16(999) + u16(999) + u32(0))
 
 
 def roster_activate():

@@ -70,6 +70,10 @@ def seeds():
                 none_found, added, auth_req, auth_reply] + signon
 
     stream = b"".join([flap(1, b"\0\0\0\1")] + dispatch[:4] + [flap(5, b"")])
+    typing = [snac(0x04, 0x14, bytes(8) + b"\0\1" + bytes([5]) + b"20002" + struct.pack(">H", n)) for n in (2, 1, 0)]
+    history = ("\ufeff2024-06-01 14:05:09 UTC in Bob:\r\n  Hello\r\n  second \\n line\r\n"
+               "2024-06-01 14:06:30 UTC out Ann:\r\n  Fine \\\\ ok\r\n"
+               "2024-02-29 23:59:59 UTC in Иван:\r\n  Привет 😀\r\n  cut sh").encode()
     return {
         "fuzz_login_reply": [login_ok, login_bad, login_ok[:20]],
         "fuzz_auth_notice": [auth_req, auth_req_flags, auth_reply],
@@ -83,6 +87,10 @@ def seeds():
         "fuzz_frame_stream": [b"\x03\x01\x05\x02" + stream, b"\x00" + stream],
         # The dispatch target reads a mode byte first (target and length fix-up).
         "fuzz_dispatch": [bytes([4 | i % 4]) + d for i, d in enumerate(dispatch)],
+        "fuzz_typing_notice": typing,
+        "fuzz_offline_time": [offline_msg, offline_end],
+        # The history target reads a piece size and entry count byte first.
+        "fuzz_history_file": [b"\x07" + history, b"\x00" + history[3:], b"\x10" + history[:60]],
     }
 
 

@@ -19,7 +19,7 @@ const ByteVector kOfflineRequest =
         "00 01 00 0A 08 00 15 CD 5B 07 3C 00 02 00");
 const ByteVector kMessageParams =
     Hex("2A 02 00 00 00 1A 00 04 00 02 00 00 00 00 00 02"
-        "00 02 00 00 00 03 1F 40 03 E7 03 E7 00 00 00 00");
+        "00 02 00 00 00 0B 1F 40 03 E7 03 E7 00 00 00 00");
 const ByteVector kRosterActivate = Hex("2A 02 00 00 00 0A 00 13 00 07 00 00 00 00 00 07");
 const ByteVector kInitialStatus =
     Hex("2A 02 00 00 00 12 00 01 00 1E 00 00 00 00 00 1E 00 06 00 04 10 00 00 00");

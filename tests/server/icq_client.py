@@ -182,20 +182,21 @@ def session_address(reply):
 class Session:
     """A signed-on client, with every frame the server sent during sign-on."""
 
+    # Message flags 0x0B, as Tovi sends them: 0x08 takes typing notices.
     def __init__(self, auth_port, uin, password=b"pw", status=0x0000, ready=True, on_frame=None,
-                 capabilities=(CAPABILITY_UTF8,)):
+                 capabilities=(CAPABILITY_UTF8,), icbm_flags=0x0B):
         self.uin = uin
         self.capabilities = capabilities   # announced just before client ready; None: no (02,04)
         _, reply = login(auth_port, uin, password, on_frame)
         port, cookie = session_address(reply)
         self.c = Client(port, on_frame=on_frame)
         try:
-            self._sign_on(uin, cookie, status, ready)
+            self._sign_on(uin, cookie, status, ready, icbm_flags)
         except BaseException:
             self.c.close()
             raise
 
-    def _sign_on(self, uin, cookie, status, ready):
+    def _sign_on(self, uin, cookie, status, ready, icbm_flags):
         self.hello = self.c.read()
         self.c.send_flap(1, b"\x00\x00\x00\x01" + tlv(6, cookie))
         self.signon = []
@@ -208,7 +209,7 @@ class Session:
         self.c.send_snac(0x13, 0x05, b"\x00" * 6, request_id=0x00010005)
         self.signon += self.c.read_until(0x13, 0x06)
         self.c.send_snac(0x15, 0x02, meta(uin, 0x003C, 2), request_id=0x00020001)
-        self.c.send_snac(0x04, 0x02, bytes.fromhex("0002000000031f4003e703e700000000"), request_id=2)
+        self.c.send_snac(0x04, 0x02, struct.pack(">HIHHHI", 2, icbm_flags, 8000, 999, 999, 0), request_id=2)
         self.c.send_snac(0x13, 0x07, request_id=7)
         self.c.send_snac(0x01, 0x1E, tlv(6, struct.pack(">HH", 0x1000, status)), request_id=0x1E)
         self.offline = self.c.read_until(0x15, 0x03)

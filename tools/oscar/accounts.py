@@ -1,5 +1,6 @@
 """Accounts the server holds: identity and directory fields, password, the server-stored
 contact list (SSI items), stored offline messages, and how they are read from JSON."""
+import calendar
 import json
 import time
 
@@ -72,14 +73,31 @@ class Item:
         return f"Item({self.name!r}, {self.group_id:#06x}, {self.item_id:#06x}, {self.type})"
 
 
+def utc_time(when):
+    """The UTC time a stored message was sent, from what a test or the accounts file gives: a
+    time.struct_time, seconds since 1970, "YYYY-MM-DD HH:MM", or (year, month, day, hour,
+    minute); None is now."""
+    if when is None:
+        return time.gmtime()
+    if isinstance(when, time.struct_time):
+        return when
+    if isinstance(when, (int, float)):
+        return time.gmtime(when)
+    if isinstance(when, str):
+        return time.strptime(when, "%Y-%m-%d %H:%M")
+    fields = tuple(int(f) for f in when) + (0,) * (6 - len(when))
+    return time.gmtime(calendar.timegm(fields[:6] + (0, 0, 0)))
+
+
 class StoredMessage:
-    """A message kept for an account that was offline: ICQ type, flags and raw text bytes."""
+    """A message kept for an account that was offline: ICQ type, flags, raw text bytes, and
+    when it was sent (UTC, as the meta reply carries it)."""
 
     __slots__ = ("sender", "msg_type", "flags", "text", "when", "delivered")
 
     def __init__(self, sender: int, text: bytes, msg_type: int = 1, flags: int = 0, when=None):
         self.sender, self.text, self.msg_type, self.flags = sender, text, msg_type, flags
-        self.when = time.gmtime() if when is None else when
+        self.when = utc_time(when)
         self.delivered = False
 
 
@@ -168,12 +186,6 @@ def _text(entry, key):
     return value
 
 
-def _when(text):
-    if text is None:
-        return None
-    return time.strptime(text, "%Y-%m-%d %H:%M")
-
-
 def account_from_json(entry: dict) -> Account:
     uin = int(entry["uin"])
     if not 0 < uin <= 0xFFFFFFFF:
@@ -209,7 +221,7 @@ def account_from_json(entry: dict) -> Account:
         raise ValueError("list_parts must be 1 or more")
     for m in entry.get("offline_messages", []):
         a.offline.append(StoredMessage(int(m["from"]), m["text"].encode(), int(m.get("type", 1)),
-                                       when=_when(m.get("time"))))
+                                       when=m.get("time")))
     if "bot" in entry:
         a.bot = dict(entry["bot"])
         status = a.bot.get("status", "online")

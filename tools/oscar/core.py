@@ -317,6 +317,13 @@ class ServerCore:
         self.changed()
         return True
 
+    def relay_typing(self, to, frame):
+        """A typing notice goes to a signed-on recipient that asked for them, and is otherwise
+        dropped: nobody keeps or acknowledges one."""
+        s = self.sessions.get(to)
+        if s is not None and s.ready and s.icbm_flags & 0x00000008:
+            s.send(frame)
+
     def notify(self, uin, frame):
         """A list notice for uin: now when it is online, else at its next sign-on."""
         s = self.sessions.get(uin)

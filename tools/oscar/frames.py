@@ -116,6 +116,11 @@ def incoming_message(info: UserInfo, channel: int, message_tlvs: bytes, cookie: 
     return snac_flap(0x0004, 0x0007, cookie + u16(channel) + info.encode() + message_tlvs)
 
 
+def typing_notice(cookie: bytes, channel: int, sender, notice: int) -> Flap:
+    """SNAC(04,14): how far `sender` has got with a text (2 begun, 1 typed, 0 finished)."""
+    return snac_flap(0x0004, 0x0014, cookie + u16(channel) + screen_name(sender) + u16(notice))
+
+
 def message_ack(cookie: bytes, channel: int, recipient, request_id) -> Flap:
     return snac_flap(0x0004, 0x000C, cookie + u16(channel) + screen_name(recipient),
                      request_id=request_id)

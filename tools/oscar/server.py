@@ -240,11 +240,18 @@ class OscarServer(ServerCore):
     def send_added_you(self, to, sender, extra_block=None, **kw):
         self.send(to, frames.added_you(sender, extra_block), **kw)
 
+    def send_typing(self, to, sender, notice, **kw):
+        """SNAC(04,14) from sender: 2 typing begun, 1 text typed (paused), 0 finished. Sent
+        whether or not the recipient asked for notices, as a test may want to see either."""
+        self.send(to, frames.typing_notice(bytes(8), 1, sender, notice), **kw)
+
     def send_keepalive(self, to, **kw):
         self.send(to, frames.keepalive(), **kw)
 
     def store_offline(self, to, sender, text, msg_type=1, flags=0, when=None):
-        """A message waiting for uin's next sign-on. when: a time.struct_time (UTC)."""
+        """A message waiting for uin's next sign-on, sent at `when` (UTC: a time.struct_time,
+        seconds since 1970, "YYYY-MM-DD HH:MM" or [year, month, day, hour, minute]; None is
+        now)."""
         raw = text.encode("utf-8") if isinstance(text, str) else bytes(text)
         self.call(lambda: self.accounts[to].offline.append(StoredMessage(sender, raw, msg_type, flags, when)))
 

@@ -163,6 +163,26 @@ def send_message(server, conn, snac):
         conn.send(frames.message_ack(cookie, channel, name, snac.request_id))
 
 
+# Message flags of SNAC(04,02): the client takes typing notices.
+ICBM_TYPING_NOTICES = 0x00000008
+
+
+def message_params(server, conn, snac):
+    r = snac.reader()
+    r.u16("message parameters channel")
+    conn.icbm_flags = r.u32("message flags")
+
+
+def typing_notice(server, conn, snac):
+    """Passed on to the named contact, as from this client, when it asked for notices."""
+    r = snac.reader()
+    cookie, channel = r.take(8, "notice cookie"), r.u16("notice channel")
+    to = _uin_of(r.screen_name("notice recipient"))
+    notice = r.u16("typing notice")
+    if to is not None:
+        server.relay_typing(to, frames.typing_notice(cookie, channel, conn.uin, notice))
+
+
 def roster_check(server, conn, snac):
     r = snac.reader()
     r.u32("list time")
@@ -258,7 +278,9 @@ HANDLERS = {
     (0x0001, 0x0017): family_versions,
     (0x0001, 0x001E): set_status,
     (0x0002, 0x0004): set_location_info,
+    (0x0004, 0x0002): message_params,
     (0x0004, 0x0006): send_message,
+    (0x0004, 0x0014): typing_notice,
     (0x0013, 0x0004): send_roster,
     (0x0013, 0x0005): roster_check,
     (0x0013, 0x0008): list_edit(lambda s, c, item: s.add_item(c.uin, item)),
@@ -269,5 +291,5 @@ HANDLERS = {
     (0x0013, 0x001A): auth_reply,
     (0x0015, 0x0002): meta_request,
 }
-# Accepted without an answer: message parameters (04,02), list activation (13,07), the
-# edit transaction brackets (13,11)/(13,12), and anything not in the table.
+# Accepted without an answer: list activation (13,07), the edit transaction brackets
+# (13,11)/(13,12), and anything not in the table.
