@@ -9,6 +9,7 @@
 #include "dialogs/message_window.h"
 #include "net/session.h"
 #include "net/session_events.h"
+#include "resources/window_messages.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "util/growable.h"
@@ -25,36 +26,66 @@ bool IsListChange(EventKind kind) {
   return kind == EventKind::kRosterContact || kind == EventKind::kPresence;
 }
 
-void ApplyListChanges(const SessionEvent* events) {
-  bool begun = false;
-  for (const SessionEvent* e = events; e; e = e->next) {
-    if (!IsListChange(e->kind)) continue;
-    if (!begun) BeginContactChanges();
-    begun = true;
+// The events taken from the queue and not acted on yet, in order. The window acts on them a
+// unit at a time (all the list changes at once, one conversation's texts, one other event) and
+// goes back to its message loop between units, so a burst that opens a hundred conversations
+// never keeps it from the user for long.
+EventChain g_pending;
+
+bool Stale(const SessionEvent& e) {
+  return e.session != 0 && e.session != CurrentSessionNumber() && !KeptWhenStale(e.kind);
+}
+
+// Takes out of the pending events the first one, and with `alike` every later one that
+// matches it, as a chain in order.
+template <class Alike>
+SessionEvent* TakeFirst(Alike&& alike) {
+  SessionEvent* all = g_pending.Release();
+  SessionEvent* taken = nullptr;
+  SessionEvent** takenEnd = &taken;
+  EventChain rest;
+  SessionEvent* first = all;
+  while (SessionEvent* e = all) {
+    all = e->next;
+    e->next = nullptr;
+    if (e == first || alike(*first, *e)) {
+      *takenEnd = e;
+      takenEnd = &e->next;
+    } else {
+      rest.Append(e);
+    }
+  }
+  g_pending.Splice(rest);
+  return taken;
+}
+
+// Every pending list change, as one unit: one sort, one drawing.
+void ApplyListChanges() {
+  SessionEvent* all = g_pending.Release();
+  EventChain changes, rest;
+  while (SessionEvent* e = all) {
+    all = e->next;
+    e->next = nullptr;
+    (IsListChange(e->kind) ? changes : rest).Append(e);
+  }
+  g_pending.Splice(rest);
+  if (changes.Empty()) return;
+  BeginContactChanges();
+  for (const SessionEvent* e = changes.First(); e; e = e->next) {
     if (e->kind == EventKind::kRosterContact)
       AddContactRow(e->Text(), e->uin, e->itemIds);
     else
       SetContactImageByUin(e->uin, int(e->value));
   }
-  if (!begun) return;
   SortContactList();
   EndContactChanges();
 }
 
-// Each conversation's texts in the order they came, as one update; the conversations in the
-// order of their first text.
-void ShowTexts(SessionEvent* events) {
+// One conversation's texts, in the order they came, as one update.
+void ShowTexts(const SessionEvent* texts) {
   Growable<const char*, 16> batch;
-  for (SessionEvent* first = events; first; first = first->next) {
-    if (first->kind != EventKind::kText) continue;
-    batch.Truncate(0);
-    for (SessionEvent* e = first; e; e = e->next) {
-      if (e->kind != EventKind::kText || e->uin != first->uin) continue;
-      batch.Add(e->Text());
-      if (e != first) e->value = 1;  // shown with the first: skipped below
-    }
-    if (first->value == 0) ShowReceivedTexts(first->uin, batch.Items(), batch.Count());
-  }
+  for (const SessionEvent* e = texts; e; e = e->next) batch.Add(e->Text());
+  ShowReceivedTexts(texts->uin, batch.Items(), batch.Count());
 }
 
 void Handle(HWND mainWindow, const SessionEvent& e) {
@@ -84,22 +115,34 @@ void Handle(HWND mainWindow, const SessionEvent& e) {
 }  // namespace
 
 void OnSessionEvents(HWND mainWindow) {
-  SessionEvent* events = TakeSessionEvents();
-  // Stale events are unlinked first, so every pass below sees only what it may act on.
-  const uint32_t current = CurrentSessionNumber();
-  SessionEvent** link = &events;
-  while (SessionEvent* e = *link) {
-    if (e->session != 0 && e->session != current && !KeptWhenStale(e->kind)) {
-      *link = e->next;
-      e->next = nullptr;
-      FreeEvents(e);
-    } else {
-      if (e->kind == EventKind::kText) e->value = 0;
-      link = &e->next;
-    }
+  for (SessionEvent* e = TakeSessionEvents(); e;) {
+    SessionEvent* next = e->next;
+    e->next = nullptr;
+    g_pending.Append(e);
+    e = next;
   }
-  ApplyListChanges(events);
-  ShowTexts(events);
-  for (const SessionEvent* e = events; e; e = e->next) Handle(mainWindow, *e);
-  FreeEvents(events);
+  // Staleness is asked as each unit is done: the user may go Offline, or on again, between.
+  SessionEvent* all = g_pending.Release();
+  EventChain kept;
+  while (SessionEvent* e = all) {
+    all = e->next;
+    e->next = nullptr;
+    if (Stale(*e))
+      FreeEvents(e);
+    else
+      kept.Append(e);
+  }
+  g_pending.Splice(kept);
+  ApplyListChanges();
+  if (g_pending.Empty()) return;
+  SessionEvent* unit = TakeFirst([](const SessionEvent& first, const SessionEvent& e) {
+    return first.kind == EventKind::kText && e.kind == EventKind::kText && e.uin == first.uin;
+  });
+  if (unit->kind == EventKind::kText)
+    ShowTexts(unit);
+  else
+    Handle(mainWindow, *unit);
+  FreeEvents(unit);
+  // The rest after whatever waits in the message loop now.
+  if (!g_pending.Empty()) PostMessageA(mainWindow, UM_SESSIONEVENTS, 0, 0);
 }

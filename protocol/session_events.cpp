@@ -44,6 +44,11 @@ void EventChain::Splice(EventChain& other) {
   other.last_ = &other.first_;
 }
 
+void EventChain::Append(SessionEvent* event) {
+  *last_ = event;
+  last_ = &event->next;
+}
+
 SessionEvent* EventChain::Release() {
   SessionEvent* events = first_;
   first_ = nullptr;

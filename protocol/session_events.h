@@ -58,6 +58,9 @@ class EventChain {
                          unsigned count);
   // Moves every event of `other` to the end of this chain.
   void Splice(EventChain& other);
+  // Puts one event (taken from another chain, its `next` null) at the end.
+  void Append(SessionEvent* event);
+  const SessionEvent* First() const { return first_; }
   // Gives the events up: the caller owns them (FreeEvents).
   SessionEvent* Release();
   void Free();

@@ -23,7 +23,7 @@ struct NoticeQueue {
   Notice* first = nullptr;
   Notice** last = &first;
   size_t waiting = 0;
-  bool open = false;  // a notice is on screen
+  Notice* open = nullptr;  // the notice on screen
   unsigned dropped = 0;
 } g_notices;
 
@@ -70,6 +70,8 @@ void ShowErrorBox(HWND owner, const char* text, UINT icon) {
 }
 
 void QueueNotice(HWND owner, NoticeShow show, const void* data, size_t size) {
+  // One just like a notice on screen or waiting says nothing new.
+  if (g_notices.open && SameAs(*g_notices.open, owner, show, data, size)) return;
   for (const Notice* n = g_notices.first; n; n = n->next)
     if (SameAs(*n, owner, show, data, size)) return;
   if (g_notices.waiting >= kMostWaitingNotices) {
@@ -90,10 +92,10 @@ void ShowNextNotice() {
     notice = Take();
   }
   if (!notice) return;
-  g_notices.open = true;
+  g_notices.open = notice;
   // The owner may have closed since the notice came (a Find/Add window): then it has none.
   notice->show(IsWindow(notice->owner) ? notice->owner : nullptr, notice->Data(), notice->size);
-  g_notices.open = false;
+  g_notices.open = nullptr;
   ::operator delete(notice);
   if (g_notices.first || g_notices.dropped) AskForNext();
 }

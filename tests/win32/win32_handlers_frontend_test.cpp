@@ -499,8 +499,13 @@ TEST_F(SessionFrontendTest, NoticesShowOneAtATimeAndABurstIsBounded) {
   }
   NoticeCounter counter;
   RunOnSessionThread(run);
-  const size_t shown = kMostWaitingNotices + 1;
-  for (int i = 0; i < 1000 && counter.Texts().size() < shown; ++i) {
+  // Whether the first one is on screen before the others come is the window's timing: either
+  // way at most kMostWaitingNotices wait behind the one open.
+  const auto done = [&] {
+    const auto texts = counter.Texts();
+    return !texts.empty() && texts.back().find("more notices") != std::string::npos;
+  };
+  for (int i = 0; i < 1000 && !done(); ++i) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     PumpUntilEnded(nullptr);
   }
@@ -508,11 +513,16 @@ TEST_F(SessionFrontendTest, NoticesShowOneAtATimeAndABurstIsBounded) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     PumpUntilEnded(nullptr);
   }
+  const std::vector<std::string> texts = counter.Texts();
+  ASSERT_GE(texts.size(), kMostWaitingNotices + 1);
+  ASSERT_LE(texts.size(), kMostWaitingNotices + 2);
+  const size_t shown = texts.size() - 1;
   std::vector<std::string> expected;
-  for (size_t i = 0; i < kMostWaitingNotices; ++i)
+  for (size_t i = 0; i < shown; ++i)
     expected.push_back(std::to_string(70000 + i) + " added you to his/her contact list.");
-  expected.push_back("12 more notices came while these were open and were not shown.");
-  EXPECT_EQ(counter.Texts(), expected);
+  expected.push_back(std::to_string(20 - shown) +
+                     " more notices came while these were open and were not shown.");
+  EXPECT_EQ(texts, expected);
   EXPECT_EQ(counter.MostOpen(), 1);
   EXPECT_EQ(NoticesWaiting(), 0u);
 }
