@@ -10,10 +10,9 @@
 #include <cstdint>
 
 #include "protocol/contact_order.h"
+#include "protocol/field_text.h"
 #include "util/growable.h"
 
-// A group's name as shown, cut at 127 bytes.
-constexpr size_t kGroupNameCapacity = 128;
 // The header over the contacts whose group id names no group of the list (group id 0 among
 // them: the master group holds groups, not contacts).
 inline constexpr char kOtherContactsName[] = "Other contacts";

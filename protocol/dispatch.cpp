@@ -49,7 +49,8 @@ void DispatchSnac(ProtocolContext& context, const uint8_t* frame, size_t size) {
       if (IsWhole(frame, size)) context.frontend.OnAuthReply(frame);
       break;
     case SnacId(kFamilySsi, kSsiAddedYou): AddedYouNotice(context, reader); break;
+    case SnacId(kFamilySsi, kSsiEditAck): EditAnswer(context, reader); break;
     case SnacId(kFamilyIcqMeta, kIcqMetaReply): MetaReply(context, reader); break;
-    default: break;  // family 9, SNAC(04,0B), SNAC(13,0E) and everything else
+    default: break;  // family 9, SNAC(04,0B) and everything else
   }
 }

@@ -3,6 +3,7 @@
 // call into an owned event record for the user-interface thread (protocol/session_events.h);
 // tests record them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct ContactEntry {
@@ -21,12 +22,21 @@ enum ContactImage : int {
 
 class Frontend {
  public:
-  // A contact of the server-stored list: its row text, Uin and item ids. Shown offline until
-  // its presence comes; the list keeps its own order.
-  virtual void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) = 0;
+  // A contact of the server-stored list: its row text, Uin, item ids (its group id first) and
+  // its item record as received, from its name length to its TLV block's end (a rename sends
+  // it back). Shown offline until its presence comes; the list keeps its own order. Copied.
+  virtual void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4],
+                               const uint8_t* record, size_t recordSize) = 0;
+  // A group of the server-stored list: its id and its name as shown. Copied.
+  virtual void OnRosterGroup(uint16_t id, const char* name) = 0;
+  // The groups' order: the ids the master group lists. Copied.
+  virtual void OnGroupOrder(const uint16_t* ids, size_t count) = 0;
   // The contact's presence as a picture (every row of it: one contact may stand in several
   // groups).
   virtual void OnPresence(uint32_t uin, int image) = 0;
+  // The server's answer to a rename, the oldest one not answered yet: its status word
+  // (kEditDone when the item was changed).
+  virtual void OnRenameAnswer(uint16_t code) = 0;
 
   // A received text from uin, already in the ANSI code page. Copied: the text lives until the
   // call returns.

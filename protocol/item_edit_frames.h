@@ -31,6 +31,8 @@ bool SendRenameItem(FrameSink& sink, const uint8_t* record, size_t recordSize, c
 
 // SNAC(13,0E): one status word per item of the edit it answers, in the edit's order.
 constexpr uint16_t kEditDone = 0x0000;
+// What an answer without any status word counts as: the item was not changed.
+constexpr uint16_t kEditNoAnswerWord = 0xFFFF;
 
 struct EditAck {
   uint32_t requestId = 0;  // the answered edit's request id

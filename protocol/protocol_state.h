@@ -11,7 +11,8 @@ struct ProtocolState {
   // any other value the Uin whose addition is pending.
   std::atomic<uint32_t> ShortInfoTarget{0};
   char OwnNickname[64] = {};
-  // Group id of the last group record of any roster, in wire order.
+  // Group id of the last group record of the session's list but the master group (0 until
+  // there is one), in wire order: the group new contacts go into.
   uint8_t RosterGroupId[2] = {};
   // The status word of the presence the user chose last: a sign-on announces it, so a
   // reconnection comes back as the user left. Written by the user-interface thread whenever

@@ -13,6 +13,14 @@ const char* SessionEvent::Text(unsigned index) const {
   return at < end ? at : "";
 }
 
+const uint8_t* SessionEvent::Tail(unsigned texts, size_t* tailSize) const {
+  const uint8_t* at = Data();
+  const uint8_t* end = at + size;
+  for (; texts > 0 && at < end; --texts) at += std::strlen(reinterpret_cast<const char*>(at)) + 1;
+  *tailSize = at < end ? size_t(end - at) : 0;
+  return at < end ? at : end;
+}
+
 SessionEvent& EventChain::Add(EventKind kind, uint32_t session, uint32_t uin, uint32_t value, size_t size) {
   // Out of memory the plain allocator stops the program, as everywhere in it.
   auto* event = static_cast<SessionEvent*>(::operator new(sizeof(SessionEvent) + size));
@@ -66,14 +74,30 @@ void FreeEvents(SessionEvent* events) {
   }
 }
 
-void EventFrontend::OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
-  SessionEvent& event = chain_.AddTexts(EventKind::kRosterContact, session_, uin, &text, 1);
+void EventFrontend::OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4],
+                                    const uint8_t* record, size_t recordSize) {
+  const size_t textSize = std::strlen(text) + 1;
+  SessionEvent& event = chain_.Add(EventKind::kRosterContact, session_, uin, 0, textSize + recordSize);
   std::memcpy(event.itemIds, itemIds, 4);
+  auto* data = reinterpret_cast<uint8_t*>(&event + 1);
+  std::memcpy(data, text, textSize);
+  if (recordSize) std::memcpy(data + textSize, record, recordSize);
+}
+
+void EventFrontend::OnRosterGroup(uint16_t id, const char* name) {
+  chain_.AddTexts(EventKind::kRosterGroup, session_, 0, &name, 1).value = id;
+}
+
+void EventFrontend::OnGroupOrder(const uint16_t* ids, size_t count) {
+  SessionEvent& event = chain_.Add(EventKind::kGroupOrder, session_, 0, 0, count * sizeof *ids);
+  if (count) std::memcpy(&event + 1, ids, count * sizeof *ids);
 }
 
 void EventFrontend::OnPresence(uint32_t uin, int image) {
   chain_.Add(EventKind::kPresence, session_, uin, uint32_t(image));
 }
+
+void EventFrontend::OnRenameAnswer(uint16_t code) { chain_.Add(EventKind::kRenameAnswer, session_, 0, code); }
 
 void EventFrontend::OnText(uint32_t uin, const char* text) {
   chain_.AddTexts(EventKind::kText, session_, uin, &text, 1);

@@ -10,8 +10,11 @@
 
 enum class EventKind : uint8_t {
   // From the handlers (Frontend): uin, value and data as each names.
-  kRosterContact,       // uin, itemIds, data: the row text
+  kRosterContact,       // uin, itemIds, data: the row text, then the item record (Tail(1))
+  kRosterGroup,         // value: the group id, data: its name
+  kGroupOrder,          // data: the group ids in order, 16-bit each
   kPresence,            // uin, value: the picture
+  kRenameAnswer,        // value: the status word
   kText,                // uin, data: the text
   kAuthRequest,         // data: the frame
   kAuthReply,           // data: the frame
@@ -40,6 +43,8 @@ struct SessionEvent {
   const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(this + 1); }
   // The index-th of the NUL-terminated texts of the data; "" past the last.
   const char* Text(unsigned index = 0) const;
+  // The bytes after the first `texts` texts of the data, and in *size how many.
+  const uint8_t* Tail(unsigned texts, size_t* size) const;
 };
 
 // Events in order; owns them. Not shared between threads: it is handed over whole.
@@ -79,8 +84,12 @@ class EventFrontend final : public Frontend {
  public:
   EventFrontend(EventChain& chain, uint32_t session) : chain_(chain), session_(session) {}
 
-  void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) override;
+  void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4], const uint8_t* record,
+                       size_t recordSize) override;
+  void OnRosterGroup(uint16_t id, const char* name) override;
+  void OnGroupOrder(const uint16_t* ids, size_t count) override;
   void OnPresence(uint32_t uin, int image) override;
+  void OnRenameAnswer(uint16_t code) override;
   void OnText(uint32_t uin, const char* text) override;
   void OnAuthRequest(const uint8_t* frame) override;
   void OnAuthReply(const uint8_t* frame) override;

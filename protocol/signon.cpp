@@ -33,7 +33,11 @@ void AnswerServerReady(ProtocolContext& context) {
   SendShortInfoRequest(context.sink, own, own);
 }
 
-void AnswerFamilyVersions(ProtocolContext& context) { SendImage(context.sink, kRosterCheckFrame); }
+void AnswerFamilyVersions(ProtocolContext& context) {
+  // The list asked for here names the group new contacts go into; until then, none.
+  context.state.RosterGroupId[0] = context.state.RosterGroupId[1] = 0;
+  SendImage(context.sink, kRosterCheckFrame);
+}
 
 void CompleteSignOn(ProtocolContext& context) {
   SendOfflineRequest(context.sink, OwnUin(context));

@@ -14,6 +14,7 @@ void CompleteSignOn(ProtocolContext& context);        // after the last part of 
 void ParseRoster(ProtocolContext& context, FrameReader frame);     // SNAC(13,06)
 void ContactOnline(ProtocolContext& context, FrameReader frame);   // SNAC(03,0B)
 void ContactOffline(ProtocolContext& context, FrameReader frame);  // SNAC(03,0C)
+void EditAnswer(ProtocolContext& context, FrameReader frame);      // SNAC(13,0E)
 
 void IncomingMessage(ProtocolContext& context, FrameReader frame);  // SNAC(04,07)
 void OfflineMessage(ProtocolContext& context, FrameReader frame);   // meta reply 0x0041

@@ -1,6 +1,7 @@
 // The server-stored list into rows, the group new contacts join, and presence pictures.
 #include <gtest/gtest.h>
 
+#include "protocol/status_picture.h"
 #include "tests/native/protocol_fakes.h"
 
 namespace {
@@ -27,21 +28,27 @@ ByteVector RosterFrame(const std::vector<Item>& items) {
 
 ByteVector Nickname(const std::string& s) { return Bytes().Tlv(0x0131, ByteVector(s.begin(), s.end())); }
 
-TEST(Roster, TheLastGroupRecordGivesTheGroupIdRootIncluded) {
-  const Item root{"", 0x0000, 0x0000, 0x0001, {}};
-  const Item friends{"Friends", 0x0005, 0x0000, 0x0001, Hex("00 C8 00 02 00 01")};
+// New contacts go into the last group received, never into the master group (which holds
+// groups, not contacts); each session starts with none.
+TEST(Roster, TheLastGroupButTheMasterGivesTheGroupNewContactsGoInto) {
+  const Item root{"", 0x0000, 0x0000, 0x0001, Hex("00 C8 00 02 00 05")};
+  const Item friends{"Friends", 0x0005, 0x0000, 0x0001, {}};
+  const Item work{"Work", 0x0007, 0x0000, 0x0001, {}};
   const struct {
     const char* name;
     std::vector<Item> items;
     uint8_t expected[2];
   } cases[] = {
       {"root then group 5", {root, friends}, {0x00, 0x05}},
-      {"group 5 then root", {friends, root}, {0x00, 0x00}},
+      {"group 5 then root", {friends, root}, {0x00, 0x05}},
+      {"group 5, root, group 7", {friends, root, work}, {0x00, 0x07}},
+      {"root alone", {root}, {0x00, 0x00}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProtocolHarness h;
-    h.state.RosterGroupId[1] = 9;
+    h.state.RosterGroupId[1] = 9;      // from an earlier session
+    h.Dispatch(Snac(0x0001, 0x0018));  // the family versions: the list is asked for
     h.Dispatch(RosterFrame(c.items));
     EXPECT_EQ(h.state.RosterGroupId[0], c.expected[0]);
     EXPECT_EQ(h.state.RosterGroupId[1], c.expected[1]);
@@ -61,14 +68,68 @@ TEST(Roster, EachBuddyIsOneOfflineRowThenTheSignOnCompletes) {
       {"55555", 0x0005, 0x0005, 0x0000, Bytes().Raw(Nickname("Old")).Raw(Nickname("New"))},
       {"66666", 0x0000, 0x0006, 0x0002, {}},  // a permit record
   }));
-  EXPECT_EQ(h.frontend.log,
-            (std::vector<std::string>{"add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
-                                      "add 44444 44444", "add 45454 Andr\xE9", "add 55555 New", "signon 0"}));
+  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"add 11111 11111", "add 22222 Bob", "group 5 Friends",
+                                                      "add 33333 J\xE9r\xF4me", "add 44444 44444",
+                                                      "add 45454 Andr\xE9", "add 55555 New", "signon 0"}));
   ASSERT_EQ(h.frontend.rows.size(), 6u);
   const FakeFrontend::Row& first = h.frontend.rows[0];
   EXPECT_EQ(ByteVector(first.itemIds, first.itemIds + 4), Hex("00 05 1A 2B"));
   EXPECT_EQ(ByteVector(h.frontend.rows[1].itemIds, h.frontend.rows[1].itemIds + 4), Hex("00 05 00 02"));
   for (const auto& row : h.frontend.rows) EXPECT_EQ(row.image, kImageOffline) << row.text;
+}
+
+// The groups as the windows show them: a notice per group with its name, the master group's
+// list of ids as the order; each contact with its whole record as it came.
+TEST(Roster, GroupsTheirOrderAndEachContactsRecordAsReceived) {
+  ProtocolHarness h;
+  h.Dispatch(RosterFrame({
+      {"Friends", 0x0001, 0x0000, 0x0001, Hex("00 C8 00 02 01 01")},
+      {"10004", 0x0001, 0x0101, 0x0000,
+       Bytes().Tlv(0x0066, {}).Raw(Nickname("Bob")).Tlv(0x013C, Hex("6E 6F"))},
+      {"", 0x0000, 0x0000, 0x0001, Hex("00 C8 00 07 00 03 00 01 00 02 00")},  // an odd last byte is no id
+      {"Bots", 0x0003, 0x0000, 0x0001, {}},
+      {"W\xC3\xB6rk", 0x0002, 0x0000, 0x0001, {}},
+      {"", 0x0004, 0x0000, 0x0001, {}},  // a group without a name
+      {"10005", 0x0009, 0x0102, 0x0000, {}},
+  }));
+  EXPECT_EQ(h.frontend.log,
+            (std::vector<std::string>{"group 1 Friends", "add 10004 Bob", "order 3 1 2", "group 3 Bots",
+                                      "group 2 W\xF6rk", "group 4 ", "add 10005 10005", "signon 0"}));
+  ASSERT_EQ(h.frontend.rows.size(), 2u);
+  EXPECT_EQ(HexOf(h.frontend.rows[0].record),
+            HexOf(Bytes()
+                      .Counted(Bytes().Text("10004"))
+                      .Raw(Hex("00 01 01 01 00 00"))
+                      .Counted(Bytes().Tlv(0x0066, {}).Raw(Nickname("Bob")).Tlv(0x013C, Hex("6E 6F")))));
+  EXPECT_EQ(HexOf(h.frontend.rows[1].record), HexOf(Hex("00 05 31 30 30 30 35 00 09 01 02 00 00 00 00")));
+}
+
+// SNAC(13,0E) answers every edit; a rename's answer (its request id) is handed on with its
+// first status word.
+TEST(Roster, TheAnswerToARenameIsHandedOnAndOtherEditsAnswersAreNot) {
+  const struct {
+    const char* name;
+    ByteVector frame;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"done", Snac(0x0013, 0x000E, Hex("00 00"), 0, 0x00060009), {"renamed 0"}},
+      {"refused", Snac(0x0013, 0x000E, Hex("00 0A"), 0, 0x00060009), {"renamed 10"}},
+      {"two words: the first", Snac(0x0013, 0x000E, Hex("00 0E 00 00"), 0, 0x00060009), {"renamed 14"}},
+      {"no word", Snac(0x0013, 0x000E, {}, 0, 0x00060009), {"renamed 65535"}},
+      {"after an optional block",
+       Snac(0x0013, 0x000E, Hex("00 02 AA BB 00 00"), 0x8000, 0x00060009),
+       {"renamed 0"}},
+      {"an optional block past the frame", Snac(0x0013, 0x000E, Hex("00 09 AA"), 0x8000, 0x00060009), {}},
+      {"an addition's answer", Snac(0x0013, 0x000E, Hex("00 00"), 0, 0x00060008), {}},
+      {"a deletion's answer", Snac(0x0013, 0x000E, Hex("00 0A"), 0, 0x0006000A), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProtocolHarness h;
+    h.Dispatch(c.frame);
+    EXPECT_EQ(h.frontend.log, c.log);
+    EXPECT_TRUE(h.sink.frames.empty());
+  }
 }
 
 ByteVector Online(const std::string& uin, const ByteVector& tlvs, uint16_t count) {
@@ -78,8 +139,9 @@ ByteVector Status(uint16_t flags, uint16_t status) {
   return Bytes().Tlv(0x0006, Bytes().Be16(flags).Be16(status));
 }
 
-// The status word is read by its bits, with any flags word in front of it.
-TEST(Presence, EveryStatusOfAnOnlineContactShowsItOnline) {
+// The status word is read by its bits, with any flags word in front of it: each status its own
+// picture, the strongest bit winning.
+TEST(Presence, EveryStatusOfAnOnlineContactShowsItsOwnPicture) {
   const struct {
     const char* name;
     uint16_t flags, status;
@@ -87,25 +149,25 @@ TEST(Presence, EveryStatusOfAnOnlineContactShowsItOnline) {
   } words[] = {
       {"online", 0x0000, 0x0000, kImageOnline},
       {"away", 0x1000, 0x0001, kImageAway},
-      {"do not disturb alone", 0x0000, 0x0002, kImageAway},
+      {"do not disturb alone", 0x0000, 0x0002, kImageDoNotDisturb},
       {"not available", 0x0000, 0x0005, kImageNotAvailable},
       {"not available bit alone", 0x0000, 0x0004, kImageNotAvailable},
-      {"occupied", 0x0000, 0x0011, kImageAway},
-      {"occupied bit alone", 0x0000, 0x0010, kImageAway},
-      {"do not disturb", 0x0000, 0x0013, kImageAway},
-      {"free for chat", 0x0000, 0x0020, kImageOnline},
+      {"occupied", 0x0000, 0x0011, kImageOccupied},
+      {"occupied bit alone", 0x0000, 0x0010, kImageOccupied},
+      {"do not disturb", 0x0000, 0x0013, kImageDoNotDisturb},
+      {"free for chat", 0x0000, 0x0020, kImageFreeForChat},
       {"invisible", 0x0000, 0x0100, kImageOnline},
       {"invisible and away", 0x0000, 0x0101, kImageAway},
-      {"invisible and occupied", 0x0000, 0x0111, kImageAway},
+      {"invisible and occupied", 0x0000, 0x0111, kImageOccupied},
       {"invisible and not available", 0x1000, 0x0105, kImageNotAvailable},
-      {"free for chat with web-aware and birthday flags", 0x0009, 0x0020, kImageOnline},
-      {"occupied with direct-connection flags", 0x3000, 0x0011, kImageAway},
+      {"free for chat with web-aware and birthday flags", 0x0009, 0x0020, kImageFreeForChat},
+      {"occupied with direct-connection flags", 0x3000, 0x0011, kImageOccupied},
       {"every bit", 0xFFFF, 0xFFFF, kImageNotAvailable},
   };
   for (const auto& w : words) {
     SCOPED_TRACE(w.name);
     ProtocolHarness h;
-    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
+    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data(), nullptr, 0);
     h.frontend.log.clear();
     h.Dispatch(Online("22222", Status(w.flags, w.status), 1));
     EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"image 22222 " + std::to_string(w.image)}));
@@ -137,7 +199,7 @@ TEST(Presence, UserInformationWithoutAStatusIsOnlineAndABrokenOneIsDropped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProtocolHarness h;
-    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
+    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data(), nullptr, 0);
     h.frontend.log.clear();
     h.Dispatch(c.frame);
     if (c.image < 0) {
@@ -157,7 +219,7 @@ TEST(Presence, NamesThatAreNotUinsTouchNoRow) {
   for (const char* name : {"22222x", "x22222", "", "-22222", "4294967296"}) {
     SCOPED_TRACE(name);
     ProtocolHarness h;
-    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
+    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data(), nullptr, 0);
     h.frontend.log.clear();
     h.Dispatch(Online(name, Status(0, 0x0001), 1));
     h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted(name).Be16(0).Be16(0)));
@@ -168,7 +230,7 @@ TEST(Presence, NamesThatAreNotUinsTouchNoRow) {
 
 TEST(Presence, OfflineSetsTheOfflinePictureAndAnUnknownUinChangesNoRow) {
   ProtocolHarness h;
-  h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
+  h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data(), nullptr, 0);
   h.frontend.rows[0].image = kImageAway;
   h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted("99999").Be16(0).Be16(0)));
   EXPECT_EQ(h.frontend.rows[0].image, kImageAway);

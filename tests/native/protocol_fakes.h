@@ -37,7 +37,8 @@ class RecordingSink : public FrameSink {
   std::vector<ByteVector> frames;
 };
 
-// Keeps the rows it is given and logs every call, e.g. "add 12345 Bob", "image 12345 3",
+// Keeps the rows it is given and logs every call, e.g. "add 12345 Bob", "group 5 Friends",
+// "order 5 1", "image 12345 3", "renamed 0",
 // "text 12345 hello", "details Bob|Al|Smith|a@b", "result 12345 Bob|Al|Smith|a@b",
 // "nousers", "addedyou 12345", "pending 12345 stored|shown", "signon 0", "authrequest <hex>",
 // "authreply <hex>", "authdialog <hex>". Frames handed on are copied over their FLAP length,
@@ -49,19 +50,30 @@ class FakeFrontend : public Frontend {
     uint32_t uin;
     uint8_t itemIds[4];
     int image;
+    std::vector<uint8_t> record;
   };
 
-  void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) override {
-    Row row{text, uin, {}, kImageOffline};
+  void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4], const uint8_t* record,
+                       size_t recordSize) override {
+    Row row{text, uin, {}, kImageOffline, std::vector<uint8_t>(record, record + recordSize)};
     std::memcpy(row.itemIds, itemIds, 4);
     rows.push_back(row);
     Log("add " + std::to_string(uin) + " " + text);
+  }
+  void OnRosterGroup(uint16_t id, const char* name) override {
+    Log("group " + std::to_string(id) + " " + name);
+  }
+  void OnGroupOrder(const uint16_t* ids, size_t count) override {
+    std::string line = "order";
+    for (size_t i = 0; i < count; ++i) line += " " + std::to_string(ids[i]);
+    Log(line);
   }
   void OnPresence(uint32_t uin, int image) override {
     Log("image " + std::to_string(uin) + " " + std::to_string(image));
     for (auto& row : rows)
       if (row.uin == uin) row.image = image;
   }
+  void OnRenameAnswer(uint16_t code) override { Log("renamed " + std::to_string(code)); }
   void OnText(uint32_t uin, const char* text) override { Log("text " + std::to_string(uin) + " " + text); }
   void OnAuthRequest(const uint8_t* frame) override { Log("authrequest " + WholeFrame(frame)); }
   void OnAuthReply(const uint8_t* frame) override { Log("authreply " + WholeFrame(frame)); }
