@@ -3,6 +3,7 @@
 #include "app/commands.h"
 
 #include "app/contact_commands.h"
+#include "app/contact_rename.h"
 #include "app/main_window.h"
 #include "app/status_commands.h"
 #include "resources/resource_ids.h"
@@ -25,6 +26,7 @@ constexpr Command kCommands[] = {
     {IDM_WEBSITE, OpenHomePage},
     {IDM_SEND_MESSAGE, SendMessageToFocused},
     {IDM_USER_DETAILS, ViewFocusedDetails},
+    {IDM_RENAME_USER, RenameFocused},
     {IDM_DELETE_USER, DeleteFocused},
 };
 

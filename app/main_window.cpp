@@ -9,11 +9,14 @@
 
 #include "app/commands.h"
 #include "app/contact_commands.h"
+#include "app/contact_rename.h"
 #include "app/session_events.h"
 #include "app/status_commands.h"
 #include "app/status_table.h"
 #include "net/session_events.h"
 #include "platform/scoped.h"
+#include "protocol/settings.h"
+#include "protocol/status_picture.h"
 #include "resources/resource_ids.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
@@ -52,23 +55,16 @@ HWND CreateChild(HWND parent, const char* className, DWORD style) {
 }
 
 void Create(HWND window) {
-  // One column without a header, as wide as the list (LayOut): the rows stand one under the
-  // other, picture then name, and the list scrolls down only. In small-icon view Wine makes
-  // every row at least 128 pixels wide, more than the window's first-run width, so the list
-  // scrolled sideways and cut the pictures off.
-  g_windows.contactList = CreateChild(
-      window, WC_LISTVIEWA, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SORTDESCENDING);
-  LVCOLUMNA column = {};
-  column.mask = LVCF_WIDTH;
-  SendMessageA(g_windows.contactList, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  g_windows.contactList = CreateContactListControl(window);
+  SetContactListView(g_settings.ShowGroups, g_settings.HideOffline);
   g_windows.statusLine =
       CreateChild(window, "STATIC", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_CENTER);
   g_windows.statusFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "MS Sans Serif");
   SendMessageA(g_windows.statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(g_windows.statusFont), 0);
 
   // In resource-id order, so a row's image index is its icon's id - 16.
-  g_windows.contactImages = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 5, 5);
-  for (int id = IDI_TOVI_INVISIBLE; id <= IDI_TOVI_NA; ++id) {
+  g_windows.contactImages = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, kContactImageCount, 0);
+  for (int id = IDI_TOVI_FIRST_CONTACT_IMAGE; id <= IDI_TOVI_LAST_CONTACT_IMAGE; ++id) {
     HICON icon = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(id));
     ImageList_AddIcon(g_windows.contactImages, icon);
     DestroyIcon(icon);
@@ -133,17 +129,30 @@ void OnTrayNotify(HWND window, WPARAM iconId, LPARAM mouseMessage) {
   }
 }
 
+// The line a click notification names.
+int ClickedLine(LPARAM lParam) { return reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem; }
+
+// A click on a group's header folds or unfolds it; the second click of a double click is one
+// more click there, never a conversation.
 LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   // Only the contact list sends notifications.
+  auto* info = reinterpret_cast<NMLVDISPINFOA*>(lParam);
   switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
+    case NM_CLICK: ToggleGroupOfLine(ClickedLine(lParam)); return 0;
     case NM_DBLCLK:
-      // Only a double click on a row opens its conversation; empty space is no contact.
-      if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0) SendMessageToFocused(window);
+      // Only a double click on a contact opens its conversation; a header or empty space is none.
+      if (!ToggleGroupOfLine(ClickedLine(lParam)) && ContactOfLine(ClickedLine(lParam)) >= 0)
+        SendMessageToFocused(window);
       return 0;
-    case NM_RCLICK: TrackAtCursor(window, g_windows.contactMenu, 0, false); return 0;
-    // Both forms: the picture's fields stand at the same places in each.
-    case LVN_GETDISPINFOA:
-    case LVN_GETDISPINFOW: FillContactPicture(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return 0;
+    case NM_RCLICK:
+      if (ContactOfLine(ClickedLine(lParam)) >= 0) TrackAtCursor(window, g_windows.contactMenu, 0, false);
+      return 0;
+    case LVN_KEYDOWN:
+      if (reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == VK_F2) RenameFocused(window);
+      return 0;
+    case LVN_BEGINLABELEDITA: return MayBeginRename(info) ? FALSE : TRUE;
+    case LVN_ENDLABELEDITA: EndRename(window, info); return FALSE;
+    case LVN_GETDISPINFOA: FillContactLine(info); return 0;
     default: return DefWindowProcA(window, WM_NOTIFY, wParam, lParam);
   }
 }

@@ -2,6 +2,7 @@
 #include "app/session_events.h"
 
 #include "app/contact_commands.h"
+#include "app/contact_rename.h"
 #include "app/status_commands.h"
 #include "dialogs/authorization.h"
 #include "dialogs/details.h"
@@ -23,7 +24,21 @@ bool KeptWhenStale(EventKind kind) {
 }
 
 bool IsListChange(EventKind kind) {
-  return kind == EventKind::kRosterContact || kind == EventKind::kPresence;
+  return kind == EventKind::kRosterContact || kind == EventKind::kRosterGroup ||
+         kind == EventKind::kGroupOrder || kind == EventKind::kPresence;
+}
+
+void ApplyListChange(const SessionEvent& e) {
+  size_t size = 0;
+  const uint8_t* tail = e.Tail(1, &size);
+  switch (e.kind) {
+    case EventKind::kRosterContact: AddContactRow(e.Text(), e.uin, e.itemIds, tail, size); break;
+    case EventKind::kRosterGroup: AddContactGroup(uint16_t(e.value), e.Text()); break;
+    case EventKind::kGroupOrder:
+      SetContactGroupOrder(reinterpret_cast<const uint16_t*>(e.Data()), e.size / sizeof(uint16_t));
+      break;
+    default: SetContactImageByUin(e.uin, int(e.value)); break;
+  }
 }
 
 // The events taken from the queue and not acted on yet, in order. The window acts on them a
@@ -71,12 +86,7 @@ void ApplyListChanges() {
   g_pending.Splice(rest);
   if (changes.Empty()) return;
   BeginContactChanges();
-  for (const SessionEvent* e = changes.First(); e; e = e->next) {
-    if (e->kind == EventKind::kRosterContact)
-      AddContactRow(e->Text(), e->uin, e->itemIds);
-    else
-      SetContactImageByUin(e->uin, int(e->value));
-  }
+  for (const SessionEvent* e = changes.First(); e; e = e->next) ApplyListChange(*e);
   SortContactList();
   EndContactChanges();
 }
@@ -106,7 +116,10 @@ void Handle(HWND mainWindow, const SessionEvent& e) {
     case EventKind::kSessionEnded: OnSessionEnded(mainWindow, e.value, e.uin != 0); break;
     case EventKind::kTextWritten: MarkTextWritten(e.uin, e.value); break;
     case EventKind::kTextNotSent: TellTextNotSent(e.uin, e.value); break;
+    case EventKind::kRenameAnswer: AnswerRename(mainWindow, uint16_t(e.value)); break;
     case EventKind::kRosterContact:
+    case EventKind::kRosterGroup:
+    case EventKind::kGroupOrder:
     case EventKind::kPresence:
     case EventKind::kText: break;  // done above
   }

@@ -12,6 +12,7 @@
 #include "protocol/protocol_state.h"
 #include "protocol/reconnect_rule.h"
 #include "protocol/senders.h"
+#include "protocol/settings.h"
 #include "protocol/status_frame.h"
 #include "resources/resource_ids.h"
 #include "ui/boxes.h"
@@ -146,7 +147,11 @@ void GoOffline(HWND mainWindow) {
   ShowOffline(mainWindow);
 }
 
-void ShowOptions(HWND mainWindow) { ShowOptionsDialog(mainWindow); }
+void ShowOptions(HWND mainWindow) {
+  ShowOptionsDialog(mainWindow);
+  // The list's preferences take effect at once.
+  SetContactListView(g_settings.ShowGroups, g_settings.HideOffline);
+}
 void OpenFindAdd(HWND) { OpenFindAddWindow(); }
 void ShowAbout(HWND mainWindow) { ShowAboutBox(mainWindow); }
 

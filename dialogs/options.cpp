@@ -77,6 +77,8 @@ void Fill(HWND dialog) {
                         LPARAM(g_settings.Socks4Address));
   SetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, g_settings.Socks4Port, TRUE);
   if (g_settings.Socks4Enabled != 0) CheckDlgButton(dialog, IDC_OPTIONS_USE_PROXY, BST_CHECKED);
+  CheckDlgButton(dialog, IDC_OPTIONS_SHOW_GROUPS, g_settings.ShowGroups ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_OPTIONS_HIDE_OFFLINE, g_settings.HideOffline ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void Refuse(HWND dialog, const char* text) { ShowErrorBox(dialog, text); }
@@ -101,6 +103,8 @@ void Save(HWND dialog) {
   SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_GETADDRESS, 0,
                       reinterpret_cast<LPARAM>(&address));
   g_settings.Socks4Address = address;
+  g_settings.ShowGroups = IsDlgButtonChecked(dialog, IDC_OPTIONS_SHOW_GROUPS) == BST_CHECKED;
+  g_settings.HideOffline = IsDlgButtonChecked(dialog, IDC_OPTIONS_HIDE_OFFLINE) == BST_CHECKED;
 
   {
     ScopedKey key(OpenSettingsKey(KEY_READ | KEY_WRITE, nullptr));

@@ -2,6 +2,7 @@
 #include "protocol/contact_groups.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "protocol/roster_items.h"
 #include "util/text.h"
@@ -34,19 +35,35 @@ bool GroupedList::RememberedFolded(uint16_t id) const {
   return false;
 }
 
+// The place in byId_ where `id` stands or would stand.
+size_t GroupedList::PlaceOfId(uint16_t id) const {
+  size_t low = 0, high = byId_.Count();
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    if (byId_[middle].id < id)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
 bool GroupedList::AddGroup(uint16_t id, const char* name) {
   if (id == kMasterGroupId) return true;
-  for (size_t i = 0; i < groups_.Count(); ++i) {
-    if (groups_[i].id == id) {
-      CopyName(groups_[i].name, name);
-      return true;
-    }
+  const size_t at = PlaceOfId(id);
+  if (at < byId_.Count() && byId_[at].id == id) {
+    CopyName(groups_[size_t(byId_[at].index)].name, name);
+    return true;
   }
   ContactGroup group{};
   group.id = id;
   CopyName(group.name, name);
   group.folded = RememberedFolded(id);
-  if (!groups_.Add(group)) return false;
+  if (!byId_.Reserve(byId_.Count() + 1) || !groups_.Add(group)) return false;
+  // Kept in id order as they come, for the rows' lookup.
+  byId_.Resize(byId_.Count() + 1);
+  std::memmove(&byId_[at + 1], &byId_[at], (byId_.Count() - 1 - at) * sizeof(IdIndex));
+  byId_[at] = {id, GroupCount() - 1};
   arranged_ = false;
   return true;
 }
@@ -59,6 +76,7 @@ bool GroupedList::SetGroupOrder(const uint16_t* ids, size_t count) {
 
 void GroupedList::ClearGroups() {
   groups_.Clear();
+  byId_.Clear();
   order_.Clear();
   arranged_ = false;
 }
@@ -79,19 +97,15 @@ void GroupedList::SetFolded(int group, bool folded) {
 }
 
 int GroupedList::IndexOfId(uint16_t id) const {
-  const IdIndex* begin = byId_.Items();
-  const IdIndex* end = begin + byId_.Count();
-  const IdIndex* at = std::lower_bound(begin, end, id, [](const IdIndex& e, uint16_t v) { return e.id < v; });
-  return at != end && at->id == id ? at->index : OtherContactsGroup();
+  const size_t at = PlaceOfId(id);
+  return at < byId_.Count() && byId_[at].id == id ? byId_[at].index : OtherContactsGroup();
 }
 
-// The lookup by id and the order shown, after the groups or their order changed.
+// The order shown, after the groups or their order changed.
 bool GroupedList::Arrange() {
   const size_t n = groups_.Count();
-  if (!byId_.Resize(n) || !shown_.Reserve(n + 1)) return false;
+  if (!shown_.Reserve(n + 1)) return false;
   shown_.Clear();
-  for (size_t i = 0; i < n; ++i) byId_[i] = {groups_[i].id, int(i)};
-  std::sort(byId_.Items(), byId_.Items() + n, [](const IdIndex& a, const IdIndex& b) { return a.id < b.id; });
   // Ids are unique (AddGroup renames a group met again), so each group is placed once: by the
   // master group's list, then the rest as received. `placed` borrows the start_ array.
   if (!start_.Resize(n + 1)) return false;
@@ -113,7 +127,8 @@ bool GroupedList::Arrange() {
 bool GroupedList::Layout(const ContactRows& rows) {
   lines_.Clear();
   const int count = rows.Count();
-  if (!showGroups_) {
+  // A list without groups has nothing to set the contacts apart from: it stays plain.
+  if (!showGroups_ || groups_.Count() == 0) {
     if (!lines_.Reserve(size_t(count))) return false;
     for (int i = 0; i < count; ++i) {
       ContactRow* row = rows.At(i);

@@ -63,7 +63,8 @@ class GroupedList {
   // the program ends, across ClearGroups. The lines change at the next Layout.
   void SetFolded(int group, bool folded);
 
-  // Lays out the lines from the rows in their display order, and counts every group. Runs in
+  // Lays out the lines from the rows in their display order, and counts every group; the
+  // plain list (no headers) when groups are not shown or the list has none. Runs in
   // time linear in rows and groups (a binary search per row). False, with no lines, when there
   // is no memory for them.
   bool Layout(const ContactRows& rows);
@@ -79,6 +80,7 @@ class GroupedList {
     int index;
   };
   ContactGroup* GroupAt(int index);
+  size_t PlaceOfId(uint16_t id) const;
   int IndexOfId(uint16_t id) const;
   bool RememberedFolded(uint16_t id) const;
   bool Arrange();
@@ -86,10 +88,10 @@ class GroupedList {
   Growable<ContactGroup, 16> groups_;
   ContactGroup other_;
   Growable<uint16_t, 32> order_;  // the master group's list of ids
-  Growable<IdIndex, 16> byId_;    // groups_ by id, for the rows' lookup
+  Growable<IdIndex, 16> byId_;    // groups_ in id order, for the rows' lookup
   Growable<int, 16> shown_;       // group indices in the order shown, the other contacts last
   Growable<uint16_t, 16> foldedIds_;
-  bool arranged_ = false;  // byId_ and shown_ follow groups_ and order_
+  bool arranged_ = false;  // shown_ follows groups_ and order_
   bool showGroups_ = true;
   bool hideOffline_ = false;
   Growable<int, 256> rowGroup_;  // per row in display order: its group's index

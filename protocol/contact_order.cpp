@@ -122,6 +122,16 @@ void ContactRows::SetImage(int index, int image) {
   }
 }
 
+void ContactRows::SetKeyText(int index, const char* text) {
+  ContactRow* row = At(index);
+  if (!row) return;
+  MakeContactSortKey(text, row->key.image, &row->key);
+  if (!row->unplaced) {
+    row->unplaced = true;
+    ++unplaced_;
+  }
+}
+
 int ContactRows::FindUin(uint32_t uin, int* matches) const {
   int first = -1, n = 0;
   for (int at = UinLowerBound(uin); at < count_ && byUin_[at]->entry.uin == uin; ++at, ++n)

@@ -2,6 +2,7 @@
 // each block in text order. Portable, so tests and fakes order rows exactly as the window does;
 // also the rows kept in that order, which the window's list control mirrors.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "protocol/frontend.h"
@@ -24,10 +25,16 @@ int CompareContactRows(const char* textA, int imageA, const char* textB, int ima
 // ordering compares and where the row stands, so neither a comparison nor a lookup by Uin has
 // to ask the control for anything.
 struct ContactRow {
-  ContactEntry entry;  // first: the row's item data is its ContactEntry too
+  ContactEntry entry;  // first: a ContactRow* is its ContactEntry* too
   ContactSortKey key;
   int index;      // place in display order
   bool unplaced;  // added, or gone to or from offline, since the order was last settled
+  // Owned by whoever owns the record (the window's list): the row's whole text, and the
+  // contact's server-stored item record as received (null when there is none), which a
+  // rename sends back.
+  char* text;
+  uint8_t* item;
+  size_t itemSize;
 };
 
 // The rows in display order, with a lookup by Uin. The rows belong to the caller; this keeps
@@ -55,6 +62,8 @@ class ContactRows {
   // Changes the row's picture. Only a change to or from offline can change its place: to the
   // rule, online, away and not available are alike.
   void SetImage(int index, int image);
+  // The row's text changed: its key takes the new one, and the next Settle places it.
+  void SetKeyText(int index, const char* text);
   // The first row in display order holding `uin`, or -1; `matches` (may be null) gets how
   // many rows hold it.
   int FindUin(uint32_t uin, int* matches) const;

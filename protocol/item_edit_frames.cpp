@@ -1,10 +1,11 @@
 // The rename of a server-stored item and the reading of the server's answer to an edit.
 #include "protocol/item_edit_frames.h"
 
+#include <cstring>
 #include <new>
 
 #include "protocol/roster_items.h"
-#include "protocol/senders.h"
+#include "protocol/templates.h"
 #include "util/text.h"
 
 namespace {
@@ -46,19 +47,16 @@ size_t BuildRenameItemFrame(uint8_t* out, size_t capacity, const uint8_t* record
   return w.Finish();
 }
 
-bool SendRenameItem(FrameSink& sink, const uint8_t* record, size_t recordSize, const char* nickname) {
+RenameItem::RenameItem(const uint8_t* record, size_t recordSize, const char* nickname) {
+  static_assert(sizeof kEditBeginFrame == kEditFrameSize && sizeof kEditEndFrame == kEditFrameSize);
   const size_t room = RenameItemFrameRoom(recordSize, TextLength(nickname));
-  uint8_t* frame = new (std::nothrow) uint8_t[room];
-  if (!frame) return false;
-  const size_t size = BuildRenameItemFrame(frame, room, record, recordSize, nickname);
-  bool sent = false;
-  if (size) {
-    ListEdit edit(sink);
-    sent = edit.Begun() && StampAndSend(sink, frame, size);
-    sent = edit.End() && sent;
-  }
-  delete[] frame;
-  return sent;
+  frames_ = new (std::nothrow) uint8_t[2 * kEditFrameSize + room];
+  if (!frames_) return;
+  const size_t rename = BuildRenameItemFrame(frames_ + kEditFrameSize, room, record, recordSize, nickname);
+  if (!rename) return;
+  std::memcpy(frames_, kEditBeginFrame, kEditFrameSize);
+  std::memcpy(frames_ + kEditFrameSize + rename, kEditEndFrame, kEditFrameSize);
+  size_ = 2 * kEditFrameSize + rename;
 }
 
 bool ReadEditAck(FrameReader frame, EditAck* ack, uint16_t* codes, size_t cap) {

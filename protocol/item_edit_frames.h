@@ -25,9 +25,27 @@ constexpr size_t RenameItemFrameRoom(size_t recordSize, size_t nicknameLength) {
 size_t BuildRenameItemFrame(uint8_t* out, size_t capacity, const uint8_t* record, size_t recordSize,
                             const char* nickname);
 
-// Sends the rename between the edit's start and end (ListEdit). True when all of it went out;
-// false when nothing could be built or a frame did not go (the edit is ended all the same).
-bool SendRenameItem(FrameSink& sink, const uint8_t* record, size_t recordSize, const char* nickname);
+// A rename built on the heap between the edit's start and end, ready to go: the three frames
+// back to back, and in the middle one the item record as it is sent.
+class RenameItem {
+ public:
+  RenameItem(const uint8_t* record, size_t recordSize, const char* nickname);
+  ~RenameItem() { delete[] frames_; }
+  RenameItem(const RenameItem&) = delete;
+  RenameItem& operator=(const RenameItem&) = delete;
+
+  // False when nothing could be built (a record that does not hold together, no memory).
+  bool Ok() const { return size_ != 0; }
+  const uint8_t* Record() const { return frames_ + kEditFrameSize + kSnacDataOffset; }
+  size_t RecordSize() const { return size_ - 2 * kEditFrameSize - kSnacDataOffset; }
+  // Hands the three frames to the sink together (the session's sink takes all or none).
+  bool Send(FrameSink& sink) const { return Ok() && sink.SendFrames(frames_, size_, nullptr); }
+
+ private:
+  static constexpr size_t kEditFrameSize = 16;  // SNAC(13,11) and SNAC(13,12)
+  uint8_t* frames_ = nullptr;
+  size_t size_ = 0;
+};
 
 // SNAC(13,0E): one status word per item of the edit it answers, in the edit's order.
 constexpr uint16_t kEditDone = 0x0000;

@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+// What the list's preferences are when the store says nothing of them.
+constexpr bool kDefaultShowGroups = true;
+constexpr bool kDefaultHideOffline = false;
+
 struct Settings {
   char OwnUinText[16];     // decimal, at most 15 characters
   char PasswordText[16];   // at most 8 after a start; Options may put up to 15
@@ -13,6 +17,8 @@ struct Settings {
   // Seconds of send silence before a keep-alive; 0 (or anything above 60) means 60. Only a
   // test shortens it, with the "keepalive" value; Options never writes it.
   uint32_t KeepAliveSeconds;
+  bool ShowGroups;   // the contact list shows its groups
+  bool HideOffline;  // offline contacts are left out of the list
 };
 
 constexpr uint32_t kLongestKeepAliveSeconds = 60;

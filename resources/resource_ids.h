@@ -55,6 +55,7 @@
 #define IDM_USER_DETAILS 40014
 #define IDM_DELETE_USER 40015
 #define IDM_WEBSITE 40016
+#define IDM_RENAME_USER 40017
 
 // Commands of the two popup menus the conversation window borrows; they go to that window.
 #define IDM_EDIT_CUT 40100

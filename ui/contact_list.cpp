@@ -1,147 +1,228 @@
-// The contact list's rows and the operations every part of the program uses on them.
+// The contact list's rows, the lines they are shown on, and the control that shows them.
 #include "ui/contact_list.h"
 
-#include <commctrl.h>
-
+#include <cstring>
 #include <initializer_list>
+#include <new>
 
+#include "protocol/contact_groups.h"
 #include "ui/window_state.h"
 #include "util/item_ids.h"
 #include "util/text.h"
 
 namespace {
 
-// What is kept beside the control: its records in display order, and the state of a group of
-// changes (BeginContactChanges).
+// A rename sent and not answered yet: the row by its item ids (it may go meanwhile), the name
+// it had and the one asked for, and the record as sent.
+struct PendingRename {
+  uint8_t itemIds[4];
+  char* before;
+  char* asked;
+  uint8_t* item;
+  size_t itemSize;
+};
+
+// What is kept beside the control: the records in display order, the lines laid out over
+// them, and the renames waiting for their answers.
 struct ListState {
-  HWND list = nullptr;  // the control `rows` mirrors
+  HWND list = nullptr;  // the control the lines are shown in
   ContactRows rows;
+  GroupedList lines;
+  Growable<PendingRename, 4> renames;
   bool grouping = false;
-  bool sortAsked = false;   // a sort was asked for within the group
-  bool quiet = false;       // the control neither draws nor places new rows until the group ends
-  LONG style = 0;           // the control's style before it went quiet
-  bool arrangeDue = false;  // rows added, removed or moved since the control last laid them out
-  bool redrawDue = false;   // a picture changed within the group
+  bool due = false;  // rows or groups changed since the lines were last shown
 } g_state;
 
-// The kept rows of the control in g_windows.contactList. A different control (a test's) starts with
-// none: the rows of the old one are left with it.
+// The kept rows of the control in g_windows.contactList. A different control (a test's)
+// starts with none: the rows of the old one are left with it.
 ContactRows& Rows() {
   if (g_state.list != g_windows.contactList) {
     g_state.rows.Forget();
+    g_state.lines.ClearGroups();
+    g_state.lines.Layout(g_state.rows);
     g_state.list = g_windows.contactList;
-    g_state.arrangeDue = false;
   }
   return g_state.rows;
 }
 
-ContactEntry* EntryOf(int row) {
-  ContactEntry* entry = nullptr;
-  return ReadContactRow(row, nullptr, 0, nullptr, &entry) ? entry : nullptr;
+template <class T>
+T* CopyOf(const T* data, size_t count) {
+  T* copy = new (std::nothrow) T[count ? count : 1];
+  if (copy && count) std::memcpy(copy, data, count * sizeof(T));
+  return copy;
 }
 
-// The control is told the kept order: each comparison looks at two numbers.
-int CALLBACK CompareKeptPlaces(LPARAM a, LPARAM b, LPARAM) {
-  return reinterpret_cast<const ContactRow*>(a)->index - reinterpret_cast<const ContactRow*>(b)->index;
+char* CopyOfText(const char* text) { return CopyOf(text, TextLength(text) + 1); }
+
+void ReleaseRecord(ContactRow* record) {
+  delete[] record->text;
+  delete[] record->item;
+  ReleaseContactRecord(record);
 }
 
-void SortNow() {
-  if (Rows().Settle()) {
-    SendMessageA(g_windows.contactList, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareKeptPlaces));
-    g_state.arrangeDue = true;
-  }
-  // In small-icon view a sort reorders the rows but leaves them where they stood on screen;
-  // arranging puts them where their order says, which is what the user reads.
-  if (g_state.arrangeDue) SendMessageA(g_windows.contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
-  g_state.arrangeDue = false;
+void ForgetRename(PendingRename& r) {
+  delete[] r.before;
+  delete[] r.asked;
+  delete[] r.item;
 }
 
-// For a group that adds rows: each row drawn as it comes, or placed by the control by its
-// text, costs a great deal in a long list, and the sort at the end places them all anyway.
-void GoQuiet() {
-  if (g_state.quiet) return;
-  SendMessageA(g_windows.contactList, WM_SETREDRAW, FALSE, 0);
-  g_state.style = GetWindowLongA(g_windows.contactList, GWL_STYLE);
-  SetWindowLongA(g_windows.contactList, GWL_STYLE, g_state.style & ~(LVS_SORTASCENDING | LVS_SORTDESCENDING));
-  g_state.quiet = true;
+// What the focus stands on: a contact's record, or a group's header.
+struct Focus {
+  const ContactRow* contact;
+  int group;
+};
+
+bool IsOn(const ListLine& line, const Focus& focus) {
+  return focus.contact ? line.contact == focus.contact : !line.contact && line.group == focus.group;
+}
+
+Focus FocusNow() {
+  const int line = int(SendMessageA(g_state.list, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+  if (line < 0 || line >= g_state.lines.LineCount()) return {nullptr, -1};
+  const ListLine& at = g_state.lines.Line(line);
+  return {at.contact, at.contact ? -1 : at.group};
+}
+
+void SetLineState(int line, UINT state) {
+  LVITEMA item = {};
+  item.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+  item.state = state;
+  SendMessageA(g_state.list, LVM_SETITEMSTATE, WPARAM(line), reinterpret_cast<LPARAM>(&item));
+}
+
+// Lays the lines out anew and has the control show them; the focus and the selection stay on
+// what they were on, wherever its line is now. (The control keeps them by line number.)
+void ShowLines(Focus focus) {
+  Rows().Settle();
+  if (!g_state.lines.Layout(g_state.rows)) g_state.lines.Layout(ContactRows());  // no memory: no lines
+  const int count = g_state.lines.LineCount();
+  SendMessageA(g_state.list, LVM_SETITEMCOUNT, WPARAM(count), LVSICF_NOSCROLL);
+  SetLineState(-1, 0);
+  if (focus.contact || focus.group >= 0)
+    for (int line = 0; line < count; ++line)
+      if (IsOn(g_state.lines.Line(line), focus)) {
+        SetLineState(line, LVIS_FOCUSED | LVIS_SELECTED);
+        break;
+      }
+  InvalidateRect(g_state.list, nullptr, TRUE);
+  g_state.due = false;
+}
+
+// After a change: shown at once, or at the end of the changes under way.
+void Changed() {
+  Rows();
+  g_state.due = true;
+  if (!g_state.grouping) ShowLines(FocusNow());
+}
+
+// Replaces the row's text, keeping its picture; false without memory (the text stays).
+bool SetText(ContactRow* record, const char* text) {
+  char* copy = CopyOfText(text);
+  if (!copy) return false;
+  delete[] record->text;
+  record->text = copy;
+  g_state.rows.SetKeyText(record->index, text);
+  return true;
 }
 
 }  // namespace
 
-bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
+HWND CreateContactListControl(HWND parent) {
+  // One column without a header, as wide as the list (the main window keeps it so): the lines
+  // stand one under the other, picture then name, and the list scrolls down only. The
+  // control keeps no rows (LVS_OWNERDATA); its label edits are the renames.
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr,
+                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_OWNERDATA |
+                                  LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS,
+                              0, 0, 0, 0, parent, nullptr, g_windows.instance, nullptr);
+  LVCOLUMNA column = {};
+  column.mask = LVCF_WIDTH;
+  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  return list;
+}
+
+void FillContactLine(NMLVDISPINFOA* info) {
+  const int line = info->item.iItem;
+  if (line < 0 || line >= g_state.lines.LineCount()) return;
+  const ListLine& at = g_state.lines.Line(line);
+  if (info->item.mask & LVIF_TEXT && info->item.pszText && info->item.cchTextMax > 0) {
+    if (at.contact)
+      lstrcpynA(info->item.pszText, at.contact->text, info->item.cchTextMax);
+    else
+      g_state.lines.HeaderText(at.group, info->item.pszText, size_t(info->item.cchTextMax));
+  }
+  if (info->item.mask & LVIF_IMAGE) info->item.iImage = at.contact ? at.contact->key.image : I_IMAGENONE;
+  if (info->item.mask & LVIF_INDENT) info->item.iIndent = 0;
+}
+
+bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4], const uint8_t* item,
+                   size_t itemSize) {
   ContactRows& rows = Rows();
   if (!rows.Reserve(rows.Count() + 1)) return false;
   ContactRow* record = NewContactRecord();
   if (!record) return false;
+  *record = {};
   record->entry.uin = uin;
   for (int i = 0; i < 4; ++i) record->entry.itemIds[i] = itemIds[i];
   MakeContactSortKey(text, kImageOffline, &record->key);
-  if (g_state.grouping) GoQuiet();
-  LVITEMA item = {};
-  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-  item.iItem = rows.Count();  // where it lands while the control does not place rows itself
-  item.pszText = const_cast<char*>(text);
-  item.iImage = I_IMAGECALLBACK;  // the record's picture (FillContactPicture)
-  item.lParam = reinterpret_cast<LPARAM>(record);
-  const int row =
-      int(SendMessageA(g_windows.contactList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  if (row < 0) {
-    ReleaseContactRecord(record);
+  record->text = CopyOfText(text);
+  record->item = item ? CopyOf(item, itemSize) : nullptr;
+  record->itemSize = record->item ? itemSize : 0;
+  if (!record->text || (item && !record->item)) {
+    ReleaseRecord(record);
     return false;
   }
-  rows.Insert(record, row);
-  g_state.arrangeDue = true;
+  rows.Insert(record, rows.Count());
+  Changed();
   return true;
+}
+
+bool AddContactGroup(uint16_t id, const char* name) {
+  Rows();
+  if (!g_state.lines.AddGroup(id, name)) return false;
+  Changed();
+  return true;
+}
+
+bool SetContactGroupOrder(const uint16_t* ids, size_t count) {
+  Rows();
+  const bool set = g_state.lines.SetGroupOrder(ids, count);
+  Changed();
+  return set;
+}
+
+void SetContactListView(bool showGroups, bool hideOffline) {
+  Rows();
+  g_state.lines.SetShowGroups(showGroups);
+  g_state.lines.SetHideOffline(hideOffline);
+  Changed();
 }
 
 bool SetContactImage(int row, int image) {
   if (!Rows().At(row)) return false;
   Rows().SetImage(row, image);
-  // The control asks for the picture when it draws the row: it need only be told to draw it
-  // again, and a group draws the whole list once at its end.
-  if (g_state.grouping)
-    g_state.redrawDue = true;
-  else
-    SendMessageA(g_windows.contactList, LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+  Changed();
   return true;
 }
 
 bool SetContactImageByUin(uint32_t uin, int image) {
   // Every row of the Uin: one person listed in two groups shows one presence.
   bool found = false;
-  Rows().ForEachRowOfUin(uin, [&](int row) { found |= SetContactImage(row, image); });
+  Rows().ForEachRowOfUin(uin, [&](int row) {
+    found = true;
+    Rows().SetImage(row, image);
+  });
+  if (found) Changed();
   return found;
 }
 
 bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry** entry) {
-  if (row < 0) return false;
-  LVITEMA item = {};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  if (text && capacity > 0) {
-    item.mask |= LVIF_TEXT;
-    text[0] = 0;
-    item.pszText = text;
-    item.cchTextMax = capacity;
-  }
-  if (!SendMessageA(g_windows.contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return false;
-  if (text && capacity > 0) {
-    // The control may answer with a pointer to its own copy instead of filling the buffer, and
-    // some versions leave a text cut at the capacity without its terminator.
-    if (item.pszText != text) lstrcpynA(text, item.pszText, capacity);
-    text[capacity - 1] = 0;
-  }
-  const auto* record = reinterpret_cast<ContactRow*>(item.lParam);
-  if (image) *image = record ? record->key.image : -1;
-  if (entry) *entry = reinterpret_cast<ContactEntry*>(item.lParam);
+  ContactRow* record = Rows().At(row);
+  if (!record) return false;
+  if (text && capacity > 0) lstrcpynA(text, record->text, capacity);
+  if (image) *image = record->key.image;
+  if (entry) *entry = &record->entry;
   return true;
-}
-
-void FillContactPicture(NMLVDISPINFOA* info) {
-  if (!(info->item.mask & LVIF_IMAGE)) return;
-  const ContactRow* record = reinterpret_cast<const ContactRow*>(info->item.lParam);
-  if (!record) record = Rows().At(info->item.iItem);
-  if (record) info->item.iImage = record->key.image;
 }
 
 bool ReadContactText(int row, char* text, int capacity) {
@@ -149,62 +230,133 @@ bool ReadContactText(int row, char* text, int capacity) {
 }
 
 bool ReadContactEntry(int row, ContactEntry* entry) {
-  ContactEntry* record = EntryOf(row);
-  if (!record) return false;
+  ContactEntry* record = nullptr;
+  if (!ReadContactRow(row, nullptr, 0, nullptr, &record)) return false;
   *entry = *record;
   return true;
 }
 
+bool ReadContactItem(int row, const uint8_t** item, size_t* size) {
+  const ContactRow* record = Rows().At(row);
+  if (!record) return false;
+  *item = record->item;
+  *size = record->itemSize;
+  return true;
+}
+
+int ContactLineCount() {
+  Rows();
+  return g_state.lines.LineCount();
+}
+
+int ContactOfLine(int line) {
+  if (line < 0 || line >= ContactLineCount()) return -1;
+  const ContactRow* contact = g_state.lines.Line(line).contact;
+  return contact ? contact->index : -1;
+}
+
+int GroupOfLine(int line) {
+  if (line < 0 || line >= ContactLineCount()) return -1;
+  const ListLine& at = g_state.lines.Line(line);
+  return at.contact ? -1 : at.group;
+}
+
+int LineOfContact(int row) {
+  const ContactRow* record = Rows().At(row);
+  for (int line = 0; record && line < g_state.lines.LineCount(); ++line)
+    if (g_state.lines.Line(line).contact == record) return line;
+  return -1;
+}
+
 int FocusedContact() {
-  return int(SendMessageA(g_windows.contactList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+  return ContactOfLine(
+      int(SendMessageA(g_windows.contactList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0))));
+}
+
+bool ToggleGroupOfLine(int line) {
+  const int group = GroupOfLine(line);
+  if (group < 0) return false;
+  g_state.lines.SetFolded(group, !g_state.lines.Group(group).folded);
+  Changed();
+  return true;
 }
 
 int FindRowByUin(uint32_t uin) { return Rows().FindUin(uin, nullptr); }
 
 int FindRowByItemIds(const uint8_t itemIds[4]) { return Rows().FindItemIds(itemIds); }
 
-void SortContactList() {
-  if (g_state.grouping)
-    g_state.sortAsked = true;
-  else
-    SortNow();
-}
+void SortContactList() { Changed(); }
 
 void RemoveContactRow(int row) {
-  ContactEntry* entry = EntryOf(row);
-  if (!entry || !SendMessageA(g_windows.contactList, LVM_DELETEITEM, WPARAM(row), 0)) return;
+  ContactRow* record = Rows().At(row);
+  if (!record) return;
+  Focus focus = FocusNow();
+  if (focus.contact == record) focus = {nullptr, -1};
   Rows().Remove(row);
-  ReleaseContactRecord(reinterpret_cast<ContactRow*>(entry));
-  g_state.arrangeDue = true;
+  // The lines may point at the record: they are laid out again before it goes, even within
+  // a group of changes, so nothing ever draws a released record.
+  ShowLines(focus);
+  ReleaseRecord(record);
 }
 
 void ClearContactList() {
   ContactRows& rows = Rows();
-  if (!SendMessageA(g_windows.contactList, LVM_DELETEALLITEMS, 0, 0)) return;
-  for (int row = 0; row < rows.Count(); ++row) ReleaseContactRecord(rows.At(row));
+  for (int row = 0; row < rows.Count(); ++row) ReleaseRecord(rows.At(row));
   rows.Forget();
-  g_state.arrangeDue = false;
+  g_state.lines.ClearGroups();
+  for (size_t i = 0; i < g_state.renames.Count(); ++i) ForgetRename(g_state.renames[i]);
+  g_state.renames.Clear();
+  ShowLines({nullptr, -1});
 }
 
-void BeginContactChanges() {
-  g_state.grouping = true;
-  g_state.sortAsked = false;
+bool StartRename(int row, const char* text, const uint8_t* sent, size_t sentSize) {
+  ContactRow* record = Rows().At(row);
+  if (!record) return false;
+  PendingRename pending = {{}, CopyOfText(record->text), CopyOfText(text), CopyOf(sent, sentSize), sentSize};
+  std::memcpy(pending.itemIds, record->entry.itemIds, 4);
+  if (!pending.before || !pending.asked || !pending.item || !g_state.renames.Add(pending)) {
+    ForgetRename(pending);
+    return false;
+  }
+  if (!SetText(record, text)) {
+    g_state.renames.Truncate(g_state.renames.Count() - 1);
+    ForgetRename(pending);
+    return false;
+  }
+  Changed();
+  return true;
 }
+
+bool FinishRename(bool done, uint32_t* uin, char* asked, size_t capacity) {
+  if (g_state.renames.Count() == 0) return false;
+  PendingRename pending = g_state.renames[0];
+  for (size_t i = 1; i < g_state.renames.Count(); ++i) g_state.renames[i - 1] = g_state.renames[i];
+  g_state.renames.Truncate(g_state.renames.Count() - 1);
+  ContactRow* record = Rows().At(FindRowByItemIds(pending.itemIds));
+  if (record) {
+    *uin = record->entry.uin;
+    lstrcpynA(asked, pending.asked, int(capacity));
+    // The name of the answered rename, whatever later renames showed meanwhile: the later
+    // ones are answered after it.
+    if (done && SetText(record, pending.asked)) {
+      delete[] record->item;
+      record->item = pending.item;
+      record->itemSize = pending.itemSize;
+      pending.item = nullptr;
+    } else if (!done) {
+      SetText(record, pending.before);
+    }
+    Changed();
+  }
+  ForgetRename(pending);
+  return record != nullptr;
+}
+
+void BeginContactChanges() { g_state.grouping = true; }
 
 void EndContactChanges() {
   g_state.grouping = false;
-  if (g_state.sortAsked) SortNow();
-  g_state.sortAsked = false;
-  if (g_state.quiet) {
-    SetWindowLongA(g_windows.contactList, GWL_STYLE, g_state.style);
-    SendMessageA(g_windows.contactList, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(g_windows.contactList, nullptr, nullptr,
-                 RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
-    g_state.quiet = false;
-  } else if (g_state.redrawDue) {
-    InvalidateRect(g_windows.contactList, nullptr, TRUE);
-  }
-  g_state.redrawDue = false;
+  if (g_state.due) ShowLines(FocusNow());
 }
 
 namespace {

@@ -1,14 +1,18 @@
-// The contact list: the list-view rows that are the program's only store of contacts. Each row
-// has a display text and an owned record (a ContactRow, whose ContactEntry is what the rest of
-// the program reads) in its item data; the record holds the row's ContactImage, which the
-// control asks for when it draws the row. The records are also kept in display order beside
-// the control, so lookups and sorts need not walk or re-read the rows.
+// The contact list: the program's only store of contacts, and the list-view control that shows
+// it. Each contact is a row with an owned record (a ContactRow: its ContactEntry, text,
+// picture and server-stored item), kept in display order with a lookup by Uin; the rows stand
+// under the headers of their groups (protocol/contact_groups.h), and the control shows those
+// lines as they are laid out: it holds no row of its own, and asks for each line's text and
+// picture when it draws it (FillContactLine).
+// A row index here is a place in display order among all the rows, shown or not (a folded
+// group's, a hidden offline contact's); a line index is a place in the control.
 // The functions work on g_windows.contactList and run on the user-interface thread, the
 // session's changes among them (the session's events are taken there).
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "protocol/contact_order.h"
@@ -17,9 +21,21 @@
 ContactRow* NewContactRecord();
 void ReleaseContactRecord(ContactRow* record);
 
-// Inserts a row with `text`, image 2 (offline) and a new record; the caller sorts afterwards.
-// false when no record could be allocated or the control refused the row: nothing is added.
-bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]);
+// The control for `parent`: a report list of one column with no header, whose lines are the
+// list's. The parent answers its LVN_GETDISPINFO with FillContactLine.
+HWND CreateContactListControl(HWND parent);
+// Answers the control's request for a line's text, picture and indent (LVN_GETDISPINFO).
+void FillContactLine(NMLVDISPINFOA* info);
+
+// Adds a row with `text`, image 2 (offline), a new record and a copy of the contact's item
+// record (`item` may be null). false when there was no memory for it: nothing is added.
+bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4], const uint8_t* item = nullptr,
+                   size_t itemSize = 0);
+// A group of the server-stored list, and the groups' order (the ids the master group lists).
+bool AddContactGroup(uint16_t id, const char* name);
+bool SetContactGroupOrder(const uint16_t* ids, size_t count);
+// Whether the lines show the groups' headers, and whether offline contacts are left out.
+void SetContactListView(bool showGroups, bool hideOffline);
 // Changes only the row's picture; false for a row that does not exist (for example -1).
 bool SetContactImage(int row, int image);
 // Changes the picture of every row holding the Uin; false when none does.
@@ -30,11 +46,20 @@ bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry*
 // The same, for callers that want only the text, or a copy of the record.
 bool ReadContactText(int row, char* text, int capacity);
 bool ReadContactEntry(int row, ContactEntry* entry);
-// Answers the control's request for a row's picture (LVN_GETDISPINFO from g_windows.contactList, sent
-// to its parent).
-void FillContactPicture(NMLVDISPINFOA* info);
-// The row with the keyboard focus, or -1.
+// The row's item record as received (null and 0 when it has none); false for no row.
+bool ReadContactItem(int row, const uint8_t** item, size_t* size);
+// The row of the line with the keyboard focus, or -1 (no focus, or a group's header).
 int FocusedContact();
+// The line the row stands on, or -1 when it is not shown; the row a line shows, or -1 (a
+// header); the group whose header a line is, or -1.
+int LineOfContact(int row);
+int ContactOfLine(int line);
+int GroupOfLine(int line);
+// How many lines the control shows.
+int ContactLineCount();
+// Folds a header's group, or unfolds it (the group remembers it). false for a line that is no
+// header: nothing changes.
+bool ToggleGroupOfLine(int line);
 // First row in display order whose record holds the Uin, or -1.
 int FindRowByUin(uint32_t uin);
 // First row in display order whose record holds all four bytes (group id and item id), or -1.
@@ -45,16 +70,24 @@ constexpr size_t kContactNameSize = 80;
 void NameContact(uint32_t uin, char* name, size_t capacity);
 // Item ids for a new contact of group `groupId` that no row holds yet.
 void NewContactItemIds(const uint8_t groupId[2], uint8_t itemIds[4]);
-// Puts the rows in the order of CompareContactRows.
+// Puts the rows in the order of CompareContactRows and shows the lines anew; the focus stays
+// on the line it was on.
 void SortContactList();
 // Deletes the row and releases its record; nothing for a row that does not exist.
 void RemoveContactRow(int row);
-// Deletes every row, releasing each record once.
+// Deletes every row, releasing each record once, forgets the groups and the renames waiting.
 void ClearContactList();
 
-// Makes the changes until EndContactChanges one piece of work: rows are added without the
-// control placing them by their text, the sorts asked for in between become one at the end,
-// and the control draws the result once. The order at the end is the one the changes, each
-// followed by the sorts asked for, would give. Pairs do not nest.
+// A rename the server is asked for: the row shows `text` at once; `sent` is its item record
+// as the rename sends it. Renames are answered in the order they were asked. false when there
+// was no memory for it: nothing changes.
+bool StartRename(int row, const char* text, const uint8_t* sent, size_t sentSize);
+// The oldest rename waiting is answered: when done, the row keeps the new name and the record
+// sent; when not, the name it had comes back. Gives the Uin and the name asked for; false when
+// no rename waits or its row has gone since.
+bool FinishRename(bool done, uint32_t* uin, char* asked, size_t capacity);
+
+// Makes the changes until EndContactChanges one piece of work: the lines are laid out and
+// drawn once, at the end. Pairs do not nest.
 void BeginContactChanges();
 void EndContactChanges();

@@ -25,6 +25,13 @@ void ReadNumber(HKEY key, const char* name, uint32_t& out) {
     out = uint32_t(raw[0]) | uint32_t(raw[1]) << 8 | uint32_t(raw[2]) << 16 | uint32_t(raw[3]) << 24;
 }
 
+// A preference stored as a DWORD, 1 on and 0 off; anything else leaves it as it was.
+void ReadSwitch(HKEY key, const char* name, bool& on) {
+  uint32_t value = 2;
+  ReadNumber(key, name, value);
+  if (value <= 1) on = value == 1;
+}
+
 void WriteNumber(HKEY key, const char* name, uint32_t value) {
   RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
@@ -52,6 +59,8 @@ HKEY OpenSettingsKey(REGSAM access, DWORD* disposition) {
 }
 
 bool LoadSettings(HKEY key, DWORD disposition, Settings& settings) {
+  settings.ShowGroups = kDefaultShowGroups;
+  settings.HideOffline = kDefaultHideOffline;
   uint8_t stored[kLoginSize] = {};
   long loginSize =
       disposition == REG_OPENED_EXISTING_KEY ? ReadValue(key, "login", stored, sizeof stored) : -1;
@@ -70,6 +79,8 @@ bool LoadSettings(HKEY key, DWORD disposition, Settings& settings) {
     ReadNumber(key, "socks4ip", settings.Socks4Address);
     ReadNumber(key, "socks4port", settings.Socks4Port);
     ReadNumber(key, "keepalive", settings.KeepAliveSeconds);
+    ReadSwitch(key, "showgroups", settings.ShowGroups);
+    ReadSwitch(key, "hideoffline", settings.HideOffline);
     return true;
   }
 
@@ -107,4 +118,6 @@ void SaveOptions(HKEY key, const Settings& settings) {
   WriteNumber(key, "socks4", settings.Socks4Enabled);
   WriteNumber(key, "socks4port", settings.Socks4Port);
   WriteNumber(key, "socks4ip", settings.Socks4Address);
+  WriteNumber(key, "showgroups", settings.ShowGroups ? 1 : 0);
+  WriteNumber(key, "hideoffline", settings.HideOffline ? 1 : 0);
 }

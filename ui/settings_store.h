@@ -22,5 +22,5 @@ bool ReadWindowPosition(HKEY key, int32_t position[4]);
 void WriteWindowPosition(HKEY key, const int32_t position[4]);
 
 // Writes what the Options dialog saves, in this order: login, hostname, port, socks4,
-// socks4port, socks4ip.
+// socks4port, socks4ip, showgroups, hideoffline.
 void SaveOptions(HKEY key, const Settings& settings);

@@ -7,16 +7,24 @@
 #include <cstring>
 #include <type_traits>
 
-// Items are copied as bytes when the array moves to a bigger block. The room doubles, from
-// kFirstRoom items, until the items asked for fit.
+// The growing of every Growable, one code for every kind of item: a block for more than *room
+// items of itemSize bytes (the room doubles, from firstRoom, until `need` fit), the `count`
+// items moved into it as bytes and the old block freed. Null, with nothing changed, when more
+// than `most` items would be needed.
+void* GrowItems(void* items, size_t count, size_t* room, size_t need, size_t itemSize, size_t firstRoom,
+                size_t most);
+void FreeItems(void* items);
+
+// Items are copied as bytes when the array moves to a bigger block, and are not constructed:
+// an item is what was written to it.
 template <class T, size_t kFirstRoom = 64>
 class Growable {
-  static_assert(std::is_trivially_copyable_v<T>, "items move as bytes");
+  static_assert(std::is_trivial_v<T>, "items move as bytes and need no construction");
   static_assert(kFirstRoom > 0, "a first room of no items never grows");
 
  public:
   Growable() = default;
-  ~Growable() { delete[] items_; }
+  ~Growable() { FreeItems(items_); }
   Growable(const Growable&) = delete;
   Growable& operator=(const Growable&) = delete;
 
@@ -28,15 +36,9 @@ class Growable {
   // Makes room for `need` items in all. false when no block could hold them.
   bool Reserve(size_t need) {
     if (need <= room_) return true;
-    if (need > kMost) return false;
-    // need > room_: a room that had items doubles at least once.
-    size_t bigger = room_ ? room_ : kFirstRoom;
-    while (bigger < need) bigger = bigger > kMost / 2 ? kMost : bigger * 2;
-    T* grown = new T[bigger];
-    if (count_) std::memcpy(grown, items_, count_ * sizeof(T));
-    delete[] items_;
-    items_ = grown;
-    room_ = bigger;
+    void* grown = GrowItems(items_, count_, &room_, need, sizeof(T), kFirstRoom, kMost);
+    if (!grown) return false;
+    items_ = static_cast<T*>(grown);
     return true;
   }
 
@@ -70,7 +72,7 @@ class Growable {
 
   // Gives the memory back: no items and no room.
   void Free() {
-    delete[] items_;
+    FreeItems(items_);
     items_ = nullptr;
     count_ = room_ = 0;
   }

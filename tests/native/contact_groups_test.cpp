@@ -47,7 +47,7 @@ class Fixture {
       const ListLine& line = list.Line(i);
       if (line.contact) {
         out.push_back(line.contact->key.text);
-        if (list.ShowGroups()) {
+        if (list.ShowGroups() && list.GroupCount() > 0) {
           EXPECT_GE(line.group, 0);
         } else {
           EXPECT_EQ(line.group, -1);
@@ -154,6 +154,16 @@ TEST(ContactGroups, FoldedGroupsShowTheirHeaderOnlyAndStayFoldedAcrossASignOn) {
   f.list.SetFolded(f.GroupIndex("Other contacts"), false);
   EXPECT_EQ(f.Lines(), (Lines{"[Family (0/1)]", "Dad", "[Friends (3/5)]", "Carol", "Zed", "alice", "Aaron",
                               "Bob", "[Other contacts (2/4)]", "Echo", "Stray", "Bender", "Rooted"}));
+}
+
+// A list whose server gave no group shows no header at all, not one over everybody.
+TEST(ContactGroups, AListWithoutGroupsIsThePlainList) {
+  Fixture f(kRoster);
+  EXPECT_TRUE(f.list.ShowGroups());
+  EXPECT_EQ(f.Lines(),
+            (Lines{"Carol", "Echo", "Stray", "Zed", "alice", "Aaron", "Bender", "Bob", "Dad", "Rooted"}));
+  f.list.SetHideOffline(true);
+  EXPECT_EQ(f.Lines(), (Lines{"Carol", "Echo", "Stray", "Zed", "alice"}));
 }
 
 TEST(ContactGroups, HiddenOfflineContactsStillCountAndThePlainListWithoutGroups) {

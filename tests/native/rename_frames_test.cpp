@@ -92,10 +92,14 @@ TEST(Rename, NothingIsBuiltFromABrokenRecordOrIntoTooLittleRoom) {
   EXPECT_TRUE(Built(sound, huge.c_str(), 0x20000).empty()) << "a name past a TLV's 16-bit length";
 }
 
-TEST(Rename, SentBetweenTheEditsStartAndEnd) {
+TEST(Rename, SentBetweenTheEditsStartAndEndAndTheRecordAsSent) {
   RecordingSink sink;
   const ByteVector record = Record(Bytes().Raw(Hex(kBob)));
-  ASSERT_TRUE(SendRenameItem(sink, record.data(), record.size(), "Robert"));
+  const RenameItem rename(record.data(), record.size(), "Robert");
+  ASSERT_TRUE(rename.Ok());
+  EXPECT_EQ(HexOf(ByteVector(rename.Record(), rename.Record() + rename.RecordSize())),
+            HexOf(Record(Hex(kRobert))));
+  ASSERT_TRUE(rename.Send(sink));
   const std::vector<ByteVector> want = {ByteVector(std::begin(kEditBeginFrame), std::end(kEditBeginFrame)),
                                         Frame(Record(Hex(kRobert))),
                                         ByteVector(std::begin(kEditEndFrame), std::end(kEditEndFrame))};
@@ -104,7 +108,9 @@ TEST(Rename, SentBetweenTheEditsStartAndEnd) {
 
   RecordingSink none;
   const ByteVector broken = Record(Hex("01 31 00 09"));
-  EXPECT_FALSE(SendRenameItem(none, broken.data(), broken.size(), "Robert"));
+  const RenameItem nothing(broken.data(), broken.size(), "Robert");
+  EXPECT_FALSE(nothing.Ok());
+  EXPECT_FALSE(nothing.Send(none));
   EXPECT_TRUE(none.frames.empty()) << "no edit opened for nothing";
 }
 

@@ -85,8 +85,12 @@ SECRET_SHOWN_ALLOWED = {
 ALLOWED = {
     ("dialogs/message_window.cpp", "GetWindowTextA(input, text, int(capacity))"):
         "text is a heap block of capacity bytes, allocated just before",
-    ("ui/contact_list.cpp", "lstrcpynA(text, item.pszText, capacity)"):
+    ("ui/contact_list.cpp", "lstrcpynA(text, record->text, capacity)"):
         "the caller's buffer of capacity bytes, the function's own parameters",
+    ("ui/contact_list.cpp", "lstrcpynA(asked, pending.asked, int(capacity))"):
+        "the caller's buffer of capacity bytes, the function's own parameters",
+    ("ui/contact_list.cpp", "lstrcpynA(info->item.pszText, at.contact->text, info->item.cchTextMax)"):
+        "the list control's buffer, of the size it hands over with it",
     ("app/program_entry.cpp", "LoadLibraryA(path)"):
         "the system folder from GetSystemDirectoryA and a constant file name",
 }

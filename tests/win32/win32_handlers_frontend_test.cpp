@@ -25,6 +25,7 @@
 #include "net/session_link.h"
 #include "protocol/session_events.h"
 #include "protocol/protocol_state.h"
+#include "protocol/status_picture.h"
 #include "resources/resource_ids.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/win32/box_watcher.h"
@@ -109,20 +110,22 @@ class SessionFrontendTest : public testing::Test {
     uint32_t uin;
     bool operator==(const Row&) const = default;
   };
-  // The rows as the control shows them: the picture is what it asks the main window for.
+  // The lines as the control shows them (text and picture are what it asks the main window
+  // for), each with the Uin of the row it shows (0 for a group's header).
   static std::vector<Row> Rows() {
     std::vector<Row> rows;
     const int count = int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
       char text[64] = {};
       LVITEMA item = {};
-      item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+      item.mask = LVIF_TEXT | LVIF_IMAGE;
       item.iItem = i;
       item.pszText = text;
       item.cchTextMax = sizeof text;
       SendMessageA(g_windows.contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-      const auto* entry = reinterpret_cast<const ContactEntry*>(item.lParam);
-      rows.push_back({item.pszText, item.iImage, entry ? entry->uin : 0});
+      ContactEntry entry = {};
+      ReadContactEntry(ContactOfLine(i), &entry);
+      rows.push_back({item.pszText, item.iImage, entry.uin});
     }
     return rows;
   }
@@ -173,7 +176,9 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
   const size_t callsBefore = g_notifyCalls.size();
   RunOnSessionThread(run);
 
-  EXPECT_EQ(Rows(), (std::vector<Row>{{"33333", kImageAway, 33333},
+  // The group has no name; its header still counts its contacts.
+  EXPECT_EQ(Rows(), (std::vector<Row>{{" (2/3)", I_IMAGENONE, 0},
+                                      {"33333", kImageAway, 33333},
                                       {"Am\xE9lie", kImageOnline, 22222},
                                       {"Zed", kImageOffline, 11111}}));
   EXPECT_EQ(CurrentStatus(), Status::kOnline);
@@ -210,8 +215,8 @@ TEST_F(SessionFrontendTest, AContactOnTwoRowsShowsOnePresenceOnBoth) {
   SessionRun run;
   run.blocks = {{roster, Presence("20", 0x0011)}};
   RunOnSessionThread(run);
-  EXPECT_EQ(Rows(),
-            (std::vector<Row>{{"20", kImageAway, 20}, {"Bob", kImageAway, 20}, {"Al", kImageOffline, 10}}));
+  EXPECT_EQ(Rows(), (std::vector<Row>{
+                        {"20", kImageOccupied, 20}, {"Bob", kImageOccupied, 20}, {"Al", kImageOffline, 10}}));
 
   run.blocks = {{Presence("10", 0x0000)}, {Offline("20")}};
   RunOnSessionThread(run);

@@ -50,18 +50,32 @@ namespace {
 
 constexpr uint8_t kNoIds[4] = {};
 
-// A list view with the contact list's style, in a hidden parent of its own.
+// The list's parent answers the control's questions about its lines, as the main window does.
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == LVN_GETDISPINFOA) {
+    FillContactLine(reinterpret_cast<NMLVDISPINFOA*>(lParam));
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The contact list's control, in a hidden parent of its own.
 class ContactListTest : public testing::Test {
  protected:
   void SetUp() override {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    parent_ = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-    g_windows.contactList =
-        CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING,
-                        0, 0, 290, 390, parent_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ParentProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "ContactListTestParent";
+    RegisterClassA(&windowClass);
+    parent_ = CreateWindowExA(0, "ContactListTestParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr,
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
+    g_windows.contactList = CreateContactListControl(parent_);
     ASSERT_TRUE(g_windows.contactList);
+    MoveWindow(g_windows.contactList, 0, 0, 290, 390, TRUE);
+    SendMessageA(g_windows.contactList, LVM_SETCOLUMNWIDTH, 0, 270);
     g_ledger = {};
   }
   void TearDown() override {
@@ -76,6 +90,7 @@ class ContactListTest : public testing::Test {
       ASSERT_TRUE(SetContactImage(FindRowByUin(uin), image)) << text;
     }
   }
+  // The lines the control shows.
   static int Count() { return int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)); }
   static std::string Text(int row) {
     char text[64];
@@ -83,17 +98,23 @@ class ContactListTest : public testing::Test {
   }
   static std::vector<std::string> Texts() {
     std::vector<std::string> texts;
-    for (int row = 0; row < Count(); ++row) texts.push_back(Text(row));
+    for (int row = 0; ReadContactText(row, nullptr, 0); ++row) texts.push_back(Text(row));
     return texts;
   }
 
-  // The rows as the user reads them: by their place on screen, top to bottom, then left to right.
+  // The lines as the user reads them: their texts as the control gives them, by their place on
+  // screen, top to bottom.
   static std::vector<std::string> ScreenTexts() {
     std::vector<std::pair<POINT, std::string>> placed;
-    for (int row = 0; row < Count(); ++row) {
+    for (int line = 0; line < Count(); ++line) {
       POINT at = {};
-      SendMessageA(g_windows.contactList, LVM_GETITEMPOSITION, WPARAM(row), LPARAM(&at));
-      placed.push_back({at, Text(row)});
+      SendMessageA(g_windows.contactList, LVM_GETITEMPOSITION, WPARAM(line), LPARAM(&at));
+      char text[64] = "";
+      LVITEMA item = {};
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(g_windows.contactList, LVM_GETITEMTEXTA, WPARAM(line), LPARAM(&item));
+      placed.push_back({at, text});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
       return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
@@ -200,8 +221,8 @@ TEST_F(ContactListTest, RandomRostersStayInTheRulesOrderThroughPresenceChanges) 
 
 // Groups of changes as a received block brings them: rows added unplaced, pictures changed by
 // Uin (some Uins on two rows), sorts asked for in between. After each group the rows are in the
-// rule's order, every row of a contact shows the picture it was last given, and the control
-// places rows by their text again.
+// rule's order, the control shows them so, and every row of a contact shows the picture it was
+// last given.
 TEST_F(ContactListTest, GroupsOfChangesEndInTheRulesOrder) {
   std::mt19937 random(20251220);
   const char* pieces[] = {"a", "A", "b", "\x80", "\xE9", "0", " ", "Ann", "Bob"};
@@ -234,7 +255,6 @@ TEST_F(ContactListTest, GroupsOfChangesEndInTheRulesOrder) {
       SortContactList();
     }
     EndContactChanges();
-    EXPECT_TRUE(GetWindowLongA(g_windows.contactList, GWL_STYLE) & LVS_SORTDESCENDING);
     ExpectInTheRulesOrder("group " + std::to_string(group));
     for (int row = 0; row < Count(); ++row) {
       int image = -1;

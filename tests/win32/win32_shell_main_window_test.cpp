@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/status_table.h"
 #include "protocol/protocol_state.h"
+#include "protocol/status_picture.h"
 #include "resources/resource_ids.h"
 #include "tests/win32/redirected_registry.h"
 #include "ui/contact_list.h"
@@ -167,7 +168,9 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
     HWND child;
     const char* className;
     LONG style;
-  } children[] = {{g_windows.contactList, "SysListView32", 0x50004021},
+  } children[] = {// A report list of no header whose lines are the list's own (LVS_OWNERDATA), one line
+                  // selected at a time, the selection shown without the focus, labels edited by Rename.
+                  {g_windows.contactList, "SysListView32", 0x5000520D},
                   {g_windows.statusLine, "Static", 0x50001201}};
   for (const auto& c : children) {
     char className[32] = {};
@@ -191,7 +194,7 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
   const auto images =
       reinterpret_cast<HIMAGELIST>(SendMessageA(g_windows.contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   ASSERT_TRUE(images);
-  EXPECT_EQ(ImageList_GetImageCount(images), 5);
+  EXPECT_EQ(ImageList_GetImageCount(images), kContactImageCount);
   int cx = 0, cy = 0;
   ImageList_GetIconSize(images, &cx, &cy);
   EXPECT_EQ(cx, 16);
@@ -211,7 +214,8 @@ TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
   EXPECT_EQ(Describe(g_windows.trayMenu), tray);
   EXPECT_EQ(Describe(g_windows.statusMenu), status);
   EXPECT_EQ(Describe(g_windows.contactMenu),
-            (std::vector<std::string>{"Send Message 40013", "View User Details 40014", "Delete User 40015"}));
+            (std::vector<std::string>{"Send Message 40013", "View User Details 40014", "Rename 40017",
+                                      "Delete User 40015"}));
   EXPECT_EQ(Describe(g_windows.messageEditMenu),
             (std::vector<std::string>{"Cut 40100", "Copy 40101", "Paste 40102", "Delete 40103", "-",
                                       "Select All 40104"}));
@@ -325,7 +329,12 @@ TEST_F(MainWindowTest, HideShowOnlyFromMenusAndNeverOnAMaximisedWindow) {
 }
 
 TEST_F(MainWindowTest, EachPopupMenuShowsWhereItBelongs) {
-  NMHDR rightClick = {g_windows.contactList, 0, UINT(NM_RCLICK)};
+  const uint8_t ids[4] = {0, 1, 0, 2};
+  ASSERT_TRUE(AddContactRow("Ann", 1, ids));
+  NMITEMACTIVATE rightClick = {};
+  rightClick.hdr = {g_windows.contactList, 0, UINT(NM_RCLICK)};
+  NMITEMACTIVATE rightClickBelow = rightClick;
+  rightClickBelow.iItem = -1;
   const struct {
     const char* what;
     UINT message;
@@ -335,7 +344,9 @@ TEST_F(MainWindowTest, EachPopupMenuShowsWhereItBelongs) {
   } cases[] = {
       {"tray right button", UM_TRAYNOTIFY, 0, WM_RBUTTONDOWN, g_windows.trayMenu},
       {"right button in the client area", WM_RBUTTONDOWN, 0, MAKELPARAM(5, 290), g_windows.statusMenu},
-      {"right click in the list", WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&rightClick), g_windows.contactMenu},
+      {"right click on a contact", WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&rightClick),
+       g_windows.contactMenu},
+      {"right click below the lines", WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&rightClickBelow), nullptr},
       {"another icon's right button", UM_TRAYNOTIFY, 1, WM_RBUTTONDOWN, nullptr},
       {"tray left button", UM_TRAYNOTIFY, 0, WM_LBUTTONDOWN, nullptr},
   };
@@ -349,6 +360,7 @@ TEST_F(MainWindowTest, EachPopupMenuShowsWhereItBelongs) {
     }
     EXPECT_TRUE(IsWindowVisible(window_)) << c.what;
   }
+  ClearContactList();
 }
 
 TEST_F(MainWindowTest, AnotherTrayIconsDoubleClickDoesNothing) {
@@ -437,7 +449,7 @@ TEST_F(MainWindowTest, SessionEventsAreTakenOnTheWindowsThread) {
     EventChain events;
     EventFrontend frontend(events, CurrentSessionNumber());
     const uint8_t ids[4] = {0, 1, 0, 2};
-    frontend.OnRosterContact("Ann", 1, ids);
+    frontend.OnRosterContact("Ann", 1, ids, nullptr, 0);
     frontend.OnPresence(1, kImageOnline);
     QueueSessionEvents(events);
   });
