@@ -57,6 +57,12 @@ HWND CreateChild(HWND parent, const char* className, DWORD style) {
 void Create(HWND window) {
   g_windows.contactList = CreateContactListControl(window);
   SetContactListView(g_settings.ShowGroups, g_settings.HideOffline);
+  LOGFONTA font = {};
+  HFONT listFont = reinterpret_cast<HFONT>(SendMessageA(g_windows.contactList, WM_GETFONT, 0, 0));
+  if (GetObjectA(listFont ? listFont : GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font)) {
+    font.lfWeight = FW_BOLD;
+    g_windows.headerFont = CreateFontIndirectA(&font);
+  }
   g_windows.statusLine =
       CreateChild(window, "STATIC", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_CENTER);
   g_windows.statusFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "MS Sans Serif");
@@ -153,6 +159,7 @@ LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
     case LVN_BEGINLABELEDITA: return MayBeginRename(info) ? FALSE : TRUE;
     case LVN_ENDLABELEDITA: EndRename(window, info); return FALSE;
     case LVN_GETDISPINFOA: FillContactLine(info); return 0;
+    case NM_CUSTOMDRAW: return DrawContactLine(reinterpret_cast<const NMLVCUSTOMDRAW*>(lParam));
     default: return DefWindowProcA(window, WM_NOTIFY, wParam, lParam);
   }
 }
@@ -205,8 +212,10 @@ void ShutDownMainWindow() {
       nullptr;
   SetSessionEventWindow(nullptr);
   RemoveTrayIcon();
-  if (g_windows.statusFont) DeleteObject(g_windows.statusFont);
-  g_windows.statusFont = nullptr;
+  for (HFONT* font : {&g_windows.statusFont, &g_windows.headerFont}) {
+    if (*font) DeleteObject(*font);
+    *font = nullptr;
+  }
   PostQuitMessage(0);
 }
 

@@ -13,6 +13,7 @@
 #include "protocol/settings.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
+#include "ui/window_place.h"
 #include "ui/window_state.h"
 #include "util/growable.h"
 #include "util/received_text.h"
@@ -56,6 +57,7 @@ void OpenRequest(HWND window, const uint8_t* frame) {
   uint32_t uin;
   const bool answerable = ShowRequester(window, notice, &uin);
   ShowReason(window, notice.reason, notice.reasonLength);
+  PlaceNearMainWindow(window);
   FlashWindow(window, TRUE);
   if (!answerable) {
     EnableWindow(GetDlgItem(window, IDC_AUTH_GRANT), FALSE);
@@ -125,6 +127,7 @@ void OpenReply(HWND window, const uint8_t* frame) {
   SetDlgItemTextA(window, IDC_AUTH_RESULT,
                   notice.granted ? "Authorization granted." : "Authorization denied.");
   ShowReason(window, notice.reason, notice.reasonLength);
+  PlaceNearMainWindow(window);
   FlashWindow(window, TRUE);
   AddModelessWindow(window);
 }

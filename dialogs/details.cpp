@@ -8,6 +8,7 @@
 #include "protocol/settings.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
+#include "ui/window_place.h"
 #include "ui/window_state.h"
 #include "util/text.h"
 
@@ -29,6 +30,7 @@ void OpenDetails(HWND window, uint32_t uin) {
   CopyText(title, "User Details for ");
   CopyText(title + TextLength(title), name);
   SetWindowTextA(window, title);
+  PlaceNearMainWindow(window);
   // Without a session the window simply stays empty: there is nothing the user could retry.
   if (FrameSink* sink = SessionFrameSink())
     SendShortInfoRequest(*sink, uint32_t(ParseDecimal(g_settings.OwnUinText)), uin);

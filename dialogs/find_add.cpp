@@ -18,6 +18,7 @@
 #include "resources/resource_ids.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
+#include "ui/window_place.h"
 #include "ui/window_state.h"
 #include "util/text.h"
 
@@ -40,16 +41,28 @@ bool Checked(HWND window, int id) {
 
 void OpenWindow(HWND window) {
   HWND list = ResultList(window);
+  PlaceNearMainWindow(window);
   AddModelessWindow(window);
   // A window's answers are its own once it searches; until any window has, the first one open
   // takes them.
   if (!g_searching) g_searching = window;
-  static const char* const kTitles[] = {"Uin", "Nick", "First Name", "Last Name", "Email", "Gender"};
+  // The columns share the list's width, the room of its vertical bar left free, so none is cut
+  // off at the right: the e-mail address takes the most.
+  static const struct {
+    const char* title;
+    int shares;
+  } kColumns[] = {{"Uin", 2}, {"Nick", 2}, {"First Name", 2}, {"Last Name", 2}, {"Email", 3}, {"Gender", 2}};
+  constexpr int kShares = 13;
+  RECT client;
+  GetClientRect(list, &client);
+  const int width = client.right - GetSystemMetrics(SM_CXVSCROLL);
+  int left = width;
   for (int i = 0; i < 6; ++i) {
     LVCOLUMNA column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = 50;
-    column.pszText = const_cast<char*>(kTitles[i]);
+    column.cx = i < 5 ? width * kColumns[i].shares / kShares : left;
+    left -= column.cx;
+    column.pszText = const_cast<char*>(kColumns[i].title);
     SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(i), LPARAM(&column));
   }
   SendDlgItemMessageA(window, IDC_FIND_BY_UIN, BM_SETCHECK, BST_CHECKED, 0);

@@ -18,6 +18,7 @@
 #include "resources/resource_ids.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
+#include "ui/window_place.h"
 #include "ui/window_state.h"
 #include "util/growable.h"
 #include "util/text.h"
@@ -374,7 +375,9 @@ HWND OpenConversation(uint32_t uin, bool activate) {
   // received text opens never takes the keyboard from the one the user is in.
   HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr,
                                    MessageWindowProc, LPARAM(uin));
-  if (window) ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+  if (!window) return nullptr;
+  PlaceNearMainWindow(window);
+  ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
   return window;
 }
 

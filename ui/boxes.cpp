@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "resources/window_messages.h"
+#include "ui/window_place.h"
 #include "ui/window_state.h"
 #include "util/text.h"
 
@@ -59,6 +60,19 @@ Notice* Take() {
   return notice;
 }
 
+// A notice's box stands near the main window, as every window Tovi opens: placed when it is
+// first activated (a window that placed itself is left where it is).
+HHOOK g_placing;
+
+LRESULT CALLBACK PlaceWhenActivated(int code, WPARAM wParam, LPARAM lParam) {
+  if (code != HCBT_ACTIVATE) return CallNextHookEx(g_placing, code, wParam, lParam);
+  UnhookWindowsHookEx(g_placing);
+  g_placing = nullptr;
+  HWND box = reinterpret_cast<HWND>(wParam);
+  if (box != LastPlacedWindow()) PlaceNearMainWindow(box);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void AskForNext() {
   if (g_windows.mainWindow) PostMessageA(g_windows.mainWindow, UM_NEXTBOX, 0, 0);
 }
@@ -94,7 +108,10 @@ void ShowNextNotice() {
   if (!notice) return;
   g_notices.open = notice;
   // The owner may have closed since the notice came (a Find/Add window): then it has none.
+  g_placing = SetWindowsHookExA(WH_CBT, PlaceWhenActivated, nullptr, GetCurrentThreadId());
   notice->show(IsWindow(notice->owner) ? notice->owner : nullptr, notice->Data(), notice->size);
+  if (g_placing) UnhookWindowsHookEx(g_placing);
+  g_placing = nullptr;
   g_notices.open = nullptr;
   ::operator delete(notice);
   if (g_notices.first || g_notices.dropped) AskForNext();

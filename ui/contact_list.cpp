@@ -155,6 +155,15 @@ void FillContactLine(NMLVDISPINFOA* info) {
   if (info->item.mask & LVIF_INDENT) info->item.iIndent = 0;
 }
 
+LRESULT DrawContactLine(const NMLVCUSTOMDRAW* draw) {
+  if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT || GroupOfLine(int(draw->nmcd.dwItemSpec)) < 0 ||
+      !g_windows.headerFont)
+    return CDRF_DODEFAULT;
+  SelectObject(draw->nmcd.hdc, g_windows.headerFont);
+  return CDRF_NEWFONT;
+}
+
 bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4], const uint8_t* item,
                    size_t itemSize) {
   ContactRows& rows = Rows();

@@ -26,6 +26,8 @@ void ReleaseContactRecord(ContactRow* record);
 HWND CreateContactListControl(HWND parent);
 // Answers the control's request for a line's text, picture and indent (LVN_GETDISPINFO).
 void FillContactLine(NMLVDISPINFOA* info);
+// Answers the control's NM_CUSTOMDRAW: a group's header is drawn in g_windows.headerFont.
+LRESULT DrawContactLine(const NMLVCUSTOMDRAW* draw);
 
 // Adds a row with `text`, image 2 (offline), a new record and a copy of the contact's item
 // record (`item` may be null). false when there was no memory for it: nothing is added.

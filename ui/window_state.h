@@ -15,6 +15,7 @@ struct WindowState {
   HWND contactList;
   HIMAGELIST contactImages;
   HFONT statusFont;
+  HFONT headerFont;  // the contact list's font in bold, for the groups' headers
   // The popup menus (popups of popupMenus but the status popup); the conversation window
   // tracks the last two with itself as the owner.
   HMENU popupMenus;

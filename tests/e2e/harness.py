@@ -18,6 +18,11 @@ DIALOG_CLASS = "#32770"
 MENU_CLASS = "#32768"
 TRAY_CLASS = "__winex11_standalone_tray"
 BM_GETCHECK, WM_COMMAND, IDM_EXIT = 0x00F0, 0x0111, 40003
+# What the contact list answers for the picture of a group's header: none.
+I_IMAGENONE = -2
+# The contact menu's items, in order.
+CONTACT_MENU = ("send message", "view user details", "delete user", "rename")
+DETAILS_TITLE, DETAILS_UIN = "User Details for ", 1016
 # The conversation window's history, input box and Send button.
 HISTORY_ID, INPUT_ID, SEND_ID = 1011, 1012, 1013
 # Where the menu bar's two popups are (from the client area's left edge), and the item rows
@@ -25,7 +30,7 @@ HISTORY_ID, INPUT_ID, SEND_ID = 1011, 1012, 1013
 MENU_BAR_X = (18, 60)
 MENU_FIRST_ITEM_TOP = 3
 MENU_ITEM_HEIGHT = 16
-# The items of the "&Status" menu, in order (the three in the middle are always grayed).
+# The items of the "&Status" menu, in order.
 STATUS_ITEMS = ("online", "free for chat", "away", "na", "occupied", "dnd", "invisible", "offline")
 def lines(text):
     return text.replace("\r\n", "\n").replace("\r", "\n")
@@ -150,15 +155,40 @@ class Tovi:
     def contact_list(self):
         return next(c for c in self.children(self.main["hwnd"]) if c["class"] == "SysListView32")
 
-    def contacts(self):
-        """The contact rows in display order: text, image, uin and item ids from each record."""
-        rows = self.rows(self.contact_list()["hwnd"], entries=True)
+    def lines(self):
+        """The contact list's lines in display order: each contact's text and picture, and each
+        group's header, whose picture is None (the list draws none for it)."""
+        rows = self.rows(self.contact_list()["hwnd"])
         for r in rows:
-            entry = bytes.fromhex(r.get("entry", ""))
-            if len(entry) == 8:
-                r["uin"] = int.from_bytes(entry[:4], "little")
-                r["item_ids"] = entry[4:]
+            if r["image"] == I_IMAGENONE:
+                r["image"] = None
         return rows
+
+    def contacts(self):
+        """The contacts' lines in display order, without the groups' headers."""
+        return [r for r in self.lines() if r["image"] is not None]
+
+    def contact_command(self, row, item):
+        """A click on the row, a right click, and an item of the contact menu (CONTACT_MENU)."""
+        self.click(row)
+        self.click(row, button=3)
+        popup = self.wait_window(cls=MENU_CLASS, visible=True, what="the contact menu")
+        self.click_menu_item(popup, CONTACT_MENU.index(item))
+
+    def details(self, row):
+        """Opens the row's User Details as a user does, reads the window's title and the Uin it
+        shows, and closes it again (Alt+F4)."""
+        self.contact_command(row, "view user details")
+        window = wait_for(lambda: next((w for w in self.windows(cls=DIALOG_CLASS, visible=True)
+                                        if w["text"].startswith(DETAILS_TITLE)), None), WAIT, "the details window")
+        shown = window["text"], int(self.control(window["hwnd"], DETAILS_UIN)["text"])
+        self.key("alt+F4")
+        self.wait_gone(window["hwnd"])
+        return shown
+
+    def header(self, text):
+        """The line of the group header that reads `text`."""
+        return next(r for r in self.lines() if r["image"] is None and r["text"] == text)
 
     def status_line(self):
         static = next(c for c in self.children(self.main["hwnd"]) if c["class"].upper() == "STATIC")
@@ -309,14 +339,22 @@ class Tovi:
             raise AssertionError(f"the status line reads {self.status_line()!r}, expected {text!r}") from None
 
     def wait_contacts(self, expected, timeout=WAIT):
-        """Until the rows are exactly expected: [(text, image)] in display order."""
+        """Until the contacts' rows are exactly expected: [(text, image)] in display order."""
+        return self._wait_rows(self.contacts, expected, timeout, "contact rows")
+
+    def wait_lines(self, expected, timeout=WAIT):
+        """Until the lines are exactly expected: [(text, image)] in display order, a header's
+        image None."""
+        return self._wait_rows(self.lines, expected, timeout, "lines")
+
+    def _wait_rows(self, read, expected, timeout, what):
         def rows():
-            got = self.contacts()
+            got = read()
             return got if [(r["text"], r["image"]) for r in got] == expected else None
         try:
-            return wait_for(rows, timeout, f"the contact rows {expected}")
+            return wait_for(rows, timeout, f"the {what} {expected}")
         except AssertionError:
-            raise AssertionError(f"contact rows {[(r['text'], r['image']) for r in self.contacts()]}, "
+            raise AssertionError(f"{what} {[(r['text'], r['image']) for r in read()]}, "
                                  f"expected {expected}") from None
 
 
@@ -343,19 +381,24 @@ class TestCase(unittest.TestCase):
         return self.tovi(prefix_name).start(uin, password, self.server.auth_port, **kw)
 
     def assert_rows_drawn(self, t, rows):
-        """The contact rows stand on screen in their order, one under the other from the top of
-        the list without gaps, each with its picture drawn in its place."""
-        by_place = sorted(rows, key=lambda r: (r["bounds"][1], r["bounds"][0]))
-        self.assertEqual([r["index"] for r in by_place], [r["index"] for r in rows], "rows drawn out of order")
+        """The list's lines stand on screen in their order, one under the other from the top of
+        the list without gaps; each of the contact rows given has its picture drawn in its
+        place, and no header has any."""
+        lines = t.lines()
+        self.assertEqual([r["index"] for r in lines if r["image"] is not None], [r["index"] for r in rows],
+                         "the rows are not the list's contacts")
+        by_place = sorted(lines, key=lambda r: (r["bounds"][1], r["bounds"][0]))
+        self.assertEqual([r["index"] for r in by_place], [r["index"] for r in lines], "lines drawn out of order")
         listing = t.contact_list()
-        tops = [listing["client"][1]] + [r["bounds"][3] for r in rows[:-1]]
-        for r, top in zip(rows, tops):
-            self.assertLessEqual(r["bounds"][1] - top, 2, f"a gap above row {r['text']!r} at {r['bounds']} "
+        tops = [listing["client"][1]] + [r["bounds"][3] for r in lines[:-1]]
+        for r, top in zip(lines, tops):
+            self.assertLessEqual(r["bounds"][1] - top, 2, f"a gap above line {r['text']!r} at {r['bounds']} "
                                                           f"(the list starts at {listing['client']})")
         drawn = screen.find_icons(screen.grab(self.rig.display.name, listing["client"]))
-        for r in rows:
+        for r in lines:
             here = [rid for rid, x, y in drawn if [x, y] == r["icon"][:2]]
-            self.assertEqual(here, [16 + r["image"]], f"picture drawn for row {r['text']!r}")
+            self.assertEqual(here, [] if r["image"] is None else [16 + r["image"]],
+                             f"picture drawn for line {r['text']!r}")
 
     def wait_frames(self, uin, since, count):
         """The frames uin's session sent after the mark, once there are at least count."""

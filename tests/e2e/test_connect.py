@@ -5,7 +5,7 @@ import unittest
 
 import harness
 import wire
-from people import AARON, BOB, CARL, ME, ME_NICK, ME_PASSWORD, account, item_ids
+from people import AARON, BOB, CARL, ME, ME_NICK, ME_PASSWORD, account
 from socks4_proxy import Socks4Proxy  # tools/, on the path through harness
 
 FIND_ADD_TITLE = "Tovi - Find/Add Contacts"
@@ -88,9 +88,13 @@ class ConnectTest(Base):
         self.assert_offline_state(t)
         t.sign_on(self.server, ME)
         rows = t.wait_contacts(SIGNED_ON_ROWS)
-        self.assertEqual([(r["uin"], r["item_ids"]) for r in rows],
-                         [(BOB, item_ids(0x0102)), (CARL, item_ids(0x0101)), (AARON, item_ids(0x0103))])
         self.assert_rows_drawn(t, rows)
+        # Each row is its contact: its details name it and ask the server about its Uin.
+        for row, uin in zip(rows, (BOB, CARL, AARON)):
+            mark = self.server.mark()
+            self.assertEqual(t.details(row), (f"{harness.DETAILS_TITLE}{row['text']} ({uin})", uin))
+            asked = self.server.wait_frame(ME, "in", 0x15, 0x02, since=mark)
+            self.assertTrue(wire.same_frame(asked, wire.short_info_request(ME, uin)), asked.hex())
         t.wait_tray_icon(ICON_ONLINE)
         self.assertTrue(t.menu_item_enabled(0, ADD_USER), '"&Add User" stays grayed after sign-on')
         self.assert_login_and_sign_on(ME_PASSWORD)

@@ -17,7 +17,8 @@ REQUEST_TITLE, REPLY_TITLE = "Authorization Request", "Authorization Reply"
 REASON, AUTHORIZE, DENY, UIN_TEXT, ADD_TO_CONTACT, OKAY, RESULT_TEXT = 1000, 1001, 1002, 1004, 1005, 1001, 1006
 
 OTHER_FIRST, OTHER_LAST, OTHER_EMAIL = "Otto", "Normal", "otto@example.org"
-RESULT_COLUMNS = [("Uin", 50), ("Nick", 50), ("First Name", 50), ("Last Name", 50), ("Email", 50), ("Gender", 50)]
+SCROLL_BAR_WIDTH = 16  # a vertical scroll bar in Wine's default metrics
+RESULT_COLUMNS = ["Uin", "Nick", "First Name", "Last Name", "Email", "Gender"]
 
 
 def item_name(uin):
@@ -57,8 +58,11 @@ class FindAddTest(harness.TestCase):
         hwnd = window["hwnd"]
         self.assertTrue(me.checked(me.control(hwnd, BY_UIN)))
         results = me.control(hwnd, RESULTS)["hwnd"]
-        self.assertEqual([(c["title"], c["width"]) for c in me.driver.call("columns", results)["columns"]],
-                         RESULT_COLUMNS)
+        # The columns share the list's width, but for the room of its vertical bar.
+        columns = me.driver.call("columns", results)["columns"]
+        self.assertEqual([c["title"] for c in columns], RESULT_COLUMNS)
+        left, _, right, _ = me.control(hwnd, RESULTS)["client"]
+        self.assertEqual(sum(c["width"] for c in columns), right - left - SCROLL_BAR_WIDTH)
         found = [str(OTHER), OTHER_NICK, OTHER_FIRST, OTHER_LAST, OTHER_EMAIL, ""]
         searches = [
             ("Uin", BY_UIN, [(UIN_FIELD, str(OTHER))], wire.search_by_uin(ME, OTHER)),
@@ -90,7 +94,7 @@ class FindAddTest(harness.TestCase):
         numbers = [wire.seq(f) for f in sent[:5]]
         self.assertEqual(numbers, list(range(numbers[0], numbers[0] + 5)))
         rows = me.wait_contacts([("Carl", 1), (OTHER_NICK, 1)])
-        self.assertEqual((rows[1]["uin"], rows[1]["item_ids"]), (OTHER, ids))
+        self.assertEqual(me.details(rows[1]), (f"{harness.DETAILS_TITLE}{OTHER_NICK} ({OTHER})", OTHER))
         stored = [i for i in self.server.list_items(ME) if i[0] == item_name(OTHER)]
         self.assertEqual(stored, [(item_name(OTHER), GROUP_ID, int.from_bytes(ids[2:], "big"), 0,
                                    [(0x0131, OTHER_NICK.encode()), (0x0066, b"")])])
@@ -133,10 +137,7 @@ class DeleteTest(harness.TestCase):
 
     def delete_user(self, t, row, answer):
         """Right click on the row, "Delete User", then the answer to the question."""
-        t.click(row)
-        t.click(row, button=3)
-        popup = t.wait_window(cls=harness.MENU_CLASS, visible=True, what="the contact menu")
-        t.click_menu_item(popup, 2)
+        t.contact_command(row, "delete user")
         box = t.wait_message_box("Tovi")
         name = row["text"]
         uin = next(u for u, n in ((CARL, "Carl"), (BOB, "Bob"), (AARON, "Aaron")) if n == name)

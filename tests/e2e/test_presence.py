@@ -12,6 +12,9 @@ from people import GROUP_ID, ME, ME_NICK, ME_PASSWORD, OTHER, OTHER_NICK, OTHER_
 STEPS = [
     ("away", wire.STATUS_AWAY, "AWAY", 19, 3),
     ("na", wire.STATUS_NA, "NA", 20, 4),
+    ("occupied", wire.STATUS_OCCUPIED, "OCCUPIED", 22, 6),
+    ("dnd", wire.STATUS_DND, "DND", 21, 5),
+    ("free for chat", wire.STATUS_FREE_FOR_CHAT, "FREE FOR CHAT", 23, 7),
     ("invisible", wire.STATUS_INVISIBLE, "INVISIBLE", 16, 2),
     ("online", wire.STATUS_ONLINE, "ONLINE", 17, 1),
 ]
@@ -83,22 +86,23 @@ def watcher_account():
 class ContactPresenceTest(harness.TestCase):
     ACCOUNTS = [watcher_account()] + [account(uin, nickname=nick, status=status) for uin, nick, status in CONTACTS]
 
-    def test_every_status_of_an_online_contact_shows_it_online_on_each_of_its_rows(self):
+    def test_every_status_of_an_online_contact_shows_its_own_picture_on_each_of_its_rows(self):
         me = self.start_tovi(ME, ME_PASSWORD, "a")
         me.sign_on(self.server, ME)
-        # Away, do not disturb and occupied share the away picture; free for chat is online.
-        rows = me.wait_contacts([("Alan", 3), ("Dave", 3), ("Dave at work", 3), ("Dina", 3), ("Fred", 1),
-                                 ("Nora", 4), ("Olga", 1), ("Zoe", 2)])
-        self.assert_rows_drawn(me, rows)
+        # Away, occupied, do not disturb, not available and free for chat each their own picture;
+        # Dave at work stands under the header of his second group.
+        rows = me.wait_lines([("Friends (6/7)", None), ("Alan", 3), ("Dave", 6), ("Dina", 5), ("Fred", 7),
+                              ("Nora", 4), ("Olga", 1), ("Zoe", 2), ("Work (1/1)", None), ("Dave at work", 6)])
+        self.assert_rows_drawn(me, me.contacts())
 
         self.server.go_online(ZOE, "occupied")
         self.server.go_offline(DAVE)
-        me.wait_contacts([("Alan", 3), ("Dina", 3), ("Fred", 1), ("Nora", 4), ("Olga", 1), ("Zoe", 3),
-                          ("Dave", 2), ("Dave at work", 2)])
+        me.wait_lines([("Friends (6/7)", None), ("Alan", 3), ("Dina", 5), ("Fred", 7), ("Nora", 4), ("Olga", 1),
+                       ("Zoe", 6), ("Dave", 2), ("Work (0/1)", None), ("Dave at work", 2)])
         self.server.go_online(DAVE, "free")
-        rows = me.wait_contacts([("Alan", 3), ("Dave", 1), ("Dave at work", 1), ("Dina", 3), ("Fred", 1),
-                                 ("Nora", 4), ("Olga", 1), ("Zoe", 3)])
-        self.assert_rows_drawn(me, rows)
+        me.wait_lines([("Friends (7/7)", None), ("Alan", 3), ("Dave", 7), ("Dina", 5), ("Fred", 7), ("Nora", 4),
+                       ("Olga", 1), ("Zoe", 6), ("Work (1/1)", None), ("Dave at work", 7)])
+        self.assert_rows_drawn(me, me.contacts())
 
 
 if __name__ == "__main__":

@@ -72,6 +72,11 @@ TEST_F(FindAddTest, OpensWithUinSearchAnEmptyListAndSixColumns) {
   const char* titles[] = {"Uin", "Nick", "First Name", "Last Name", "Email", "Gender"};
   HWND header = HWND(SendMessageA(list_, LVM_GETHEADER, 0, 0));
   EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 6);
+  // Together the columns fill the list but for its vertical bar: nothing to scroll sideways,
+  // no empty band at the right. The e-mail address has the most room.
+  RECT client;
+  GetClientRect(list_, &client);
+  int total = 0, widest = -1, widestWidth = 0;
   for (int i = 0; i < 6; ++i) {
     char title[32] = {};
     LVCOLUMNA column = {};
@@ -80,8 +85,12 @@ TEST_F(FindAddTest, OpensWithUinSearchAnEmptyListAndSixColumns) {
     column.cchTextMax = sizeof title;
     ASSERT_TRUE(SendMessageA(list_, LVM_GETCOLUMNA, WPARAM(i), LPARAM(&column)));
     EXPECT_STREQ(title, titles[i]);
-    EXPECT_EQ(column.cx, 50);
+    EXPECT_GT(column.cx, 20) << title;
+    total += column.cx;
+    if (column.cx > widestWidth) widest = i, widestWidth = column.cx;
   }
+  EXPECT_EQ(total, client.right - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(widest, 4);
   EXPECT_EQ(SendMessageA(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT);
   // The radio buttons are one group: choosing one by the keyboard's way clears the others.
   SendDlgItemMessageA(window_, IDC_FIND_BY_NAME, BM_CLICK, 0, 0);

@@ -55,7 +55,7 @@ const ExpectedDialog kDialogs[] = {
          {IDC_FIND_BY_UIN, "Button", "ICQ #", 13, 7, 35, 10, kChild | BS_AUTORADIOBUTTON, 0},
          {-1, "Button", "", 7, 73, 130, 62, kChild | BS_GROUPBOX, 0},
          {-1, "Button", "", 7, 40, 130, 30, kChild | BS_GROUPBOX, 0},
-         {IDC_FIND_BY_EMAIL, "Button", "Email Adress", 13, 40, 56, 10, kChild | BS_AUTORADIOBUTTON, 0},
+         {IDC_FIND_BY_EMAIL, "Button", "Email Address", 13, 40, 70, 10, kChild | BS_AUTORADIOBUTTON, 0},
          {IDC_FIND_BY_NAME, "Button", "Name", 13, 73, 35, 10, kChild | BS_AUTORADIOBUTTON, 0},
          {IDC_FIND_UIN, "Edit", "", 13, 18, 117, 12, kField | ES_NUMBER, WS_EX_STATICEDGE},
          {IDC_FIND_EMAIL, "Edit", "", 13, 51, 117, 12, kField, WS_EX_STATICEDGE},

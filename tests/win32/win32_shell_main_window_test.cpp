@@ -214,8 +214,8 @@ TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
   EXPECT_EQ(Describe(g_windows.trayMenu), tray);
   EXPECT_EQ(Describe(g_windows.statusMenu), status);
   EXPECT_EQ(Describe(g_windows.contactMenu),
-            (std::vector<std::string>{"Send Message 40013", "View User Details 40014", "Rename 40017",
-                                      "Delete User 40015"}));
+            (std::vector<std::string>{"Send Message 40013", "View User Details 40014", "Delete User 40015",
+                                      "Rename 40017"}));
   EXPECT_EQ(Describe(g_windows.messageEditMenu),
             (std::vector<std::string>{"Cut 40100", "Copy 40101", "Paste 40102", "Delete 40103", "-",
                                       "Select All 40104"}));
@@ -260,11 +260,11 @@ TEST_F(MainWindowTest, SetStatusChangesTheStripTheTrayAndEveryMenusCheck) {
     const char* tip;
   } cases[] = {
       {Status::kOnline, "ONLINE", IDI_TOVI_ONLINE, "Tovi - Online"},
-      {Status::kFreeForChat, "FREE FOR CHAT", IDI_TOVI_ONLINE, "Tovi - Free for chat"},
+      {Status::kFreeForChat, "FREE FOR CHAT", IDI_TOVI_FREE_FOR_CHAT, "Tovi - Free for chat"},
       {Status::kAway, "AWAY", IDI_TOVI_AWAY, "Tovi - Away"},
       {Status::kNotAvailable, "NA", IDI_TOVI_NA, "Tovi - NA"},
-      {Status::kOccupied, "OCCUPIED", IDI_TOVI_AWAY, "Tovi - Occupied"},
-      {Status::kDoNotDisturb, "DND", IDI_TOVI_AWAY, "Tovi - DND"},
+      {Status::kOccupied, "OCCUPIED", IDI_TOVI_OCCUPIED, "Tovi - Occupied"},
+      {Status::kDoNotDisturb, "DND", IDI_TOVI_DND, "Tovi - DND"},
       {Status::kInvisible, "INVISIBLE", IDI_TOVI_INVISIBLE, "Tovi - Invisible"},
       {Status::kOffline, "OFFLINE", IDI_TOVI_OFFLINE, "Tovi"},
   };
