@@ -87,11 +87,13 @@ void AddPendingContact(uint32_t uin, const char* stored, const char* shown) {
   FormatDecimal(uin, uinText);
   uint8_t itemIds[4];
   NewContactItemIds(g_protocol.RosterGroupId, itemIds);
-  // A reply without a nickname still gives the row and the item a name.
-  AddContactRow(shown[0] ? shown : uinText, uin, itemIds);
-  SortContactList();
   uint8_t frame[kAddItemFrameCapacity];
   const size_t size = BuildAddItemFrame(frame, sizeof frame, uinText, itemIds, stored[0] ? stored : uinText);
+  // A reply without a nickname still gives the row and the item a name; the item as sent is the
+  // row's record of it, for a rename.
+  AddContactRow(shown[0] ? shown : uinText, uin, itemIds, size ? frame + kSnacDataOffset : nullptr,
+                size ? size - kSnacDataOffset : 0);
+  SortContactList();
   ListEdit edit(*sink);
   if (size) StampAndSend(*sink, frame, size);
 }

@@ -149,8 +149,10 @@ void AddFocusedResult(HWND window) {
     TellNotSent(window);
     return;
   }
-  // Without a nickname the row shows the Uin, as every other row without one does.
-  AddContactRow(nickname[0] ? nickname : uinText, uin, itemIds);
+  // Without a nickname the row shows the Uin, as every other row without one does. The item as
+  // sent is the row's record of it, for a rename.
+  AddContactRow(nickname[0] ? nickname : uinText, uin, itemIds, addItem + kSnacDataOffset,
+                addItemSize - kSnacDataOffset);
   SortContactList();
   if (!edit.End() || !StampAndSend(*sink, futureAuth, futureAuthSize) ||
       !StampAndSend(*sink, authRequest, authRequestSize))

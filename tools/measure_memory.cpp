@@ -96,7 +96,7 @@ int CountRowsWithImage(HANDLE process, HWND list, int rows, int image) {
   return count;
 }
 
-// Signed on, with `rows` rows of which `online` show the online picture; false after 60 s.
+// Signed on, with `rows` lines of which `online` show the online picture; false after 60 s.
 bool WaitForList(Program& tovi, int rows, int online) {
   HWND list = Child(tovi.window, WC_LISTVIEWA);
   HWND status = Child(tovi.window, "Static");

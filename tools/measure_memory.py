@@ -88,8 +88,9 @@ def main():
         unmanaged_windows(args.build, tovi, minimal)
         server, info = start_server(accounts_path, os.path.join(scratch, "ready.json"))
         try:
+            # The list's lines: the contacts under the header of their one group.
             run = subprocess.Popen([WINE_RUN, probe, windows_path(minimal), windows_path(tovi), str(USER), PASSWORD,
-                                    str(info["auth_port"]), str(args.contacts), str(online)],
+                                    str(info["auth_port"]), str(args.contacts + 1), str(online)],
                                    env=wine_env(args.build), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
             for line in run.stdout:
                 word, *rest = line.split()

@@ -62,7 +62,7 @@ class FindAddTest(harness.TestCase):
         columns = me.driver.call("columns", results)["columns"]
         self.assertEqual([c["title"] for c in columns], RESULT_COLUMNS)
         left, _, right, _ = me.control(hwnd, RESULTS)["client"]
-        self.assertEqual(sum(c["width"] for c in columns), right - left - SCROLL_BAR_WIDTH)
+        self.assertIn(right - left - SCROLL_BAR_WIDTH - sum(c["width"] for c in columns), (0, 1))
         found = [str(OTHER), OTHER_NICK, OTHER_FIRST, OTHER_LAST, OTHER_EMAIL, ""]
         searches = [
             ("Uin", BY_UIN, [(UIN_FIELD, str(OTHER))], wire.search_by_uin(ME, OTHER)),

@@ -169,6 +169,8 @@ class ReconnectTest(harness.TestCase):
         self.server.send_typed(ME, CARL, 6, b"Carl\xfeC\xfeD\xfec@x\xfe1\xfelet me add you")
         request = t.wait_window(cls=harness.DIALOG_CLASS, text="Authorization Request", visible=True)
         self.assertEqual(request["owner"], t.main["hwnd"])
+        # Out of the way of the conversation that opens beside the main window next.
+        request = t.move(request, 560, 420)
         # The next notice waits its turn: one box at a time, never one inside another's loop.
         self.server.send_added_you(ME, CARL)
         # The next message is shown all the same, behind the open request.
