@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "tests/win32/win32_transport_support.h"
+#include "tests/win32/net_session_support.h"
 
 inline WinsockUp g_winsock;
 

@@ -6,7 +6,7 @@
 // last picture applied, and the longest stretch the user-interface thread does not answer (a
 // probe thread asks it every millisecond).
 //
-//   win32_shell_sort_bench.exe
+//   win32_sign_on_bench.exe
 #include <windows.h>
 #include <commctrl.h>
 
