@@ -37,37 +37,37 @@ TEST(SessionEvents, EachNoticeIsARecordWithACopyOfItsData) {
   EXPECT_EQ(ByteVector(chain.First()->itemIds, chain.First()->itemIds + 4), ByteVector(ids, ids + 4));
 }
 
-TEST(BlockDispatcher, HandsFramesToTheHandlersUntilStopped) {
+// A session's side of the receive loop: the dispatcher over recording fakes, and its stream.
+struct Receiving {
   RecordingSink sink;
   Settings settings{};
   ProtocolState state;
   std::atomic<bool> stopped{false};
-  BlockDispatcher dispatcher(sink, settings, state, 3, nullptr, stopped);
+  BlockDispatcher dispatcher{sink, settings, state, 3, nullptr, stopped};
   FrameStream stream;
-  const ByteVector offline = Snac(0x0003, 0x000C, Bytes().ByteCounted("22").Be16(0).Be16(0));
-  EXPECT_TRUE(stream.Feed(offline.data(), offline.size(), dispatcher));
-  ASSERT_FALSE(dispatcher.Events().Empty());
-  EXPECT_EQ(dispatcher.Events().First()->kind, EventKind::kPresence);
-  EXPECT_EQ(dispatcher.Events().First()->session, 3u);
-  dispatcher.Events().Free();
+  bool Feed(const ByteVector& bytes) { return stream.Feed(bytes.data(), bytes.size(), dispatcher); }
+};
 
-  stopped = true;  // the user went offline: the rest is not handed on
-  EXPECT_FALSE(stream.Feed(offline.data(), offline.size(), dispatcher));
-  EXPECT_TRUE(dispatcher.Events().Empty());
-  EXPECT_FALSE(dispatcher.SaidGoodbye());
+TEST(BlockDispatcher, HandsFramesToTheHandlersUntilStopped) {
+  Receiving r;
+  const ByteVector offline = Snac(0x0003, 0x000C, Bytes().ByteCounted("22").Be16(0).Be16(0));
+  EXPECT_TRUE(r.Feed(offline));
+  ASSERT_FALSE(r.dispatcher.Events().Empty());
+  EXPECT_EQ(r.dispatcher.Events().First()->kind, EventKind::kPresence);
+  EXPECT_EQ(r.dispatcher.Events().First()->session, 3u);
+  r.dispatcher.Events().Free();
+
+  r.stopped = true;  // the user went offline: the rest is not handed on
+  EXPECT_FALSE(r.Feed(offline));
+  EXPECT_TRUE(r.dispatcher.Events().Empty());
+  EXPECT_FALSE(r.dispatcher.SaidGoodbye());
 }
 
 TEST(BlockDispatcher, KeepsTheGoodbyesCode) {
-  RecordingSink sink;
-  Settings settings{};
-  ProtocolState state;
-  std::atomic<bool> stopped{false};
-  BlockDispatcher dispatcher(sink, settings, state, 1, nullptr, stopped);
-  FrameStream stream;
-  const ByteVector goodbye = Hex("2A 04 00 01 00 06 00 09 00 02 00 01");
-  stream.Feed(goodbye.data(), goodbye.size(), dispatcher);
-  EXPECT_TRUE(dispatcher.SaidGoodbye());
-  EXPECT_EQ(dispatcher.GoodbyeCodeGiven(), 0x0001);
+  Receiving r;
+  r.Feed(Hex("2A 04 00 01 00 06 00 09 00 02 00 01"));
+  EXPECT_TRUE(r.dispatcher.SaidGoodbye());
+  EXPECT_EQ(r.dispatcher.GoodbyeCodeGiven(), 0x0001);
 }
 
 }  // namespace
