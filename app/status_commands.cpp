@@ -122,6 +122,7 @@ void TellWhy(HWND mainWindow, WPARAM end) {
     case kEndCannotConnect: ShowErrorBox(mainWindow, "Cannot connect to the server."); break;
     case kEndProxyFailed: ShowErrorBox(nullptr, "Cannot connect to Socks4 proxy!"); break;
     case kEndNoAnswer: ShowErrorBox(mainWindow, "The server did not answer."); break;
+    case kEndServerClosed: ShowErrorBox(mainWindow, "The server ended the connection."); break;
     case kEndLoginRefused:
     case kEndLoginFailed: ShowErrorBox(mainWindow, kLoginErrorText); break;
     case kEndRateLimited:

@@ -22,6 +22,7 @@ enum SessionEnd : WPARAM {
   kEndLoginFailed,        // refused for another reason, or a reply that could not be read
   kEndRateLimited,        // refused for too many attempts
   kEndSignedOnElsewhere,  // the server's goodbye: this Uin signed on from another place
+  kEndServerClosed,       // the login server closed or reset the connection before its reply
 };
 
 // Where the SessionThread hands each complete channel-2 frame. Runs on that thread.

@@ -399,7 +399,7 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
       {"no proxy",
        [&](Servers&) {
          g_settings.Socks4Enabled = 1;
-         g_settings.Socks4Address = 0x7F000001;
+         strcpy(g_settings.Socks4Host, "127.0.0.1");
          g_settings.Socks4Port = closed;
        },
        nullptr, "Cannot connect to Socks4 proxy!", true},
