@@ -43,6 +43,8 @@ class ServerCore:
         self.shown = {}           # uin -> (flags, status) its watchers were last told
         self.drop_rules = []
         self.refusals = []        # [uin or None, code, times]: logins the test has refused
+        self.md5_keys = []        # [uin or None, key, times]: keys the test has chosen
+        self.login_reply_order = None   # TLV types a login reply puts first, in that order
         self.recorded = []
         self._serial = 0
         self._version = 0
@@ -151,6 +153,16 @@ class ServerCore:
                 rule[2] -= 1
                 if rule[2] <= 0:
                     self.refusals.remove(rule)
+                return rule[1]
+        return None
+
+    def take_md5_key(self, uin):
+        """The key an armed rule gives this MD5 login, once; None when there is none."""
+        for rule in self.md5_keys:
+            if rule[0] in (None, uin):
+                rule[2] -= 1
+                if rule[2] <= 0:
+                    self.md5_keys.remove(rule)
                 return rule[1]
         return None
 
