@@ -41,7 +41,10 @@ bool WriteRunEntry(const wchar_t* programPath) {
 }
 
 bool RemoveRunEntry() {
-  ScopedKey key(OpenRunKey());
+  HKEY opened = nullptr;
+  const LSTATUS found = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, KEY_READ | KEY_WRITE, &opened);
+  if (found == ERROR_FILE_NOT_FOUND) return true;  // no Run key, so no entry in it
+  ScopedKey key(found == ERROR_SUCCESS ? opened : nullptr);
   if (!key) return false;
   const LSTATUS status = RegDeleteValueW(key.Get(), L"Tovi");
   return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;

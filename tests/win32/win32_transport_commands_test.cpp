@@ -409,6 +409,14 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
        "Login error encountered. Check that both your uin and password are correct.", false},
       {"rate limit", nullptr, [](Servers& s) { s.Refuse(Refusal(0x001D)); },
        "The server refused the login for now (too many attempts). Try again in a few minutes.", false},
+      {"the login server closes", nullptr,
+       [](Servers& s) {
+         SOCKET c = s.login.Accept();
+         SendBytes(c, ServerHello());
+         ReadFrameBytes(c);
+         closesocket(c);
+       },
+       "The server ended the connection.", false},
   };
   for (const auto& c : cases) {
     Offline offline;
