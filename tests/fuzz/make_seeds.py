@@ -36,6 +36,9 @@ def user_info(uin, tlvs):
 def seeds():
     login_ok = flap(4, tlv(1, b"10001") + tlv(5, b"127.0.0.1:5191") + tlv(6, bytes(range(256))))
     login_bad = flap(4, tlv(1, b"10001") + tlv(4, b"http://x") + tlv(8, b"\x00\x05"))
+    md5_reply = snac(0x17, 0x03, tlv(6, bytes(range(256))) + tlv(5, b"127.0.0.1:5191") + tlv(1, b"10001"))
+    md5_key = snac(0x17, 0x07, struct.pack(">H", 10) + b"1234567890")
+    md5_key_flags = snac(0x17, 0x07, struct.pack(">H", 2) + b"\x00\x01" + struct.pack(">H", 1) + b"7", flags=0x8000)
     auth_req = snac(0x13, 0x19, bytes([5]) + b"20002" + struct.pack(">H", 6) + b"hello\0")
     auth_req_flags = snac(0x13, 0x19, struct.pack(">H", 6) + tlv(1, b"ab") + bytes([5]) + b"20002" +
                           struct.pack(">H", 3) + b"hi\0", flags=0x8000)
@@ -67,9 +70,12 @@ def seeds():
 
     stream = b"".join([flap(1, b"\0\0\0\1")] + dispatch[:4] + [flap(5, b"")])
     return {
-        "fuzz_login_reply": [login_ok, login_bad, login_ok[:20]],
+        "fuzz_login_reply": [login_ok, login_bad, login_ok[:20], md5_reply, md5_key, md5_key_flags],
         "fuzz_auth_notice": [auth_req, auth_req_flags, auth_reply],
-        "fuzz_stored_values": [bytes(24), b"10001\0".ljust(16, b"\0") + b"password", b"\x01" * 8],
+        # A length byte, the login's bytes, then the rest's.
+        "fuzz_stored_values": [bytes([24]) + bytes(24), bytes([24]) + b"10001\0".ljust(16, b"\0") + b"password",
+                               bytes([8]) + b"\x01" * 8, bytes([24]) + bytes(24) + bytes(16),
+                               bytes([24]) + bytes(range(24)) + bytes(range(16, 24)) + b"abcdefgh"],
         "fuzz_text": ["Zoë – ok".encode(), b"\xc3", "hé".encode("utf-16-be"), b"4294967295", b"-42 x"],
         # The stream target reads a cut count, cut sizes, then the body.
         "fuzz_frame_stream": [b"\x03\x01\x05\x02" + stream, b"\x00" + stream],
