@@ -65,6 +65,17 @@ size_t FinishStamped(FrameWriter& w, uint8_t* buffer) {
   return size;
 }
 
+// The rest of both logins' requests: the Uin, the password in the form this login sends it
+// (wiped from `secret` once copied), who the client is; then the frame is finished.
+size_t FinishLogin(FrameWriter& w, uint8_t* buffer, const char* uin, uint16_t secretType, uint8_t* secret,
+                   size_t secretSize) {
+  w.Tlv(kTlvScreenName, uin, BoundedLength(uin, kMaxUinText));
+  w.Tlv(secretType, secret, secretSize);
+  WipeBytes(secret, secretSize);
+  ClientIdentity(w);
+  return FinishStamped(w, buffer);
+}
+
 FrameReader Failed() {
   FrameReader none(nullptr, 0);
   none.Skip(1);
@@ -118,19 +129,13 @@ void RoastPassword(const char* password, size_t length, uint8_t* out) {
 }
 
 size_t BuildLoginFrame(const char* uin, const char* password, uint8_t* buffer, size_t capacity) {
-  size_t u = BoundedLength(uin, kMaxUinText);
   size_t p = BoundedLength(password, kMaxPasswordText);
   uint8_t roasted[kMaxPasswordText];
   RoastPassword(password, p, roasted);
-
   FrameWriter w(buffer, capacity);
   w.StartFlap(kChannelStart);
   w.Be32(kFlapVersion);
-  w.Tlv(kTlvScreenName, uin, u);
-  w.Tlv(kTlvPassword, roasted, p);
-  ClientIdentity(w);
-  WipeBytes(roasted, sizeof roasted);
-  return FinishStamped(w, buffer);
+  return FinishLogin(w, buffer, uin, kTlvPassword, roasted, p);
 }
 
 void BuildFlapVersionFrame(uint8_t frame[kFlapVersionFrameSize]) {
@@ -171,11 +176,7 @@ size_t BuildMd5LoginFrame(const char* uin, const char* password, const uint8_t* 
   PasswordDigest(key, keySize, password, digest);
   FrameWriter w(buffer, capacity);
   w.StartSnac(kFamilyAuth, kAuthLoginRequest, kLoginRequestId);
-  w.Tlv(kTlvScreenName, uin, BoundedLength(uin, kMaxUinText));
-  w.Tlv(kTlvPasswordDigest, digest, sizeof digest);
-  ClientIdentity(w);
-  WipeBytes(digest, sizeof digest);
-  return FinishStamped(w, buffer);
+  return FinishLogin(w, buffer, uin, kTlvPasswordDigest, digest, sizeof digest);
 }
 
 void BuildCloseFrame(uint8_t frame[kCloseFrameSize]) {

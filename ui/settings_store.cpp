@@ -15,6 +15,23 @@ namespace {
 // Room of the text values that say on ("1") or off ("0"), as they have always been read.
 constexpr DWORD kSwitchTextSize = 16;
 
+// The preferences and their values: DWORDs, 1 on and 0 off, but for the two that older
+// versions already read as text.
+const struct {
+  const char* name;
+  bool Settings::*on;
+  bool asText;
+} kSwitches[] = {
+    {"md5login", &Settings::Md5Login, false},
+    {"history", &Settings::KeepHistory, false},
+    {"sendwithenter", &Settings::SendWithEnter, false},
+    {"sounds", &Settings::PlaySounds, false},
+    {"showgroups", &Settings::ShowGroups, false},
+    {"hideoffline", &Settings::HideOffline, false},
+    {"autoconnect", &Settings::SignOnAtStart, true},
+    {"startwithwindows", &Settings::StartWithWindows, true},
+};
+
 // Reads a value into `buffer` without ever writing past `capacity`. Returns the size read, or
 // -1 when the value is missing or larger than the buffer.
 long ReadValue(HKEY key, const char* name, void* buffer, DWORD capacity) {
@@ -42,18 +59,15 @@ bool ReadText(HKEY key, const char* name, char* text, DWORD capacity) {
   return true;
 }
 
-// A DWORD that is 1 for on and 0 for off; anything else leaves `on` as it was.
-void ReadSwitch(HKEY key, const char* name, bool& on) {
+// A switch that says 1 (or "1") for on and 0 (or "0") for off; anything else leaves `on` as it
+// was.
+void ReadSwitch(HKEY key, const char* name, bool asText, bool& on) {
   uint32_t value = 0;
-  if (ReadNumber(key, name, value) && value <= 1) on = value == 1;
-}
-
-// The same as a text, "1" or "0".
-void ReadSwitchText(HKEY key, const char* name, bool& on) {
   char text[kSwitchTextSize];
-  if (!ReadText(key, name, text, sizeof text)) return;
-  if (!TextsDiffer(text, "1")) on = true;
-  if (!TextsDiffer(text, "0")) on = false;
+  if (asText && ReadText(key, name, text, sizeof text) &&
+      (!TextsDiffer(text, "1") || !TextsDiffer(text, "0")))
+    on = text[0] == '1';
+  if (!asText && ReadNumber(key, name, value) && value <= 1) on = value == 1;
 }
 
 void WriteNumber(HKEY key, const char* name, uint32_t value) {
@@ -97,9 +111,12 @@ void WriteProxyHost(HKEY key, const Settings& settings) {
   WriteText(key, "socks4host", settings.Socks4Host);
 }
 
-void WriteSwitch(HKEY key, const char* name, bool on) { WriteNumber(key, name, on ? 1 : 0); }
-
-void WriteSwitchText(HKEY key, const char* name, bool on) { WriteText(key, name, on ? "1" : "0"); }
+void WriteSwitch(HKEY key, const char* name, bool asText, bool on) {
+  if (asText)
+    WriteText(key, name, on ? "1" : "0");
+  else
+    WriteNumber(key, name, on ? 1 : 0);
+}
 
 }  // namespace
 
@@ -126,19 +143,12 @@ bool LoadSettings(HKEY key, DWORD disposition, Settings& settings) {
     WipeBytes(rest, sizeof rest);
     ReadText(key, "hostname", settings.LoginHost, sizeof settings.LoginHost);
     ReadNumber(key, "port", settings.LoginPort);
-    ReadSwitchText(key, "autoconnect", settings.SignOnAtStart);
-    ReadSwitchText(key, "startwithwindows", settings.StartWithWindows);
     WipeBytes(stored, sizeof stored);
     ReadNumber(key, "socks4", settings.Socks4Enabled);
     ReadProxyHost(key, settings);
     ReadNumber(key, "socks4port", settings.Socks4Port);
     ReadNumber(key, "keepalive", settings.KeepAliveSeconds);
-    ReadSwitch(key, "md5login", settings.Md5Login);
-    ReadSwitch(key, "history", settings.KeepHistory);
-    ReadSwitch(key, "sendwithenter", settings.SendWithEnter);
-    ReadSwitch(key, "sounds", settings.PlaySounds);
-    ReadSwitch(key, "showgroups", settings.ShowGroups);
-    ReadSwitch(key, "hideoffline", settings.HideOffline);
+    for (const auto& s : kSwitches) ReadSwitch(key, s.name, s.asText, settings.*s.on);
     return true;
   }
 
@@ -176,14 +186,7 @@ void SaveOptions(HKEY key, const Settings& settings) {
   WriteNumber(key, "socks4", settings.Socks4Enabled);
   WriteNumber(key, "socks4port", settings.Socks4Port);
   WriteProxyHost(key, settings);
-  WriteSwitch(key, "md5login", settings.Md5Login);
-  WriteSwitch(key, "history", settings.KeepHistory);
-  WriteSwitch(key, "sendwithenter", settings.SendWithEnter);
-  WriteSwitch(key, "sounds", settings.PlaySounds);
-  WriteSwitch(key, "showgroups", settings.ShowGroups);
-  WriteSwitch(key, "hideoffline", settings.HideOffline);
-  WriteSwitchText(key, "autoconnect", settings.SignOnAtStart);
-  WriteSwitchText(key, "startwithwindows", settings.StartWithWindows);
+  for (const auto& s : kSwitches) WriteSwitch(key, s.name, s.asText, settings.*s.on);
 }
 
 uint16_t ReadChosenStatus() {

@@ -23,15 +23,6 @@ PASSWORDS = {EIGHT: "Abcdefgh", NINE: "Abcdefghi", SIXTEEN: "AbcdefghIjklmnop"}
 MD5_PASSWORD = "tovi-md5"
 
 
-def tlvs(data):
-    out, at = {}, 0
-    while at + 4 <= len(data):
-        t, n = int.from_bytes(data[at:at + 2], "big"), int.from_bytes(data[at + 2:at + 4], "big")
-        out.setdefault(t, data[at + 4:at + 4 + n])
-        at += 4 + n
-    return out
-
-
 class LoginTest(harness.TestCase):
     ACCOUNTS = [account(ME, MD5_PASSWORD, ME_NICK)] + [account(u, p) for u, p in PASSWORDS.items()]
 
@@ -71,7 +62,7 @@ class LoginTest(harness.TestCase):
                 reply = self.server.frames(uin=ME, direction="out", kind="auth", since=mark)[-1]
                 self.assertEqual(wire.key(reply), (0x17, 0x03))
                 signon = self.server.frames(uin=ME, direction="in", kind="session", since=mark)[0]
-                self.assertTrue(wire.same_frame(signon, wire.signon_frame(tlvs(reply[16:])[0x0006])))
+                self.assertTrue(wire.same_frame(signon, wire.signon_frame(wire.tlvs(reply[16:])[0x0006])))
                 t.status("offline")
                 t.wait_status_line("OFFLINE")
                 self.server.wait_offline(ME)

@@ -39,6 +39,16 @@ def snac(family, subtype, request_id, data=b"", flags=0):
     return flap(2, u16(family) + u16(subtype) + u16(flags) + u32(request_id) + data)
 
 
+def tlvs(data):
+    """The TLVs of a block by type, the first of each type."""
+    out, at = {}, 0
+    while at + 4 <= len(data):
+        t, n = int.from_bytes(data[at:at + 2], "big"), int.from_bytes(data[at + 2:at + 4], "big")
+        out.setdefault(t, data[at + 4:at + 4 + n])
+        at += 4 + n
+    return out
+
+
 def seq(frame):
     return int.from_bytes(frame[2:4], "big")
 

@@ -46,8 +46,7 @@ PATHS = {
 # callers this same rule checks).
 VALUE_NAMES = {"RegSetValueExA": 1, "RegQueryValueExA": 1, "RegDeleteValueA": 1, "RegSetValueExW": 1,
                "RegQueryValueExW": 1, "RegDeleteValueW": 1, "ReadValue": 1, "ReadNumber": 1, "ReadText": 1,
-               "ReadSwitch": 1, "ReadSwitchText": 1, "WriteNumber": 1, "WriteText": 1, "WriteSwitch": 1,
-               "WriteSwitchText": 1}
+               "ReadSwitch": 1, "WriteNumber": 1, "WriteText": 1, "WriteSwitch": 1}
 # The only files that write to the registry, and what they write.
 REGISTRY_WRITERS = {
     "ui/settings_store.cpp": "the settings store",
@@ -87,6 +86,10 @@ ALLOWED = {
         "the caller's buffer of capacity bytes, the function's own parameters",
     ("app/program_entry.cpp", "LoadLibraryA(path)"):
         "the system folder from GetSystemDirectoryA and a constant file name",
+    ("ui/settings_store.cpp", "ReadSwitch(key, s.name, s.asText, settings.*s.on)"):
+        "the names of kSwitches, a constant table of literal value names",
+    ("ui/settings_store.cpp", "WriteSwitch(key, s.name, s.asText, settings.*s.on)"):
+        "the names of kSwitches, a constant table of literal value names",
 }
 
 CALL = re.compile(r"(?<![\w.>:])(?:std::|::)?([A-Za-z_]\w*)\s*\(")

@@ -90,6 +90,26 @@ Settings Saved(const char* uin, const char* password, const char* host, uint32_t
   return s;
 }
 
+// Each preference with its value in a store that never held it.
+const struct {
+  const char* name;
+  bool Settings::*on;
+  bool byDefault;
+} kPreferences[] = {
+    {"Use MD5 login", &Settings::Md5Login, false},
+    {"Keep conversation history", &Settings::KeepHistory, true},
+    {"Send with Enter", &Settings::SendWithEnter, true},
+    {"Play sounds", &Settings::PlaySounds, true},
+    {"Show groups", &Settings::ShowGroups, true},
+    {"Hide offline contacts", &Settings::HideOffline, false},
+    {"Sign on when Tovi starts", &Settings::SignOnAtStart, false},
+    {"Start Tovi with Windows", &Settings::StartWithWindows, false},
+};
+
+void ExpectDefaultPreferences(const Settings& s, const char* when) {
+  for (const auto& p : kPreferences) EXPECT_EQ(s.*p.on, p.byDefault) << p.name << ", " << when;
+}
+
 void Save(TestKey& t, const Settings& s) {
   t.Open();
   SaveOptions(t.key, s);
@@ -207,15 +227,7 @@ TEST(SettingsStore, AnOlderStoreIsReadAsItWas) {
   EXPECT_EQ(s.Socks4Enabled, 1u);
   EXPECT_STREQ(s.Socks4Host, "10.0.0.5");
   EXPECT_EQ(s.Socks4Port, 1080u);
-  // The preferences it never stored have their defaults.
-  EXPECT_FALSE(s.Md5Login);
-  EXPECT_TRUE(s.KeepHistory);
-  EXPECT_TRUE(s.SendWithEnter);
-  EXPECT_TRUE(s.PlaySounds);
-  EXPECT_TRUE(s.ShowGroups);
-  EXPECT_FALSE(s.HideOffline);
-  EXPECT_FALSE(s.SignOnAtStart);
-  EXPECT_FALSE(s.StartWithWindows);
+  ExpectDefaultPreferences(s, "never stored");
   // Starting read nothing back: the store is as the older Tovi left it.
   std::vector<std::string> names = t.ValueNames();
   std::sort(names.begin(), names.end());
@@ -272,33 +284,13 @@ TEST(SettingsStore, HostNamesOfUpTo255Characters) {
 
 TEST(SettingsStore, PreferencesHaveDefaultsAndRoundTrip) {
   TestKey t("preferences");
-  Settings first = t.Start();
-  EXPECT_FALSE(first.Md5Login);
-  EXPECT_TRUE(first.KeepHistory);
-  EXPECT_TRUE(first.SendWithEnter);
-  EXPECT_TRUE(first.PlaySounds);
-  EXPECT_TRUE(first.ShowGroups);
-  EXPECT_FALSE(first.HideOffline);
-  EXPECT_FALSE(first.SignOnAtStart);
-  EXPECT_FALSE(first.StartWithWindows);
-
+  ExpectDefaultPreferences(t.Start(), "on a first start");
   for (bool flip : {true, false}) {
     Settings written = Saved("1", "p", "h", 1);
-    SetDefaultPreferences(written);
-    for (bool Settings::*on : {&Settings::Md5Login, &Settings::KeepHistory, &Settings::SendWithEnter,
-                               &Settings::PlaySounds, &Settings::ShowGroups, &Settings::HideOffline,
-                               &Settings::SignOnAtStart, &Settings::StartWithWindows})
-      if (flip) written.*on = !(written.*on);
+    for (const auto& p : kPreferences) written.*p.on = flip ? !p.byDefault : p.byDefault;
     Save(t, written);
     Settings s = t.Start();
-    EXPECT_EQ(s.Md5Login, written.Md5Login) << flip;
-    EXPECT_EQ(s.KeepHistory, written.KeepHistory) << flip;
-    EXPECT_EQ(s.SendWithEnter, written.SendWithEnter) << flip;
-    EXPECT_EQ(s.PlaySounds, written.PlaySounds) << flip;
-    EXPECT_EQ(s.ShowGroups, written.ShowGroups) << flip;
-    EXPECT_EQ(s.HideOffline, written.HideOffline) << flip;
-    EXPECT_EQ(s.SignOnAtStart, written.SignOnAtStart) << flip;
-    EXPECT_EQ(s.StartWithWindows, written.StartWithWindows) << flip;
+    for (const auto& p : kPreferences) EXPECT_EQ(s.*p.on, written.*p.on) << p.name << ", " << flip;
   }
   // The two that were read as text before keep that form: "1" on, "0" off.
   Settings on = Saved("1", "p", "h", 1);

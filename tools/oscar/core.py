@@ -146,25 +146,25 @@ class ServerCore:
                 return True
         return False
 
-    def take_refusal(self, uin):
-        """The error code of an armed refusal of this login, once; None when there is none."""
-        for rule in self.refusals:
+    @staticmethod
+    def _take(rules, uin):
+        """The value of the first armed [uin or None, value, times] rule this login matches,
+        once; None when there is none."""
+        for rule in rules:
             if rule[0] in (None, uin):
                 rule[2] -= 1
                 if rule[2] <= 0:
-                    self.refusals.remove(rule)
+                    rules.remove(rule)
                 return rule[1]
         return None
 
+    def take_refusal(self, uin):
+        """The error code of an armed refusal of this login."""
+        return self._take(self.refusals, uin)
+
     def take_md5_key(self, uin):
-        """The key an armed rule gives this MD5 login, once; None when there is none."""
-        for rule in self.md5_keys:
-            if rule[0] in (None, uin):
-                rule[2] -= 1
-                if rule[2] <= 0:
-                    self.md5_keys.remove(rule)
-                return rule[1]
-        return None
+        """The key an armed rule gives this MD5 login."""
+        return self._take(self.md5_keys, uin)
 
     # -- login and sign-on --
 
