@@ -10,6 +10,9 @@
 #include "util/cipher.h"
 #include "util/text.h"
 
+// The password's room in memory is the room the stored login and its rest decipher into.
+static_assert(sizeof(Settings::PasswordText) == kPasswordTextSize);
+
 namespace {
 
 // Room of the text values that say on ("1") or off ("0"), as they have always been read.
