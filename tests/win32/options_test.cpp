@@ -147,7 +147,7 @@ TEST(Options, SavesToMemoryAndToTheStoreInTheirFormats) {
   ForgetStore();
   g_settings = Sample();
   g_settings.Socks4Enabled = 2;
-  BoxWatcher notices("Tovi");
+  BoxWatcher notices("Tovi"), errors("Tovi - Error");
   Dialog d;
   const std::string longHost = std::string(200, 'h') + ".example." + std::string(100, 'x');
   d.Set(IDC_OPTIONS_UIN, "123456789012345");
@@ -158,6 +158,7 @@ TEST(Options, SavesToMemoryAndToTheStoreInTheirFormats) {
   d.Set(IDC_OPTIONS_PROXY_PORT, "");
   d.Command(IDC_OPTIONS_SAVE);
   EXPECT_TRUE(d.Ended());
+  EXPECT_TRUE(errors.Texts().empty()) << "refused: " << errors.Texts()[0];
 
   EXPECT_STREQ(g_settings.OwnUinText, "123456789012345");
   EXPECT_STREQ(g_settings.PasswordText, "abcdefghijklmnop");
