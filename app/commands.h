@@ -1,4 +1,5 @@
-// Menu commands arriving at the main window as WM_COMMAND.
+// Menu commands arriving at the main window as WM_COMMAND: each command once, with what it
+// does.
 #pragma once
 #include <windows.h>
 

@@ -1,17 +1,16 @@
-// The commands on the focused contact and the main window's handling of received texts and
-// authorization notices.
+// The commands on the focused contact, and the contacts the session tells the windows of.
 #include "app/contact_commands.h"
 
-#include "dialogs/authorization.h"
 #include "dialogs/details.h"
 #include "dialogs/message_window.h"
 #include "net/session_link.h"
 #include "protocol/delete_item_frame.h"
+#include "protocol/protocol_state.h"
 #include "protocol/senders.h"
-#include "resources/resource_ids.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
+#include "util/text.h"
 
 namespace {
 
@@ -19,39 +18,46 @@ constexpr char kNotDeletedText[] = "The contact was not deleted: you are not con
 
 // The focused row's record. With no focused row there is nothing to act on, and no other
 // row's record may stand in for it.
-bool ReadFocused(int* row, ContactEntry* entry) {
-  *row = FocusedContact();
-  return ReadContactEntry(*row, entry);
-}
-
-void SendMessageToFocused() {
-  int row;
-  ContactEntry entry;
-  if (ReadFocused(&row, &entry)) OpenMessageWindow(entry.uin);
-}
-
-void ViewFocusedDetails(HWND mainWindow) {
-  int row;
-  ContactEntry entry;
-  if (ReadFocused(&row, &entry)) ShowDetailsDialog(mainWindow, entry.uin);
-}
+bool ReadFocused(ContactEntry* entry) { return ReadContactEntry(FocusedContact(), entry); }
 
 void TellNotDeleted(HWND mainWindow) { ShowErrorBox(mainWindow, kNotDeletedText); }
 
-// The row goes only once the server has the deletion: a row removed on screen alone would
-// come back with the next sign-on.
-void DeleteFocused(HWND mainWindow) {
-  int row;
-  ContactEntry entry;
-  if (!ReadFocused(&row, &entry)) return;
-  if (!SessionFrameSink()) return TellNotDeleted(mainWindow);
-  if (MessageBoxA(mainWindow, "Are you sure that you want to delete the user?", "Tovi", MB_OKCANCEL) != IDOK)
-    return;
-  // Read again: the session may have added or re-sorted rows while the question was open.
-  if (!ReadFocused(&row, &entry)) return;
+void ShowAddedYou(HWND owner, const void* data, size_t) {
+  // Named as the list shows it when the box opens: the contact may be listed by then.
+  char text[kContactNameSize + 40];
+  NameContact(*static_cast<const uint32_t*>(data), text, kContactNameSize);
+  CopyText(text + TextLength(text), " added you to his/her contact list.");
+  MessageBoxA(owner, text, "Tovi", MB_OK);
+}
 
+}  // namespace
+
+void SendMessageToFocused(HWND) {
+  ContactEntry entry;
+  if (ReadFocused(&entry)) OpenConversation(entry.uin, true);
+}
+
+void ViewFocusedDetails(HWND mainWindow) {
+  ContactEntry entry;
+  if (ReadFocused(&entry)) ShowDetailsDialog(mainWindow, entry.uin);
+}
+
+void DeleteFocused(HWND mainWindow) {
+  ContactEntry entry;
+  if (!ReadFocused(&entry)) return;
+  if (!SessionFrameSink()) return TellNotDeleted(mainWindow);
+  char name[kContactNameSize], question[kContactNameSize + 40];
+  NameContact(entry.uin, name, sizeof name);
+  CopyText(question, "Delete ");
+  CopyText(question + TextLength(question), name);
+  CopyText(question + TextLength(question), " from your contact list?");
+  if (MessageBoxA(mainWindow, question, "Tovi", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  // The session may have ended while the question was open (the list is then empty), or
+  // added and re-sorted rows: the contact is found again by its item ids.
   FrameSink* sink = SessionFrameSink();
   if (!sink) return TellNotDeleted(mainWindow);
+  const int row = FindRowByItemIds(entry.itemIds);
+  if (row < 0) return;  // gone meanwhile: deleted from elsewhere
   uint8_t frame[kDeleteItemFrameMax];
   const size_t size = BuildDeleteItemFrame(frame, sizeof frame, entry.uin, entry.itemIds);
   ListEdit edit(*sink);
@@ -63,39 +69,29 @@ void DeleteFocused(HWND mainWindow) {
   SortContactList();
 }
 
-}  // namespace
-
-void OpenMessageWindow(uint32_t uin, bool activate) {
-  if (FindMessageWindow(uin)) return;
-  HWND window = CreateMessageWindow(activate);
-  g_windows.currentMessageWindow = window;
-  if (activate) ShowWindow(window, SW_SHOW);
-  SendMessageA(window, UM_BINDUIN, 0, LPARAM(uin));
-}
-
-void ShowReceivedTexts(uint32_t uin, char* const* texts, size_t count) {
+void ShowReceivedTexts(uint32_t uin, const char* const* texts, size_t count) {
   // With no window active at all there is no one's keyboard to take.
-  OpenMessageWindow(uin, GetForegroundWindow() == nullptr);
-  AppendReceivedTexts(g_windows.currentMessageWindow, texts, count);
+  HWND window = OpenConversation(uin, GetForegroundWindow() == nullptr);
+  if (window) AppendReceivedTexts(window, texts, count);
 }
 
-void RunContactCommand(HWND mainWindow, int id) {
-  switch (id) {
-    case IDM_SEND_MESSAGE: SendMessageToFocused(); break;
-    case IDM_USER_DETAILS: ViewFocusedDetails(mainWindow); break;
-    case IDM_DELETE_USER: DeleteFocused(mainWindow); break;
-  }
+void NoticeAddedYou(HWND mainWindow, uint32_t uin) {
+  QueueNotice(mainWindow, ShowAddedYou, &uin, sizeof uin);
 }
 
-LRESULT HandleSessionNotice(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case UM_INCOMINGTEXT: {
-      char* text = reinterpret_cast<char*>(lParam);
-      ShowReceivedTexts(uint32_t(wParam), &text, 1);
-      break;
-    }
-    case UM_AUTHREQUEST: OpenAuthRequestWindow(reinterpret_cast<const uint8_t*>(lParam)); break;
-    case UM_AUTHREPLY: OpenAuthReplyWindow(reinterpret_cast<const uint8_t*>(lParam)); break;
-  }
-  return 0;
+void AddPendingContact(uint32_t uin, const char* stored, const char* shown) {
+  if (FindRowByUin(uin) >= 0) return;  // added some other way since the window asked
+  FrameSink* sink = SessionFrameSink();
+  if (!sink) return;
+  char uinText[kDecimalTextSize];
+  FormatDecimal(uin, uinText);
+  uint8_t itemIds[4];
+  NewContactItemIds(g_protocol.RosterGroupId, itemIds);
+  // A reply without a nickname still gives the row and the item a name.
+  AddContactRow(shown[0] ? shown : uinText, uin, itemIds);
+  SortContactList();
+  uint8_t frame[kAddItemFrameCapacity];
+  const size_t size = BuildAddItemFrame(frame, sizeof frame, uinText, itemIds, stored[0] ? stored : uinText);
+  ListEdit edit(*sink);
+  if (size) StampAndSend(*sink, frame, size);
 }

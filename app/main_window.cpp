@@ -5,64 +5,45 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "app/commands.h"
 #include "app/contact_commands.h"
-#include "app/session_frontend.h"
+#include "app/session_events.h"
 #include "app/status_commands.h"
+#include "app/status_table.h"
+#include "net/session_events.h"
 #include "platform/scoped.h"
-#include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
+#include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "ui/settings_store.h"
-#include "ui/ui_thread.h"
 #include "ui/window_state.h"
 
 namespace {
 
-struct MenuItem {
-  const char* text;  // null for a separator
-  UINT id;
-};
+// The popup menus come from the resources, and the status items from the status table, so
+// every label stands in one place.
+void CreateMenus(HWND window) {
+  HMENU popups = LoadMenuA(g_windows.instance, MAKEINTRESOURCEA(IDM_POPUPS));
+  g_windows.popupMenus = popups;
+  g_windows.trayMenu = GetSubMenu(popups, IDM_POPUP_TRAY);
+  g_windows.contactMenu = GetSubMenu(popups, IDM_POPUP_CONTACT);
+  g_windows.messageEditMenu = GetSubMenu(popups, IDM_POPUP_MESSAGE_EDIT);
+  g_windows.historyCopyMenu = GetSubMenu(popups, IDM_POPUP_HISTORY_COPY);
 
-constexpr MenuItem kStatusItems[] = {{"Online", IDM_ONLINE},
-                                     {"Away", IDM_AWAY},
-                                     {"NA", IDM_NA},
-                                     {"Invisible", IDM_INVISIBLE},
-                                     {"Offline", IDM_OFFLINE}};
-constexpr MenuItem kTrayItems[] = {{nullptr, 0}, {"Hide/Show", IDM_HIDE_SHOW}, {"Exit Program", IDM_EXIT}};
-constexpr MenuItem kContactItems[] = {{"Send Message", IDM_SEND_MESSAGE},
-                                      {"View User Details", IDM_USER_DETAILS},
-                                      {"Delete User", IDM_DELETE_USER}};
-constexpr MenuItem kMessageEditItems[] = {{"Cut", IDM_EDIT_CUT},
-                                          {"Copy", IDM_EDIT_COPY},
-                                          {"Paste", IDM_EDIT_PASTE},
-                                          {"Delete", IDM_EDIT_DELETE},
-                                          {nullptr, 0},
-                                          {"Select All", IDM_EDIT_SELECT_ALL}};
-constexpr MenuItem kHistoryCopyItems[] = {{"Copy", IDM_HISTORY_COPY}, {"Select All", IDM_HISTORY_SELECT_ALL}};
-
-template <size_t N>
-HMENU Fill(HMENU menu, const MenuItem (&items)[N]) {
-  for (const MenuItem& item : items) {
-    if (item.text)
-      AppendMenuA(menu, MF_STRING, item.id, item.text);
-    else
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  HMENU trayStatus = CreatePopupMenu();
+  FillStatusMenu(trayStatus);
+  InsertMenuA(g_windows.trayMenu, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(trayStatus),
+              "My Status");
+  g_windows.statusMenu = CreatePopupMenu();
+  FillStatusMenu(g_windows.statusMenu);
+  if (HMENU bar = GetMenu(window)) {
+    HMENU barStatus = CreatePopupMenu();
+    FillStatusMenu(barStatus);
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(barStatus), "&Status");
+    DrawMenuBar(window);
   }
-  return menu;
-}
-
-void CreatePopupMenus() {
-  HMENU statusSubmenu = CreatePopupMenu();
-  g_windows.trayMenu = CreatePopupMenu();
-  AppendMenuA(g_windows.trayMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(statusSubmenu), "My Status");
-  Fill(g_windows.trayMenu, kTrayItems);
-  Fill(statusSubmenu, kStatusItems);
-  g_windows.statusMenu = Fill(CreatePopupMenu(), kStatusItems);
-  g_windows.contactMenu = Fill(CreatePopupMenu(), kContactItems);
-  g_windows.messageEditMenu = Fill(CreatePopupMenu(), kMessageEditItems);
-  g_windows.historyCopyMenu = Fill(CreatePopupMenu(), kHistoryCopyItems);
 }
 
 HWND CreateChild(HWND parent, const char* className, DWORD style) {
@@ -85,9 +66,6 @@ void Create(HWND window) {
   g_windows.statusFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "MS Sans Serif");
   SendMessageA(g_windows.statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(g_windows.statusFont), 0);
 
-  g_protocol.StatusMode = kOffline;
-  g_windows.currentDetailsWindow = nullptr;
-
   // In resource-id order, so a row's image index is its icon's id - 16.
   g_windows.contactImages = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 5, 5);
   for (int id = IDI_TOVI_INVISIBLE; id <= IDI_TOVI_NA; ++id) {
@@ -98,19 +76,11 @@ void Create(HWND window) {
   PostMessageA(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL,
                reinterpret_cast<LPARAM>(g_windows.contactImages));
 
-  CreatePopupMenus();
+  CreateMenus(window);
   g_windows.taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
-  AddTrayIcon(window);
-}
-
-const char* StatusText(int mode) {
-  switch (mode) {
-    case kOnline: return "ONLINE";
-    case kAway: return "AWAY";
-    case kNotAvailable: return "NA";
-    case kInvisible: return "INVISIBLE";
-    default: return "OFFLINE";
-  }
+  CreateTrayIcon(window);
+  SetStatus(Status::kOffline);
+  SetSessionEventWindow(window);
 }
 
 void HideToTray(HWND window) {
@@ -128,11 +98,9 @@ void LayOut(HWND window, WPARAM sizeType) {
   const int column = width - 1 - GetSystemMetrics(SM_CXVSCROLL);
   SendMessageA(g_windows.contactList, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(column > 0 ? column : 0, 0));
   MoveWindow(g_windows.statusLine, 0, height - 18, width, 20, TRUE);
-  SendMessageA(g_windows.statusLine, WM_SETTEXT, 0,
-               reinterpret_cast<LPARAM>(StatusText(g_protocol.StatusMode)));
   if (sizeType == SIZE_MINIMIZED) {
     ShowWindow(window, SW_HIDE);
-    AddTrayIcon(window);
+    RestoreTrayIcon();  // as it stands: the icon and tip of the status the user is in
   }
 }
 
@@ -170,8 +138,7 @@ LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
     case NM_DBLCLK:
       // Only a double click on a row opens its conversation; empty space is no contact.
-      if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0)
-        RunCommand(window, IDM_SEND_MESSAGE, 0);
+      if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0) SendMessageToFocused(window);
       return 0;
     case NM_RCLICK: TrackAtCursor(window, g_windows.contactMenu, 0, false); return 0;
     // Both forms: the picture's fields stand at the same places in each.
@@ -201,8 +168,6 @@ HWND CreateMainWindow(int x, int y, int width, int height) {
                          y, width, height, nullptr, nullptr, g_windows.instance, nullptr);
 }
 
-void RefreshStatusLine(HWND mainWindow) { PostMessageA(mainWindow, WM_SIZE, 0, 0); }
-
 void ToggleMainWindow(HWND window) {
   WINDOWPLACEMENT placement = {};
   placement.length = sizeof placement;
@@ -221,12 +186,15 @@ void ShutDownMainWindow() {
     ImageList_Destroy(g_windows.contactImages);
     g_windows.contactImages = nullptr;
   }
-  // The tray menu takes the status submenu hung under it along.
-  for (HMENU* menu : {&g_windows.trayMenu, &g_windows.messageEditMenu, &g_windows.historyCopyMenu,
-                      &g_windows.statusMenu, &g_windows.contactMenu}) {
+  // The popups' menu takes its popups along, the tray's status submenu among them.
+  ForgetStatusMenus();
+  for (HMENU* menu : {&g_windows.popupMenus, &g_windows.statusMenu}) {
     if (*menu) DestroyMenu(*menu);
     *menu = nullptr;
   }
+  g_windows.trayMenu = g_windows.contactMenu = g_windows.messageEditMenu = g_windows.historyCopyMenu =
+      nullptr;
+  SetSessionEventWindow(nullptr);
   RemoveTrayIcon();
   if (g_windows.statusFont) DeleteObject(g_windows.statusFont);
   g_windows.statusFont = nullptr;
@@ -252,14 +220,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND: RunCommand(window, int(wParam), lParam); return 0;
     case WM_RBUTTONDOWN: TrackAtCursor(window, g_windows.statusMenu, TPM_RIGHTALIGN, true); return 0;
     case UM_TRAYNOTIFY: OnTrayNotify(window, wParam, lParam); return 0;
-    case UM_RUNONUITHREAD: RunPendingUiRequest(); return 0;
-    case UM_SESSIONENDED: OnSessionEnded(window, wParam, lParam); return 0;
-    case UM_SESSIONSIGNEDON: OnSessionSignedOn(window); return 0;
+    case UM_SESSIONEVENTS: OnSessionEvents(window); return 0;
+    case UM_NEXTBOX: ShowNextNotice(); return 0;
     case WM_TIMER: OnStatusTimer(window, wParam); return 0;
-    case UM_SESSIONBOX: ShowSessionBox(); return 0;
-    case UM_INCOMINGTEXT:
-    case UM_AUTHREQUEST:
-    case UM_AUTHREPLY: return HandleSessionNotice(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }

@@ -16,10 +16,6 @@ void RegisterToviWinClass();
 // (CW_USEDEFAULT lets the system choose the place). The caller keeps the handle in g_windows.mainWindow.
 HWND CreateMainWindow(int x, int y, int width, int height);
 
-// Re-lays out the main window and rewrites the status strip from StatusMode; from either
-// thread (it posts WM_SIZE 0, 0). The one way the status strip is brought up to date.
-void RefreshStatusLine(HWND mainWindow = g_windows.mainWindow);
-
 // Hide/Show: a normally shown window hides to the tray, a minimised one is restored, any other
 // (maximised) is left alone.
 void ToggleMainWindow(HWND window);

@@ -27,10 +27,14 @@ HMODULE LoadRichEdit() {
   return LoadLibraryA(path);
 }
 
+// The active window gets its dialog keys when it is one of the program's modeless dialogs:
+// asked anew for every message, so a window that a received text opens or flashes never takes
+// the keys of the one the user is typing in.
 void RunMessageLoop() {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (g_windows.activeMessageWindow && IsDialogMessageA(g_windows.activeMessageWindow, &message)) continue;
+    HWND active = GetActiveWindow();
+    if (active && IsModelessWindow(active) && IsDialogMessageA(active, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

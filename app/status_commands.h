@@ -1,23 +1,30 @@
-// The status and connection commands of the main window: Online, Offline, Away, NA,
-// Invisible, Options, Add User, About, Website; the end of a session the window is told of,
-// and the reconnection that follows a session that dropped by itself.
+// The status and connection commands of the main window: the status menu, Options, Add User,
+// About, Website; the end of a session and its sign-on as the session's events tell them, and
+// the reconnection that follows a session that dropped by itself.
 #pragma once
 #include <windows.h>
 
-#include "net/session.h"
+#include <cstdint>
 
-// Runs one of the commands above (its menu id); any other id does nothing.
-void RunStatusCommand(HWND mainWindow, int id);
+#include "app/status_table.h"
 
-// The tray icon of a StatusMode value.
-int TrayIconOf(int mode);
+// A status chosen from a menu: Offline goes offline; any other status is announced at once
+// when signed on, becomes the status a sign-on under way announces, or starts a session.
+void ChooseStatus(HWND mainWindow, const StatusRow& row);
+void GoOffline(HWND mainWindow);
+void ShowOptions(HWND mainWindow);
+void OpenFindAdd(HWND mainWindow);
+void ShowAbout(HWND mainWindow);
+void OpenHomePage(HWND mainWindow);
 
-// UM_SESSIONENDED (net/session.h): a session ended without the user going offline.
-// Unless a newer session has started since, the window returns to the Offline state, the
-// user is told why (for an attempt the user started), and a session that was signed on and
-// dropped is tried again: after 5 s, then 10, 20, 40 ... at most 5 minutes apart.
-void OnSessionEnded(HWND mainWindow, WPARAM end, LPARAM signedOn);
-// UM_SESSIONSIGNEDON: the current session signed on; a reconnection is over.
-void OnSessionSignedOn(HWND mainWindow);
+// The current session signed on, announcing `word`: the window shows that status (and
+// announces the user's choice if it changed meanwhile), and a reconnection is over.
+void OnSessionSignedOn(HWND mainWindow, uint16_t word);
+// The current session ended by itself (`end` a SessionEnd): the window returns to the Offline
+// state, the user is told why (for an attempt that was the user's own, and always for a
+// refused login), and a session that was signed on and dropped is tried again: after 5 s,
+// then 10, 20, 40 ... at most 5 minutes apart; one that drops within a minute of its sign-on
+// counts as a failed attempt.
+void OnSessionEnded(HWND mainWindow, uint32_t end, bool signedOn);
 // WM_TIMER: the reconnection's countdown, shown in the tray icon's tip.
 void OnStatusTimer(HWND mainWindow, WPARAM timer);

@@ -2,7 +2,7 @@
 // Esc arrive as IDOK and IDCANCEL, which it leaves alone.
 #include "dialogs/about.h"
 
-#include "dialogs/authorization_ids.h"
+#include "dialogs/about_ids.h"
 #include "resources/resource_ids.h"
 #include "ui/window_state.h"
 

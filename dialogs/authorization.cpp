@@ -1,6 +1,6 @@
 // The Authorization Request and Reply windows. Each reads its frame once, while it opens,
-// and keeps only the requester's Uin (in GWLP_USERDATA; the dialog user value stays free for
-// the conversation windows' lookup).
+// and keeps only the requester's Uin (in GWLP_USERDATA); the open request windows are listed
+// by it.
 #include "dialogs/authorization.h"
 
 #include "dialogs/authorization_ids.h"
@@ -13,8 +13,8 @@
 #include "protocol/settings.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
-#include "ui/ui_thread.h"
 #include "ui/window_state.h"
+#include "util/growable.h"
 #include "util/received_text.h"
 #include "util/text.h"
 
@@ -22,6 +22,9 @@ namespace {
 
 // Marks request windows made by OpenAuthRequestWindow; the others run modally.
 constexpr char kModelessProp[] = "ToviModeless";
+
+// The modeless request windows open now.
+Growable<HWND, 4> g_requestWindows;
 
 // The reason as received, `length` bytes that need not end in a NUL, shown whole in the
 // reading every received text gets.
@@ -33,22 +36,50 @@ void ShowReason(HWND window, const char* bytes, size_t length) {
 
 uint32_t RequesterUin(HWND window) { return uint32_t(GetWindowLongPtrA(window, GWLP_USERDATA)); }
 
+// The requester as the window shows it: "Bob (10004)" for a listed contact, else the Uin; a
+// requester whose text is not a Uin is shown as received and cannot be answered.
+bool ShowRequester(HWND window, const AuthNotice& notice, uint32_t* uin) {
+  const bool isUin = ParseUin(notice.uinText, notice.uinLength, uin);
+  char shown[kByteCountedTextCapacity];
+  if (isUin)
+    NameContact(*uin, shown, sizeof shown);
+  else
+    CopyBytes(shown, notice.uinText, unsigned(notice.uinLength));  // at most 255: a length byte
+  SetDlgItemTextA(window, IDC_AUTH_UIN, shown);
+  if (!isUin) *uin = 0;
+  SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(*uin));
+  return isUin;
+}
+
 void OpenRequest(HWND window, const uint8_t* frame) {
   const AuthNotice notice = ReadAuthRequest(frame);
-  // The Uin exactly as received; at most 255 bytes, since its length is one byte.
-  char uinText[kByteCountedTextCapacity];
-  CopyBytes(uinText, notice.uinText, unsigned(notice.uinLength));
-  SetDlgItemTextA(window, IDC_AUTH_UIN, uinText);
-  const uint32_t uin = uint32_t(ParseDecimal(uinText));
-  SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(uin));
+  uint32_t uin;
+  const bool answerable = ShowRequester(window, notice, &uin);
   ShowReason(window, notice.reason, notice.reasonLength);
   FlashWindow(window, TRUE);
-  // The modal window runs on the session thread; the list is read on its own thread.
-  bool listed = false;
-  RunOnUiThread([&] { listed = FindRowByUin(uin) >= 0; });
+  if (!answerable) {
+    EnableWindow(GetDlgItem(window, IDC_AUTH_GRANT), FALSE);
+    EnableWindow(GetDlgItem(window, IDC_AUTH_DENY), FALSE);
+  }
   // 0 and 1 are not people: as a pending addition they would read as "details window" and
   // "own nickname" and the reply would land there.
-  if (uin <= 1 || listed) EnableWindow(GetDlgItem(window, IDC_AUTH_ADD), FALSE);
+  if (uin <= 1 || FindRowByUin(uin) >= 0) EnableWindow(GetDlgItem(window, IDC_AUTH_ADD), FALSE);
+}
+
+HWND FindRequestWindow(uint32_t uin) {
+  for (size_t i = 0; i < g_requestWindows.Count(); ++i)
+    if (RequesterUin(g_requestWindows[i]) == uin) return g_requestWindows[i];
+  return nullptr;
+}
+
+void Unlist(HWND window) {
+  RemoveModelessWindow(window);
+  for (size_t i = 0; i < g_requestWindows.Count(); ++i) {
+    if (g_requestWindows[i] != window) continue;
+    g_requestWindows[i] = g_requestWindows[g_requestWindows.Count() - 1];
+    g_requestWindows.Truncate(g_requestWindows.Count() - 1);
+    return;
+  }
 }
 
 void Answer(HWND window, bool grant) {
@@ -89,35 +120,56 @@ void CloseRequest(HWND window) {
 
 void OpenReply(HWND window, const uint8_t* frame) {
   const AuthNotice notice = ReadAuthReply(frame);
-  char uinText[kByteCountedTextCapacity];
-  CopyBytes(uinText, notice.uinText, unsigned(notice.uinLength));
-  SetDlgItemTextA(window, IDC_AUTH_UIN, uinText);
+  uint32_t uin;
+  ShowRequester(window, notice, &uin);
+  SetDlgItemTextA(window, IDC_AUTH_RESULT,
+                  notice.granted ? "Authorization granted." : "Authorization denied.");
   ShowReason(window, notice.reason, notice.reasonLength);
   FlashWindow(window, TRUE);
+  AddModelessWindow(window);
+}
+
+// A window the session opens appears without taking the keyboard from the one the user is in.
+HWND ShowOpened(HWND window) {
+  if (window) ShowWindow(window, GetForegroundWindow() ? SW_SHOWNOACTIVATE : SW_SHOW);
+  return window;
 }
 
 }  // namespace
 
 HWND OpenAuthRequestWindow(const uint8_t* frame) {
+  uint32_t uin;
+  const AuthNotice notice = ReadAuthRequest(frame);
+  if (ParseUin(notice.uinText, notice.uinLength, &uin)) {
+    if (HWND open = FindRequestWindow(uin)) {
+      FlashWindow(open, TRUE);
+      return open;
+    }
+  }
   HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
                                    AuthRequestDialogProc, LPARAM(frame));
   if (!window) return nullptr;
   SetPropA(window, kModelessProp, HANDLE(1));
-  ShowWindow(window, SW_SHOW);
-  return window;
+  g_requestWindows.Add(window);
+  AddModelessWindow(window);
+  return ShowOpened(window);
 }
 
 HWND OpenAuthReplyWindow(const uint8_t* frame) {
-  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REPLY), nullptr,
-                                   AuthReplyDialogProc, LPARAM(frame));
-  ShowWindow(window, SW_SHOW);
-  return window;
+  return ShowOpened(CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REPLY), nullptr,
+                                       AuthReplyDialogProc, LPARAM(frame)));
+}
+
+void ShowAuthRequestNotice(HWND owner, const void* frame, size_t) {
+  DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), owner, AuthRequestDialogProc,
+                  reinterpret_cast<LPARAM>(frame));
 }
 
 INT_PTR CALLBACK AuthRequestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: OpenRequest(window, reinterpret_cast<const uint8_t*>(lParam)); break;
     case WM_CLOSE: CloseRequest(window); break;
+    case WM_DESTROY: Unlist(window); break;
     case WM_COMMAND:
       if (wParam == IDC_AUTH_GRANT)
         Answer(window, true);
@@ -136,6 +188,7 @@ INT_PTR CALLBACK AuthReplyDialogProc(HWND window, UINT message, WPARAM wParam, L
   switch (message) {
     case WM_INITDIALOG: OpenReply(window, reinterpret_cast<const uint8_t*>(lParam)); break;
     case WM_CLOSE: DestroyWindow(window); break;
+    case WM_DESTROY: RemoveModelessWindow(window); break;
     case WM_COMMAND:
       if (wParam == IDC_AUTH_GRANT) DestroyWindow(window);
       break;

@@ -2,35 +2,55 @@
 // the four other fields stay empty until the reply fills them.
 #include "dialogs/details.h"
 
-#include "dialogs/authorization_ids.h"
+#include "dialogs/details_ids.h"
 #include "net/session_link.h"
 #include "protocol/senders.h"
 #include "protocol/settings.h"
 #include "resources/resource_ids.h"
+#include "ui/contact_list.h"
 #include "ui/window_state.h"
 #include "util/text.h"
 
 namespace {
 
+// The window is modal, so at most one is open: its handle and the Uin it asked about.
+struct DetailsWindow {
+  HWND window;
+  uint32_t uin;
+} g_open;
+
 void OpenDetails(HWND window, uint32_t uin) {
+  g_open = {window, uin};
   char uinText[kDecimalTextSize];
   FormatDecimal(uin, uinText);
   SetDlgItemTextA(window, IDC_DETAILS_UIN, uinText);
-  g_windows.currentDetailsWindow = window;
+  char name[kContactNameSize], title[kContactNameSize + 20];
+  NameContact(uin, name, sizeof name);
+  CopyText(title, "User Details for ");
+  CopyText(title + TextLength(title), name);
+  SetWindowTextA(window, title);
   // Without a session the window simply stays empty: there is nothing the user could retry.
   if (FrameSink* sink = SessionFrameSink())
     SendShortInfoRequest(*sink, uint32_t(ParseDecimal(g_settings.OwnUinText)), uin);
 }
 
-// Cleared before the window goes, so a late reply fills nothing.
+// Forgotten before the window goes, so a late reply fills nothing.
 void ForgetDetails(HWND window) {
-  if (g_windows.currentDetailsWindow == window) g_windows.currentDetailsWindow = nullptr;
+  if (g_open.window == window) g_open = {};
 }
 
 }  // namespace
 
 void ShowDetailsDialog(HWND owner, uint32_t uin) {
   DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_DETAILS), owner, DetailsDialogProc, LPARAM(uin));
+}
+
+void FillDetails(const char* nickname, const char* first, const char* last, const char* email) {
+  if (!g_open.window) return;
+  SetDlgItemTextA(g_open.window, IDC_DETAILS_NICKNAME, nickname);
+  SetDlgItemTextA(g_open.window, IDC_DETAILS_FIRST, first);
+  SetDlgItemTextA(g_open.window, IDC_DETAILS_LAST, last);
+  SetDlgItemTextA(g_open.window, IDC_DETAILS_EMAIL, email);
 }
 
 INT_PTR CALLBACK DetailsDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam) {

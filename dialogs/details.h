@@ -1,5 +1,5 @@
-// The User Details window: asks the directory for one contact's short information; the
-// session writes the answer's fields into it while it is g_windows.currentDetailsWindow.
+// The User Details window: asks the directory for one contact's short information and shows
+// the answer when it comes. The window owns the Uin it asked about.
 #pragma once
 #include <windows.h>
 
@@ -7,5 +7,8 @@
 
 // Modal, owned by `owner`; returns when the user closes it.
 void ShowDetailsDialog(HWND owner, uint32_t uin);
+// The answer the open details window waits for, its four fields as shown; nothing when no
+// details window is open.
+void FillDetails(const char* nickname, const char* first, const char* last, const char* email);
 
 INT_PTR CALLBACK DetailsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,6 @@
-// The Find/Add Contacts window. Searches are answered later, on the session thread, by rows
-// written into g_windows.searchResultList; an addition puts the row on the contact list and tells the
-// server in five frames.
+// The Find/Add Contacts window. Searches are answered later, through the session's events, by
+// rows added to the list of the window that searched; an addition puts the row on the contact
+// list and tells the server in five frames.
 #include "dialogs/find_add.h"
 
 #include <commctrl.h>
@@ -19,7 +19,6 @@
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
-#include "util/item_ids.h"
 #include "util/text.h"
 
 namespace {
@@ -28,7 +27,12 @@ constexpr size_t kNicknameSize = 256;
 // TLV 0x0066, empty: the new contact waits for the person's authorization.
 constexpr uint8_t kAwaitingAuthTlv[] = {0x00, 0x66, 0x00, 0x00};
 
+// The window whose search is under way: the answers belong to it.
+HWND g_searching;
+
 HWND ResultList(HWND window) { return GetDlgItem(window, IDC_FIND_RESULTS); }
+
+void ShowNoUsersFound(HWND owner, const void*, size_t) { ShowErrorBox(owner, "No User(s) Were Found.", 0); }
 
 bool Checked(HWND window, int id) {
   return SendDlgItemMessageA(window, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -36,7 +40,10 @@ bool Checked(HWND window, int id) {
 
 void OpenWindow(HWND window) {
   HWND list = ResultList(window);
-  g_windows.searchResultList = list;
+  AddModelessWindow(window);
+  // A window's answers are its own once it searches; until any window has, the first one open
+  // takes them.
+  if (!g_searching) g_searching = window;
   static const char* const kTitles[] = {"Uin", "Nick", "First Name", "Last Name", "Email", "Gender"};
   for (int i = 0; i < 6; ++i) {
     LVCOLUMNA column = {};
@@ -83,11 +90,9 @@ void Search(HWND window) {
     }
   }
   // The answers belong to the window that asked, whichever Find/Add window opened last.
-  g_windows.searchResultList = ResultList(window);
+  g_searching = window;
   SendMessageA(ResultList(window), LVM_DELETEALLITEMS, 0, 0);
 }
-
-bool ItemIdsTaken(const uint8_t* itemIds, void*) { return FindRowByItemIds(itemIds) >= 0; }
 
 // The row appears once the server has the new item, so the list never shows a contact the
 // server was not told about; the frames after it go out in order until one fails.
@@ -115,7 +120,7 @@ void AddFocusedResult(HWND window) {
     return;
   }
   uint8_t itemIds[4];
-  NewItemIds(g_protocol.RosterGroupId, itemIds, ItemIdsTaken, nullptr);
+  NewContactItemIds(g_protocol.RosterGroupId, itemIds);
   char uinText[kDecimalTextSize];
   FormatDecimal(uin, uinText);
   uint8_t addItem[kAddItemFrameCapacity];
@@ -144,17 +149,42 @@ void AddFocusedResult(HWND window) {
 HWND OpenFindAddWindow() {
   HWND window =
       CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_FIND_ADD), nullptr, FindAddDialogProc, 0);
-  ShowWindow(window, SW_SHOW);
+  if (window) ShowWindow(window, SW_SHOW);
   return window;
 }
+
+void AddSearchResultRow(uint32_t uin, const char* nickname, const char* first, const char* last,
+                        const char* email) {
+  if (!g_searching) return;
+  HWND list = ResultList(g_searching);
+  char uinText[kDecimalTextSize];
+  FormatDecimal(uin, uinText);
+  LVITEMA item = {};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  item.pszText = uinText;
+  item.lParam = LPARAM(uin);
+  const int row = int(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  if (row < 0) return;
+  const char* columns[] = {nickname, first, last, email};
+  for (int i = 0; i < 4; ++i) {
+    LVITEMA sub = {};
+    sub.iSubItem = i + 1;
+    sub.pszText = const_cast<char*>(columns[i]);
+    SendMessageA(list, LVM_SETITEMTEXTA, WPARAM(row), reinterpret_cast<LPARAM>(&sub));
+  }
+}
+
+void TellNoUsersFound() { QueueNotice(g_searching, ShowNoUsersFound, nullptr, 0); }
 
 INT_PTR CALLBACK FindAddDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: OpenWindow(window); break;
-    case WM_CLOSE:
-      // Cleared first, so the session never writes rows into a list that is going away.
-      if (g_windows.searchResultList == ResultList(window)) g_windows.searchResultList = nullptr;
-      DestroyWindow(window);
+    case WM_CLOSE: DestroyWindow(window); break;
+    case WM_DESTROY:
+      // Forgotten first, so no answer lands in a list that is going away.
+      if (g_searching == window) g_searching = nullptr;
+      RemoveModelessWindow(window);
       break;
     case WM_COMMAND:
       if (wParam == IDC_FIND_SEARCH)

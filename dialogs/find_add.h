@@ -1,10 +1,18 @@
-// The Find/Add Contacts window: directory searches by Uin, e-mail or name, whose results the
-// session writes into its list, and adding a found person to the contact list.
+// The Find/Add Contacts window: directory searches by Uin, e-mail or name, whose results fill
+// the list of the window that searched, and adding a found person to the contact list.
 #pragma once
 #include <windows.h>
 
-// Command 40011: a new window each time, without an owner, shown. The window opened last
-// owns g_windows.searchResultList.
+#include <cstdint>
+
+// Command 40011: a new window each time, without an owner, shown.
 HWND OpenFindAddWindow();
+
+// The answers to a search: a row in the list of the window whose search is under way (the
+// window that searched last, while it is open), or the box saying nobody was found, owned by
+// that window. Nothing when that window has closed.
+void AddSearchResultRow(uint32_t uin, const char* nickname, const char* first, const char* last,
+                        const char* email);
+void TellNoUsersFound();
 
 INT_PTR CALLBACK FindAddDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,9 @@
 // The conversation window: shows received texts under the partner's name, sends what the user
 // types as MessageFrames on the session and echoes it under the own nickname. Nothing typed is
-// thrown away: what could not be sent stays in the input box and the user is told.
+// thrown away: what could not be handed to the connection stays in the input box and the user
+// is told; what was handed over but never reached the wire is named in the history. Each
+// window owns a record (its partner, the texts still on their way), and a registry finds the
+// window of a Uin.
 #include "dialogs/message_window.h"
 
 #include <richedit.h>
@@ -16,6 +19,7 @@
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
+#include "util/growable.h"
 #include "util/text.h"
 
 namespace {
@@ -24,9 +28,61 @@ namespace {
 WNDPROC g_savedInputProc;
 
 constexpr size_t kPartnerNameSize = 48;
-constexpr char kNotSentText[] = "The message was not sent: you are not connected.";
+constexpr char kNotConnectedText[] = "The message was not sent: you are not connected.";
+constexpr char kNotTakenText[] =
+    "The message was not sent: the connection is not taking data. It is still in the box below.";
 
-uint32_t BoundUin(HWND window) { return uint32_t(GetWindowLongPtrA(window, DWLP_USER)); }
+// A text handed to the connection whose bytes are not all on the wire yet: its number and its
+// first words, to name it should it never get there.
+struct Pending {
+  uint32_t entry;
+  char start[40];
+};
+
+// What a conversation window owns: its partner and the texts on their way.
+struct Conversation {
+  uint32_t uin;
+  uint32_t nextEntry = 1;
+  Growable<Pending, 4> pending;
+  explicit Conversation(uint32_t partner) : uin(partner) {}
+};
+
+// The open conversations, one per Uin.
+struct Slot {
+  uint32_t uin;
+  HWND window;
+};
+Growable<Slot, 8> g_conversations;
+
+// The record is the window's user data; the dialog's own value holds the partner's Uin, as
+// the program has always kept it there for whoever looks at its windows.
+Conversation* RecordOf(HWND window) {
+  return reinterpret_cast<Conversation*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+uint32_t BoundUin(HWND window) {
+  const Conversation* record = RecordOf(window);
+  return record ? record->uin : 0;
+}
+
+void Register(HWND window, uint32_t uin) {
+  SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(new Conversation(uin)));
+  SetWindowLongPtrA(window, DWLP_USER, LONG_PTR(uin));
+  g_conversations.Add({uin, window});
+  AddModelessWindow(window);
+}
+
+void Unregister(HWND window) {
+  RemoveModelessWindow(window);
+  for (size_t i = 0; i < g_conversations.Count(); ++i) {
+    if (g_conversations[i].window != window) continue;
+    g_conversations[i] = g_conversations[g_conversations.Count() - 1];
+    g_conversations.Truncate(g_conversations.Count() - 1);
+    break;
+  }
+  delete RecordOf(window);
+  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+}
 
 // The row's text when the partner has a row, looked up each time so a renamed or newly added
 // contact shows its current name; otherwise the Uin in decimal.
@@ -92,24 +148,13 @@ void CopyPiece(void* at, const char* piece, size_t length) {
   to += length;
 }
 
-void InsertPiece(void* history, const char* piece, size_t length) {
-  char line[kHistoryPieceMax + 1];
-  CopyBytes(line, piece, unsigned(length));
-  line[length] = 0;
-  InsertAtCaret(static_cast<HWND>(history), line);
-}
-
 // The entries of all the texts, one after another in one text, so the history takes them in
-// one insertion; when there is no room for that, piece by piece.
+// one insertion.
 void InsertEntries(HWND history, const char* who, const char* const* texts, size_t count) {
   size_t size = 1;
   for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CountPiece, &size);
   ScopedHeapBlock<char> block(size);
   char* joined = block.Get();
-  if (!joined) {
-    for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], InsertPiece, history);
-    return;
-  }
   char* at = joined;
   for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CopyPiece, &at);
   *at = 0;
@@ -124,7 +169,7 @@ void AppendEntry(HWND window, const char* who, const char* text) {
 }
 
 void Bind(HWND window, uint32_t uin) {
-  SetWindowLongPtrA(window, DWLP_USER, LONG_PTR(uin));
+  Register(window, uin);
   char name[kPartnerNameSize];
   PartnerName(uin, name);
   SetWindowTextA(window, name);
@@ -133,7 +178,7 @@ void Bind(HWND window, uint32_t uin) {
 // Received texts for this window, in order, as one update: one drawing, one flash. The texts
 // come already in the ANSI code page: the session converted each once, as it does every
 // received text.
-void AppendReceived(HWND window, char* const* texts, size_t count) {
+void AppendReceived(HWND window, const char* const* texts, size_t count) {
   if (count == 0) return;
   char name[kPartnerNameSize];
   PartnerName(BoundUin(window), name);
@@ -144,39 +189,53 @@ void AppendReceived(HWND window, char* const* texts, size_t count) {
   FlashWindow(window, TRUE);
 }
 
-void ShowNotSent(HWND window) { ShowErrorBox(window, kNotSentText); }
+// Remembers a text on its way, to name it should it never reach the wire.
+uint32_t Remember(Conversation& record, const char* text) {
+  Pending pending = {record.nextEntry++, {}};
+  unsigned n = 0;
+  while (text[n] && text[n] != '\r' && text[n] != '\n' && n < sizeof pending.start - 1) ++n;
+  CopyBytes(pending.start, text, n);
+  record.pending.Add(pending);
+  return pending.entry;
+}
 
-// Sends the whole input as one or more frames. Whatever went out is echoed once and leaves
-// the input box; whatever did not stays there for another try.
+// Takes the entry from the record's texts on their way; false when it is not there.
+bool Forget(Conversation& record, uint32_t entry, Pending* taken) {
+  for (size_t i = 0; i < record.pending.Count(); ++i) {
+    if (record.pending[i].entry != entry) continue;
+    *taken = record.pending[i];
+    for (size_t j = i + 1; j < record.pending.Count(); ++j) record.pending[j - 1] = record.pending[j];
+    record.pending.Truncate(record.pending.Count() - 1);
+    return true;
+  }
+  return false;
+}
+
+// Sends the whole input as one text: all of its frames are handed to the connection at once,
+// or none. What was handed over is echoed and leaves the input box; what was not stays.
 void SendTyped(HWND window) {
   HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
   GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_USECRLF | GTL_NUMBYTES, CP_ACP};
   const LRESULT reported = SendMessageA(input, EM_GETTEXTLENGTHEX, WPARAM(&how), 0);
-  if (reported <= 0) return;
+  Conversation* record = RecordOf(window);
+  if (reported <= 0 || !record) return;
   const size_t capacity = size_t(reported) + 1;
-  size_t length, sent;
-  {
-    ScopedHeapBlock<char> block(capacity);
-    char* text = block.Get();
-    if (!text) {
-      ShowNotSent(window);
-      return;
-    }
-    length = size_t(GetWindowTextA(input, text, int(capacity)));
-    if (length == 0) return;
+  ScopedHeapBlock<char> block(capacity);
+  char* text = block.Get();
+  const size_t length = size_t(GetWindowTextA(input, text, int(capacity)));
+  if (length == 0) return;
 
-    FrameSink* sink = SessionFrameSink();
-    sent = sink ? SendMessageText(*sink, BoundUin(window), text, length, IsLeadByte) : 0;
-    if (sent > 0) {
-      SetWindowTextA(input, text + sent);  // empty when all of it went out
-      text[sent] = 0;
-      char nickname[sizeof g_protocol.OwnNickname];
-      // Filled by the session thread; a copy cut to the buffer keeps a terminator whatever arrives.
-      CopyBytes(nickname, g_protocol.OwnNickname, sizeof nickname - 1);
-      AppendEntry(window, nickname, text);
-    }
-  }
-  if (sent < length) ShowNotSent(window);
+  FrameSink* sink = SessionFrameSink();
+  if (!sink) return ShowErrorBox(window, kNotConnectedText);
+  const SendReceipt receipt = {record->uin, record->nextEntry};
+  if (SendMessageText(*sink, record->uin, text, length, IsLeadByte, &receipt) == 0)
+    return ShowErrorBox(window, kNotTakenText);
+  Remember(*record, text);
+  SetWindowTextA(input, "");
+  char nickname[sizeof g_protocol.OwnNickname];
+  // Filled by the session thread; a copy cut to the buffer keeps a terminator whatever arrives.
+  CopyBytes(nickname, g_protocol.OwnNickname, sizeof nickname - 1);
+  AppendEntry(window, nickname, text);
 }
 
 // Enter, with or without Shift or Ctrl, adds a line break at the end of the input and never
@@ -196,17 +255,8 @@ LRESULT CALLBACK EnterFilter(HWND input, UINT message, WPARAM wParam, LPARAM lPa
   return CallWindowProcA(g_savedInputProc, input, message, wParam, lParam);
 }
 
-// The message loop gives its dialog keys (Enter, Tab) to this window, unless another
-// conversation window is the one the user is in: a new window opened by a received text, and
-// the caption flash, which sends activation messages to a window that is not active, must not
-// take them from the window being typed in.
-void TakeDialogKeys(HWND window) {
-  HWND active = GetActiveWindow();
-  if (window == active || g_windows.activeMessageWindow != active) g_windows.activeMessageWindow = window;
-}
-
-void Initialize(HWND window) {
-  TakeDialogKeys(window);
+void Initialize(HWND window, uint32_t uin) {
+  Bind(window, uin);
   g_savedInputProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(GetDlgItem(window, IDC_MESSAGE_INPUT), GWLP_WNDPROC, LONG_PTR(EnterFilter)));
   HICON icon = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
@@ -290,81 +340,64 @@ void RunWindowCommand(HWND window, WPARAM command) {
   // "User Menu", IDOK from Enter, IDCANCEL from Escape and notifications: nothing.
 }
 
-struct FindRequest {
-  uint32_t uin;
-  HWND found;
-};
-
-BOOL CALLBACK MatchMessageWindow(HWND window, LPARAM param) {
-  auto* request = reinterpret_cast<FindRequest*>(param);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process != GetCurrentProcessId()) return TRUE;
-  char className[16];
-  if (GetClassNameA(window, className, sizeof className) == 0) return TRUE;
-  if (TextsDiffer(className, "#32770") || BoundUin(window) != request->uin) return TRUE;
-  request->found = window;
-  return FALSE;
-}
-
 }  // namespace
 
 INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialize(window); break;
+    case WM_INITDIALOG: Initialize(window, uint32_t(lParam)); break;
     case WM_CLOSE: DestroyWindow(window); break;
+    case WM_DESTROY: Unregister(window); break;
     case WM_SIZE: Layout(window); break;
     case WM_GETMINMAXINFO: reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {260, 260}; break;
     case WM_CONTEXTMENU: ShowContextMenu(window, lParam); break;
-    case WM_NCACTIVATE: TakeDialogKeys(window); break;
     case WM_COMMAND: RunWindowCommand(window, wParam); break;
-    case UM_BINDUIN: Bind(window, uint32_t(lParam)); break;
-    case UM_APPENDTEXT: {
-      char* text = reinterpret_cast<char*>(lParam);
-      AppendReceived(window, &text, 1);
-      break;
-    }
   }
   // Default dialog processing runs for every message as well.
   return FALSE;
 }
 
-HWND CreateMessageWindow(bool activate) {
-  if (activate)
-    return CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc,
-                              0);
-  // The template is visible, and a visible template is shown, and activated, as the dialog is
-  // created; a copy without that style lets the window appear without activation.
-  HRSRC found =
-      FindResourceA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), MAKEINTRESOURCEA(5));  // RT_DIALOG
-  HGLOBAL loaded = found ? LoadResource(g_windows.instance, found) : nullptr;
-  const void* image = loaded ? LockResource(loaded) : nullptr;
-  const DWORD size = found ? SizeofResource(g_windows.instance, found) : 0;
-  if (!image || size < 16) return nullptr;
-  HWND window;
-  {
-    ScopedHeapBlock<char> copy(size);
-    if (!copy) return nullptr;
-    CopyBytes(copy.Get(), image, size);
-    // An extended template (signature 0xFFFF) has its style at offset 12, a plain one at 0.
-    const bool extended = reinterpret_cast<const WORD*>(copy.Get())[1] == 0xFFFF;
-    DWORD* style = reinterpret_cast<DWORD*>(copy.Get() + (extended ? 12 : 0));
-    *style &= ~DWORD(WS_VISIBLE);
-    window = CreateDialogIndirectParamA(g_windows.instance, reinterpret_cast<LPCDLGTEMPLATEA>(copy.Get()),
-                                        nullptr, MessageWindowProc, 0);
-  }
-  if (window) ShowWindow(window, SW_SHOWNOACTIVATE);
+HWND FindConversation(uint32_t uin) {
+  for (size_t i = 0; i < g_conversations.Count(); ++i)
+    if (g_conversations[i].uin == uin) return g_conversations[i].window;
+  return nullptr;
+}
+
+uint32_t ConversationUin(HWND window) {
+  for (size_t i = 0; i < g_conversations.Count(); ++i)
+    if (g_conversations[i].window == window) return g_conversations[i].uin;
+  return 0;
+}
+
+HWND OpenConversation(uint32_t uin, bool activate) {
+  if (HWND open = FindConversation(uin)) return open;
+  // The template is not visible: the window is shown here, activated or not, so a window a
+  // received text opens never takes the keyboard from the one the user is in.
+  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr,
+                                   MessageWindowProc, LPARAM(uin));
+  if (window) ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
   return window;
 }
 
-void AppendReceivedTexts(HWND window, char* const* texts, size_t count) {
+void AppendReceivedTexts(HWND window, const char* const* texts, size_t count) {
   AppendReceived(window, texts, count);
 }
 
-bool FindMessageWindow(uint32_t uin) {
-  FindRequest request = {uin, nullptr};
-  EnumWindows(MatchMessageWindow, LPARAM(&request));
-  if (!request.found) return false;
-  g_windows.currentMessageWindow = request.found;
-  return true;
+void MarkTextWritten(uint32_t uin, uint32_t entry) {
+  HWND window = FindConversation(uin);
+  Conversation* record = window ? RecordOf(window) : nullptr;
+  Pending done;
+  if (record) Forget(*record, entry, &done);
+}
+
+void TellTextNotSent(uint32_t uin, uint32_t entry) {
+  HWND window = FindConversation(uin);
+  Conversation* record = window ? RecordOf(window) : nullptr;
+  Pending lost;
+  if (!record || !Forget(*record, entry, &lost)) return;
+  HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
+  BeginHistoryUpdate(history);
+  InsertAtCaret(history, "Not sent, the connection ended first: \"");
+  InsertAtCaret(history, lost.start);
+  InsertAtCaret(history, "...\"\r\n");
+  EndHistoryUpdate(window, history);
 }

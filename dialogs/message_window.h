@@ -1,24 +1,28 @@
 // The conversation window: one modeless dialog per contact, with the history of what was
-// said, an input box, and Send and Close.
+// said, an input box, and Send and Close. Each window owns the record of its partner; the
+// windows are found by their partner's Uin.
 #pragma once
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "resources/window_messages.h"
-
 INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Creates a conversation window from template 103, with no owner. With `activate` it is shown
-// and activated as the template has it; without, it appears without activation, so the window
-// the user is in keeps the keyboard. Null when it could not be made.
-HWND CreateMessageWindow(bool activate);
+// The open conversation window with `uin`, or null.
+HWND FindConversation(uint32_t uin);
+// The partner's Uin of a conversation window; 0 for any other window.
+uint32_t ConversationUin(HWND window);
+// The conversation window with `uin`: the open one as it is, or a new one (template 103, no
+// owner) shown activated with `activate`, otherwise without activation, so the window the user
+// is in keeps the keyboard. Null when it could not be made.
+HWND OpenConversation(uint32_t uin, bool activate);
 
 // Received texts for the window's partner, in order, added to the history as one update (one
-// drawing, one caption flash), as UM_APPENDTEXT adds one. The texts may be rewritten in place.
-void AppendReceivedTexts(HWND window, char* const* texts, size_t count);
+// drawing, one caption flash).
+void AppendReceivedTexts(HWND window, const char* const* texts, size_t count);
 
-// Finds the open conversation window bound to `uin`; when there is one it becomes
-// g_windows.currentMessageWindow and the answer is true, otherwise g_windows.currentMessageWindow is kept.
-bool FindMessageWindow(uint32_t uin);
+// What became of a text the window handed to the connection (its receipt's entry): all of its
+// bytes are on the wire, or the session ended before; the window then says so in its history.
+void MarkTextWritten(uint32_t uin, uint32_t entry);
+void TellTextNotSent(uint32_t uin, uint32_t entry);

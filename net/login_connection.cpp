@@ -106,12 +106,12 @@ bool LogIn(SessionRun& run, LoginResult& result) {
   run.end = kEndCannotConnect;
   if (!LookUpServer(settings.LoginHost, settings.LoginPort, address)) {
     run.end = kEndBadHost;
-  } else if (reply && (socket = NewTcpSocket()) != INVALID_SOCKET && AttachSocket(run, socket)) {
+  } else if ((socket = NewTcpSocket()) != INVALID_SOCKET && AttachSocket(run, socket)) {
     const Deadline deadline;
     Connection connection = ConnectSocket(socket, &address, sizeof address, deadline);
     if (connection != Connection::kMade) {
       run.end = ConnectionEnd(connection);
-    } else {
+    } else if (!RunStopped(run)) {  // Offline during the connect: nothing is sent
       size_t size = 0;
       Received got = SkipFrame(socket, deadline);
       if (got == Received::kWhole)

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "protocol/frame.h"
-#include "resources/window_messages.h"
+#include "protocol/frontend.h"
 
-// Why a session ended: wParam of UM_SESSIONENDED.
-enum SessionEnd : WPARAM {
+// Why a session ended: the value of its kSessionEnded event.
+enum SessionEnd : uint32_t {
   // The connection ended by itself: closed or reset by the server, a receive or send error,
   // bytes out of step, a goodbye for another reason, nothing written for 30 s.
   kEndDropped,
@@ -25,33 +25,34 @@ enum SessionEnd : WPARAM {
   kEndServerClosed,       // the login server closed or reset the connection before its reply
 };
 
-// Where the SessionThread hands each complete channel-2 frame. Runs on that thread.
-using SessionDispatch = void (*)(HWND mainWindow, const uint8_t* frame, size_t size);
-// Told, on the SessionThread, when the frames of one received block have all been handed on,
-// so work they asked for can be done once for all of them; `stopped` when the session was
-// ended meanwhile (the rest of the block was not handed on).
-using SessionBlockDone = void (*)(HWND mainWindow, bool stopped);
+// Where the SessionThread hands each complete channel-2 frame, with the front end that turns
+// what the handlers say into the session's events. Runs on that thread.
+using SessionDispatch = void (*)(Frontend& frontend, const uint8_t* frame, size_t size);
+// The program's dispatch: the handlers, with the session's sink, the settings and the shared
+// protocol state.
+void DispatchSessionFrame(Frontend& frontend, const uint8_t* frame, size_t size);
 
 // Sends on SessionSocket: the whole frame or failure; sends from the two threads never
-// interleave. With no session connection it sends nothing and fails.
+// interleave. With no session connection it sends nothing and fails. Several frames given at
+// once are taken all or none, and a receipt is answered with a kTextWritten event once the
+// last of their bytes is written, or kTextNotSent when the session ends before.
 FrameSink& SessionSink();
 // The socket of the current session connection, or 0.
 SOCKET SessionSocket();
-// Called once the sign-on has completed (on the SessionThread): the session is now signed on,
-// no longer limited to kAnswerSeconds of silence, and the window is told (UM_SESSIONSIGNEDON).
-void SessionSignedOn();
 
-// Starts a SessionThread for `mainWindow` (owner of its boxes, receiver of UM_SESSIONENDED)
-// handing frames to `dispatch` (may be null: frames are then dropped) and the end of each
-// received block to `blockDone` (may be null). Does nothing, and returns false, while a
-// session started earlier has not ended or been stopped.
-bool StartSession(HWND mainWindow, SessionDispatch dispatch, SessionBlockDone blockDone = nullptr);
-// Ends the current session at once: its connection is shut (so a login waiting on the
-// server wakes too), SessionSocket is 0 and the thread ends without telling the window.
-// Returns once a frame being handed on has finished (its window work is served meanwhile),
-// so the old session's window work is all done before the caller goes on. User-interface
-// thread only.
+// Starts a SessionThread handing frames to `dispatch` (may be null: frames are then dropped);
+// its events go to the queue (net/session_events.h), the last of them kSessionEnded. Does
+// nothing, and returns false, while a session started earlier has not ended or been stopped.
+bool StartSession(SessionDispatch dispatch);
+// Ends the current session at once: its connection is shut (so a login waiting on the server
+// wakes too), SessionSocket is 0, and whatever the thread still queues is stale. Even with no
+// session under way, it makes every event already queued stale (a session that ended by
+// itself a moment ago included), so nothing of an old session acts after the user went
+// Offline. Returns at once; user-interface thread only.
 void StopSession();
+// The number the events of the current session carry; an event with another is stale (its
+// session was stopped, or a newer one started).
+uint32_t CurrentSessionNumber();
 // true between StartSession and the end or stop of that session.
 bool SessionCurrent();
 // SessionThreads that have not finished yet, stopped ones included.

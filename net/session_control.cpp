@@ -1,8 +1,10 @@
 // Starting and stopping the SessionThread, SessionSocket, and the sink that queues sends.
 #include "net/connect.h"
+#include "net/session_events.h"
 #include "net/session_run.h"
 #include "platform/scoped.h"
 #include "protocol/settings.h"
+#include "util/growable.h"
 
 namespace {
 
@@ -17,10 +19,8 @@ struct Locks {
   }
 } g_locks;
 
-// 10 ms each: how long Offline waits at most for a frame in progress.
-constexpr int kDispatchWaitRounds = 300;
-
 SessionRun* g_current;
+uint32_t g_number;  // CurrentSessionNumber; under the state lock
 SOCKET g_sessionSocket;
 SessionRun* g_published;  // the run whose connection is g_sessionSocket
 volatile LONG g_threadsAlive;
@@ -28,7 +28,7 @@ volatile LONG g_threadsAlive;
 void Release(SessionRun* run) {
   if (InterlockedDecrement(&run->references) != 0) return;
   CloseHandle(run->stopEvent);
-  HeapFree(GetProcessHeap(), 0, run);
+  delete run;
 }
 
 DWORD WINAPI SessionThread(void* parameter) {
@@ -40,14 +40,22 @@ DWORD WINAPI SessionThread(void* parameter) {
     endedByItself = g_current == run;
     if (endedByItself) g_current = nullptr;
   }
-  if (endedByItself) {
-    PostMessageA(run->mainWindow, UM_SESSIONENDED, run->end, run->signedOn ? 1 : 0);
-    Release(run);  // the reference g_current held
-  }
+  // Told even after a stop: the window drops it then, as it drops every stale event.
+  EventChain ended;
+  ended.Add(EventKind::kSessionEnded, run->number, run->signedOn ? 1 : 0, run->end);
+  QueueSessionEvents(ended);
+  if (endedByItself) Release(run);  // the reference g_current held
   Release(run);
   InterlockedDecrement(&g_threadsAlive);
   return 0;
 }
+
+// A text whose window waits to hear that its bytes are on the wire: they end `end` bytes into
+// the connection (counted from its first byte taken).
+struct Tracked {
+  uint64_t end;
+  SendReceipt receipt;
+};
 
 // The bytes handed to the session socket and not yet written, in the order they were taken.
 // Guarded by the send lock. A sender never waits for the network: what the socket does not
@@ -55,16 +63,39 @@ DWORD WINAPI SessionThread(void* parameter) {
 struct Outgoing {
   uint8_t* bytes;
   size_t used, written, room;
-  DWORD lastTaken;     // tick count when a frame was last taken
-  DWORD lastProgress;  // tick count when bytes were last written, or began to wait
-  bool failed;         // a write failed: the connection is gone
+  uint64_t takenTotal, writtenTotal;  // since the connection was published
+  DWORD lastTaken;                    // tick count when a frame was last taken
+  DWORD lastProgress;                 // tick count when bytes were last written, or began to wait
+  bool failed;                        // a write failed: the connection is gone
 } g_outgoing;
+// The receipts waiting, in the order of their bytes; the first `told` of them are answered.
+Growable<Tracked> g_tracked;
+size_t g_told;
 
 // At most this many bytes wait at once; a frame that would go past it is refused (the sender
 // tells the user), so a connection that takes nothing cannot eat the memory.
 constexpr size_t kMostWaiting = 1 << 20;
 
+// Under the send lock: tells the windows of the texts whose bytes are now all written, or,
+// with `ended`, of every one still waiting that it never will be.
+void AnswerReceipts(bool ended) {
+  EventChain told;
+  for (; g_told < g_tracked.Count(); ++g_told) {
+    const Tracked& t = g_tracked[g_told];
+    const bool written = t.end <= g_outgoing.writtenTotal;
+    if (!written && !ended) break;
+    told.Add(written ? EventKind::kTextWritten : EventKind::kTextNotSent, 0, t.receipt.conversation,
+             t.receipt.entry);
+  }
+  if (g_told == g_tracked.Count()) {
+    g_tracked.Free();
+    g_told = 0;
+  }
+  QueueSessionEvents(told);
+}
+
 void EmptyOutgoing() {
+  AnswerReceipts(true);
   if (g_outgoing.bytes) HeapFree(GetProcessHeap(), 0, g_outgoing.bytes);
   g_outgoing = {};
   g_outgoing.lastTaken = g_outgoing.lastProgress = GetTickCount();
@@ -98,7 +129,9 @@ bool Write(SOCKET socket) {
     int n = send(socket, reinterpret_cast<const char*>(q.bytes + q.written), int(q.used - q.written), 0);
     if (n > 0) {
       q.written += size_t(n);
+      q.writtenTotal += uint64_t(n);
       q.lastProgress = GetTickCount();
+      if (g_told < g_tracked.Count()) AnswerReceipts(false);
     } else if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
       break;  // the session thread goes on when the socket reports room
     } else {
@@ -111,6 +144,15 @@ bool Write(SOCKET socket) {
 class SocketSink final : public FrameSink {
  public:
   bool SendFrame(const uint8_t* frame, size_t size) override {
+    return size >= kFlapHeaderSize && Take(frame, size, nullptr);
+  }
+  bool SendFrames(const uint8_t* frames, size_t size, const SendReceipt* receipt) override {
+    return AreWholeFrames(frames, size) && Take(frames, size, receipt);
+  }
+
+ private:
+  // Queues the frames whole, or none of them when there is no room for all.
+  bool Take(const uint8_t* frames, size_t size, const SendReceipt* receipt) {
     ScopedLock sending(g_locks.send);
     SOCKET socket;
     SessionRun* run;
@@ -120,12 +162,15 @@ class SocketSink final : public FrameSink {
       run = g_published;
     }
     Outgoing& q = g_outgoing;
-    if (socket == 0 || q.failed || size < kFlapHeaderSize || !Room(size)) return false;
+    if (socket == 0 || q.failed || !Room(size)) return false;
+    if (receipt && !g_tracked.Add({q.takenTotal + size, *receipt})) return false;
     if (q.written == q.used) q.lastProgress = GetTickCount();
-    CopyMemory(q.bytes + q.used, frame, size);
-    // Stamped as it is queued, under the lock: the numbers reach the wire in order.
-    StampSequence(q.bytes + q.used);
+    CopyMemory(q.bytes + q.used, frames, size);
+    // Stamped as they are queued, under the lock: the numbers reach the wire in order.
+    for (size_t at = 0; at < size; at += FlapFrameSize(q.bytes + q.used + at))
+      StampSequence(q.bytes + q.used + at);
     q.used += size;
+    q.takenTotal += size;
     q.lastTaken = GetTickCount();
     if (Write(socket)) return true;
     if (run) WSASetEvent(run->network);  // the loop ends the session
@@ -149,31 +194,20 @@ bool SessionCurrent() {
 
 long SessionThreadsAlive() { return InterlockedCompareExchange(&g_threadsAlive, 0, 0); }
 
-bool StartSession(HWND mainWindow, SessionDispatch dispatch, SessionBlockDone blockDone) {
+bool StartSession(SessionDispatch dispatch) {
   ScopedLock hold(g_locks.state);
   if (g_current) return false;  // one signing on already: a second would share its state
-  // From the process heap: the C++ allocator would bring the runtime's error reporting along.
-  auto* run = static_cast<SessionRun*>(HeapAlloc(GetProcessHeap(), 0, sizeof(SessionRun)));
-  if (!run) return false;
-  *run = {mainWindow,
-          dispatch,
-          blockDone,
-          CreateEventA(nullptr, TRUE, FALSE, nullptr),
-          INVALID_SOCKET,
-          false,
-          2,
-          0,
-          kEndDropped,
-          0,
-          0,
-          WSA_INVALID_EVENT,
-          kLongestKeepAliveSeconds * 1000};
+  HANDLE stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!stopEvent) return false;
+  auto* run =
+      new SessionRun{dispatch, ++g_number,  stopEvent, INVALID_SOCKET,    false,
+                     2,        kEndDropped, 0,         WSA_INVALID_EVENT, kLongestKeepAliveSeconds * 1000};
   InterlockedIncrement(&g_threadsAlive);
-  HANDLE thread = CreateThread(nullptr, 0, SessionThread, run, 0, &run->threadId);
+  HANDLE thread = CreateThread(nullptr, 0, SessionThread, run, 0, nullptr);
   if (!thread) {
     InterlockedDecrement(&g_threadsAlive);
     CloseHandle(run->stopEvent);
-    HeapFree(GetProcessHeap(), 0, run);
+    delete run;
     return false;
   }
   CloseHandle(thread);
@@ -184,26 +218,29 @@ bool StartSession(HWND mainWindow, SessionDispatch dispatch, SessionBlockDone bl
 void StopSession() {
   SessionRun* run;
   {
+    ScopedLock sending(g_locks.send);
     ScopedLock hold(g_locks.state);
+    ++g_number;  // whatever the old session still has for the windows is stale now
     run = g_current;
     g_current = nullptr;
     g_sessionSocket = 0;
     if (!run) return;
-    if (g_published == run) g_published = nullptr;
+    if (g_published == run) {
+      g_published = nullptr;
+      EmptyOutgoing();  // texts still waiting never go: their windows hear it now
+    }
     run->stopped = true;
     SetEvent(run->stopEvent);
     // Shut, not closed: the thread still holds the handle and closes it itself, so the
     // number can never be reused under it.
     if (run->socket != INVALID_SOCKET) shutdown(run->socket, SD_BOTH);
   }
-  // A frame being handed on may be asking this thread for window work; serve those requests
-  // until it is done (bounded, in case a handler sits in a dialog).
-  for (int i = 0; i < kDispatchWaitRounds && InterlockedCompareExchange(&run->dispatching, 0, 0); ++i) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
-    MSG message;
-    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
   Release(run);
+}
+
+uint32_t CurrentSessionNumber() {
+  ScopedLock hold(g_locks.state);
+  return g_number;
 }
 
 bool AttachSocket(SessionRun& run, SOCKET socket) {
@@ -266,12 +303,4 @@ bool WriteStalled() {
   ScopedLock sending(g_locks.send);
   return g_outgoing.written < g_outgoing.used &&
          GetTickCount() - g_outgoing.lastProgress >= kAnswerSeconds * 1000;
-}
-
-void SessionSignedOn() {
-  ScopedLock hold(g_locks.state);
-  // Only the current run's own thread: a stopped one may still be finishing a frame.
-  if (!g_current || g_current->threadId != GetCurrentThreadId()) return;
-  InterlockedExchange(&g_current->signedOn, 1);
-  PostMessageA(g_current->mainWindow, UM_SESSIONSIGNEDON, 0, 0);
 }

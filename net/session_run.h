@@ -7,22 +7,17 @@
 #include "protocol/login.h"
 
 struct SessionRun {
-  HWND mainWindow;
   SessionDispatch dispatch;
-  SessionBlockDone blockDone;
+  uint32_t number;   // what its events carry (CurrentSessionNumber)
   HANDLE stopEvent;  // set by StopSession
   // Guarded by the control's lock: the connection in use (login or session), and whether
   // StopSession has ended this run.
   SOCKET socket;
   bool stopped;
   volatile LONG references;
-  // Nonzero while a frame is being handed on: StopSession lets that frame finish before the
-  // window shows Offline, so a sign-on in flight cannot come back over it.
-  volatile LONG dispatching;
   // Why the run ended, for the window; and whether its sign-on completed.
   SessionEnd end;
   volatile LONG signedOn;
-  DWORD threadId;
   // The receive loop's network event while the session connection is published; the sink
   // sets it when a write fails, so the loop wakes and ends the session.
   WSAEVENT network;
@@ -33,7 +28,7 @@ struct SessionRun {
 // The thread's connections. Attach returns false (and closes the socket) when the run was
 // stopped already. Publish makes the socket the SessionSocket the senders use, with an empty
 // queue of outgoing bytes. Detach undoes both, waiting for a send in progress, and closes
-// the socket.
+// the socket; texts whose bytes were still waiting are answered as not sent.
 bool AttachSocket(SessionRun& run, SOCKET socket);
 void PublishSocket(SessionRun& run, SOCKET socket);
 void DetachSocket(SessionRun& run, SOCKET socket);

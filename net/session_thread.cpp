@@ -5,40 +5,38 @@
 
 #include "net/connect.h"
 #include "net/login_connection.h"
+#include "net/session_events.h"
 #include "net/session_run.h"
 #include "platform/scoped.h"
+#include "protocol/dispatch.h"
 #include "protocol/frame_stream.h"
+#include "protocol/protocol_state.h"
+#include "protocol/session_events.h"
 #include "protocol/settings.h"
 #include "util/cipher.h"
 
 namespace {
 
+// Hands each frame to the handlers; what they have for the windows is gathered for the whole
+// received block and queued at its end, so the windows show a block as one update.
 class Dispatcher final : public FrameConsumer {
  public:
-  explicit Dispatcher(SessionRun& run) : run_(run) {}
+  explicit Dispatcher(SessionRun& run) : run_(run), frontend_(block_, run.number) {}
   bool OnFrame(const uint8_t* frame, size_t size) override {
-    // Marked before the stop is checked, so StopSession either sees the mark or this sees
-    // the stop.
-    InterlockedExchange(&run_.dispatching, 1);
-    bool stopped = RunStopped(run_);  // offline: the rest of the block is stale
-    if (!stopped && run_.dispatch) run_.dispatch(run_.mainWindow, frame, size);
-    InterlockedExchange(&run_.dispatching, 0);
-    return !stopped;
+    if (RunStopped(run_)) return false;  // offline: the rest of the block is stale
+    if (run_.dispatch) run_.dispatch(frontend_, frame, size);
+    if (frontend_.SignedOn()) InterlockedExchange(&run_.signedOn, 1);
+    return true;
   }
   void OnGoodbye(const uint8_t* frame, size_t size) override {
     run_.end = GoodbyeCode(frame, size) == kSignedOnElsewhere ? kEndSignedOnElsewhere : kEndDropped;
   }
-  // After each block fed to the stream, marked like a frame: the work it finishes is the
-  // block's frames' own.
-  void OnBlockDone() {
-    if (!run_.blockDone) return;
-    InterlockedExchange(&run_.dispatching, 1);
-    run_.blockDone(run_.mainWindow, RunStopped(run_));
-    InterlockedExchange(&run_.dispatching, 0);
-  }
+  void OnBlockDone() { QueueSessionEvents(block_); }
 
  private:
   SessionRun& run_;
+  EventChain block_;
+  EventFrontend frontend_;
 };
 
 // Reads what the socket says is waiting into one block and feeds it on. With `drain` (the
@@ -53,7 +51,6 @@ bool ReadWaiting(SOCKET socket, FrameStream& stream, Dispatcher& dispatcher, boo
     bool inStep;
     {
       ScopedHeapBlock<uint8_t> block(size);
-      if (!block) return false;
       int got = recv(socket, reinterpret_cast<char*>(block.Get()), int(size), 0);
       if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return true;
       if (got <= 0) return false;  // closed, reset or failed: all the same end
@@ -150,7 +147,7 @@ void RunSession(SessionRun& run, LoginResult& login) {
     Connection connection = ConnectSocket(socket, &address, sizeof address, deadline);
     if (connection != Connection::kMade) {
       run.end = ConnectionEnd(connection);
-    } else {
+    } else if (!RunStopped(run)) {
       const Received hello = SkipFrame(socket, deadline);
       bool sent = hello == Received::kWhole && SendAll(socket, signOn, size);
       WipeBytes(signOn, sizeof signOn);
@@ -166,8 +163,14 @@ void RunSession(SessionRun& run, LoginResult& login) {
 
 }  // namespace
 
+void DispatchSessionFrame(Frontend& frontend, const uint8_t* frame, size_t size) {
+  ProtocolContext context{SessionSink(), frontend, g_settings, g_protocol};
+  DispatchSnac(context, frame, size);
+}
+
 void RunSessionThread(SessionRun& run) {
   LoginResult login;
-  if (LogIn(run, login)) RunSession(run, login);
+  // A stop while the login ran (Offline during a connect that went on) ends the run here.
+  if (LogIn(run, login) && !RunStopped(run)) RunSession(run, login);
   WipeBytes(&login, sizeof login);
 }

@@ -1,5 +1,5 @@
-// Owners whose life is one scope: a held lock, an open registry key, a block from the
-// process heap. Each lets go on every way out of its scope, and only what it holds.
+// Owners whose life is one scope: a held lock, an open registry key, an open file, a block
+// from the process heap. Each lets go on every way out of its scope, and only what it holds.
 #pragma once
 
 #include <windows.h>
@@ -35,12 +35,33 @@ class ScopedKey {
   HKEY key_;
 };
 
-// A block of `size` bytes from the process heap, freed at the end of the scope. Get() is null
-// when there was no room for it.
+// An open file, closed at the end of the scope; INVALID_HANDLE_VALUE (a file that did not
+// open) is left alone.
+class ScopedFile {
+ public:
+  explicit ScopedFile(HANDLE file) : file_(file) {}
+  ~ScopedFile() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  ScopedFile(const ScopedFile&) = delete;
+  ScopedFile& operator=(const ScopedFile&) = delete;
+
+  HANDLE Get() const { return file_; }
+  explicit operator bool() const { return file_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE file_;
+};
+
+// A block of `size` bytes from the process heap, freed at the end of the scope. Out of memory
+// it stops the program, as the plain allocator does everywhere in it.
 template <class T>
 class ScopedHeapBlock {
  public:
-  explicit ScopedHeapBlock(size_t size) : block_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, size))) {}
+  explicit ScopedHeapBlock(size_t size)
+      : block_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, size ? size : 1))) {
+    if (!block_) __builtin_trap();
+  }
   ~ScopedHeapBlock() {
     if (block_) HeapFree(GetProcessHeap(), 0, block_);
   }
@@ -48,7 +69,6 @@ class ScopedHeapBlock {
   ScopedHeapBlock& operator=(const ScopedHeapBlock&) = delete;
 
   T* Get() const { return block_; }
-  explicit operator bool() const { return block_ != nullptr; }
 
  private:
   T* block_;

@@ -2,20 +2,15 @@
 #include "protocol/auth_frames.h"
 
 #include "protocol/frame.h"
-#include "util/text.h"
 
 namespace {
 
 // SNAC(13,xx) with request id 00 01 00 xx, the Uin as a byte-counted decimal text, then `tail`.
 size_t BuildUinFrame(uint8_t* out, size_t capacity, uint16_t subtype, uint32_t uin, const uint8_t* tail,
                      size_t tailSize) {
-  char digits[kDecimalTextSize];
-  FormatDecimal(uin, digits);
-  size_t n = TextLength(digits);
   FrameWriter w(out, capacity);
   w.StartSnac(kFamilySsi, subtype, 0x00010000u | subtype);
-  w.U8(uint8_t(n));
-  w.Bytes(digits, n);
+  w.UinText(uin);
   w.Bytes(tail, tailSize);
   return w.Finish();
 }
@@ -28,7 +23,7 @@ const char* TakeUpTo(FrameReader& r, size_t wanted, size_t& got) {
 
 AuthNotice ReadNotice(const uint8_t* frame, bool hasGrantByte) {
   AuthNotice notice;
-  FrameReader r = FrameReader::OverFrame(frame, kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset));
+  FrameReader r = FrameReader::OverFrame(frame, FlapFrameSize(frame));
   r.Seek(kSnacFlagsOffset);
   uint16_t flags = r.Be16();
   r.Seek(kSnacDataOffset);
@@ -41,7 +36,7 @@ AuthNotice ReadNotice(const uint8_t* frame, bool hasGrantByte) {
   if (!r.Ok()) return notice;
   notice.uinText = uin;
   notice.uinLength = n;
-  if (hasGrantByte) r.U8();
+  if (hasGrantByte) notice.granted = r.U8() == 1;
   size_t length;
   const char* reason = TakeUpTo(r, r.Be16(), length);
   if (!r.Ok()) return notice;

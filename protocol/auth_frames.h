@@ -22,6 +22,7 @@ struct AuthNotice {
   size_t uinLength = 0;
   const char* reason = "";
   size_t reasonLength = 0;
+  bool granted = false;  // an answer's byte: 1 granted, anything else denied
 };
 
 // `frame` points at the FLAP marker; nothing past 6 + its FLAP length is read.

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint16_t kShortUserInfo = 0x0104;
 constexpr uint16_t kChunkSizeNoUser = 11;
 // Where a search result's Uin sits: after the meta subtype, the result byte and the record's
 // length.
@@ -60,56 +59,43 @@ ShortInfo ReadShortInfo(FrameReader& r) {
   return info;
 }
 
-bool ItemIdsTaken(const uint8_t* itemIds, void* frontend) {
-  return static_cast<Frontend*>(frontend)->HasRowWithItemIds(itemIds);
-}
-
-// The contact the Authorization Request dialog asked to add: a row, then the server-stored
-// list edit that records it. The row shows the nickname converted; the server's list keeps
-// the bytes the directory gave, since other clients of the account read them there too. The
-// list is asked again now: the contact may have been added some other way since the dialog
-// opened.
-void AddPendingContact(ProtocolContext& context, uint32_t uin, const DirectoryString& given) {
-  if (context.frontend.HasRowWithUin(uin)) return;
-  char uinText[kDecimalTextSize];
-  FormatDecimal(uin, uinText);
+// The contact the Authorization Request window asked to add: the windows add it, with the
+// nickname as the directory gave it for the server's list (other clients of the account read
+// those bytes there too) and converted for its row.
+void PendingContact(ProtocolContext& context, uint32_t uin, const DirectoryString& given) {
   char stored[kNicknameCapacity], shown[kNicknameCapacity];
   CopyField(stored, sizeof stored, given.bytes, given.size);
   Shown(given, shown, sizeof shown);
-  // A reply without a nickname still gives the row and the item a name.
-  const char* name = stored[0] ? stored : uinText;
-  uint8_t itemIds[4];
-  NewItemIds(context.state.RosterGroupId, itemIds, ItemIdsTaken, &context.frontend);
-  context.frontend.AddContactRow(shown[0] ? shown : uinText, uin, itemIds);
-  context.frontend.SortContactList();
-
-  ListEdit edit(context.sink);
-  uint8_t frame[kAddItemFrameCapacity];
-  const size_t size = BuildAddItemFrame(frame, sizeof frame, uinText, itemIds, name);
-  if (size) StampAndSend(context.sink, frame, size);
+  context.frontend.OnPendingContact(uin, stored, shown);
 }
 
-void ShortInfoReply(ProtocolContext& context, FrameReader& body) {
-  const ShortInfo info = ReadShortInfo(body);
+// A reply that found the user (kMetaSuccess) fills what asked for it; any other result fills
+// nothing, though a pending addition still goes on under the Uin.
+void ShortInfoReply(ProtocolContext& context, FrameReader& body, bool found) {
+  const ShortInfo info = found ? ReadShortInfo(body) : ShortInfo{};
   uint32_t target = context.state.ShortInfoTarget.load();
   if (target == 0) {
+    if (!found) return;
     ShownFields shown;
     Show(info, shown);
-    context.frontend.SetDetails(shown.nickname, shown.first, shown.last, shown.email);
+    context.frontend.OnDetails(shown.nickname, shown.first, shown.last, shown.email);
     return;
   }
-  if (target == 1)
-    Shown(info.nickname, context.state.OwnNickname, sizeof context.state.OwnNickname);
-  else
-    AddPendingContact(context, target, info.nickname);
+  if (target == 1) {
+    if (found) Shown(info.nickname, context.state.OwnNickname, sizeof context.state.OwnNickname);
+  } else {
+    PendingContact(context, target, info.nickname);
+  }
   // Only the target this reply served is cleared: the dialog may have asked anew meanwhile.
   context.state.ShortInfoTarget.compare_exchange_strong(target, 0);
 }
 
-void SearchResult(ProtocolContext& context, FrameReader frame) {
+// A result that is not kMetaSuccess found nobody, whatever follows it: some servers send a
+// zero-filled record after a failure.
+void SearchResult(ProtocolContext& context, FrameReader frame, bool found) {
   frame.Seek(kMetaChunkSizeOffset);
-  if (frame.Le16() == kChunkSizeNoUser) {
-    context.frontend.ShowNoUsersFound();
+  if (frame.Le16() == kChunkSizeNoUser || !found) {
+    context.frontend.OnNoUsersFound();
     return;
   }
   frame.Seek(kSearchResultUinOffset);
@@ -118,12 +104,7 @@ void SearchResult(ProtocolContext& context, FrameReader frame) {
   const ShortInfo info = ReadShortInfo(frame);
   ShownFields shown;
   Show(info, shown);
-  context.frontend.AddSearchResult(uin, shown.nickname, shown.first, shown.last, shown.email);
-}
-
-void Append(char* out, size_t cap, size_t* used, const char* text) {
-  for (; *text && *used + 1 < cap; ++text) out[(*used)++] = *text;
-  out[*used] = 0;
+  context.frontend.OnSearchResult(uin, shown.nickname, shown.first, shown.last, shown.email);
 }
 
 }  // namespace
@@ -131,13 +112,13 @@ void Append(char* out, size_t cap, size_t* used, const char* text) {
 void MetaInformationReply(ProtocolContext& context, FrameReader frame) {
   frame.Seek(kMetaSubtypeOffset);
   const uint16_t subtype = frame.Le16();
-  frame.Skip(1);  // result byte, not examined
+  const bool found = frame.U8() == kMetaSuccess;
   if (!frame.Ok()) return;
   switch (subtype) {
-    case kShortUserInfo: ShortInfoReply(context, frame); break;
-    case 0x019A:
-    case 0x01A4:
-    case 0x01AE: SearchResult(context, frame); break;
+    case kMetaShortInfo: ShortInfoReply(context, frame, found); break;
+    case kMetaSearchResultByUin:
+    case kMetaSearchResult:
+    case kMetaLastSearchResult: SearchResult(context, frame, found); break;
     default: break;
   }
 }
@@ -147,14 +128,9 @@ void AddedYouNotice(ProtocolContext& context, FrameReader frame) {
   const uint16_t flags = frame.Be16();
   frame.Seek(kSnacDataOffset);
   if (flags & kSnacFlagOptionalBlock) frame.Skip(frame.Be16());  // an optional TLV block comes first
-  char uinText[kByteCountedTextCapacity];
   uint32_t uin;
-  if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
-  char text[sizeof uinText + 40];
-  size_t used = 0;
-  Append(text, sizeof text, &used, uinText);
-  Append(text, sizeof text, &used, " added you to his/her contact list.");
-  context.frontend.ShowNotice(text);
+  if (!ReadUin(frame, &uin)) return;
+  context.frontend.OnAddedYou(uin);
   // The notice is acknowledged with an empty list edit.
   ListEdit(context.sink).End();
 }

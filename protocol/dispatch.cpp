@@ -6,23 +6,18 @@
 
 namespace {
 
-constexpr uint16_t kOfflineMessage = 0x0041;
-constexpr uint16_t kOfflineMessagesEnd = 0x0042;
-constexpr uint16_t kMetaInformation = 0x07DA;
 constexpr uint16_t kSnacFlagMoreFollows = 0x0001;
 
 // The frame from its FLAP marker, whole: the windows read it by its own FLAP length.
-bool IsWhole(const uint8_t* frame, size_t size) {
-  return kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset) <= size;
-}
+bool IsWhole(const uint8_t* frame, size_t size) { return FlapFrameSize(frame) <= size; }
 
 void MetaReply(ProtocolContext& context, FrameReader frame) {
   frame.Seek(kMetaTypeOffset);
   const uint16_t type = frame.Le16();
   if (!frame.Ok()) return;
   switch (type) {
-    case kOfflineMessagesEnd: OfflineMessagesEnd(context); break;
-    case kOfflineMessage: OfflineMessage(context, frame); break;
+    case kMetaOfflineMessagesEnd: OfflineMessagesEnd(context); break;
+    case kMetaOfflineMessage: OfflineMessage(context, frame); break;
     case kMetaInformation: MetaInformationReply(context, frame); break;
     default: break;
   }
@@ -48,10 +43,10 @@ void DispatchSnac(ProtocolContext& context, const uint8_t* frame, size_t size) {
       if (!(GetBe16(frame + kSnacFlagsOffset) & kSnacFlagMoreFollows)) CompleteSignOn(context);
       break;
     case SnacId(kFamilySsi, kSsiAuthRequest):
-      if (IsWhole(frame, size)) context.frontend.AuthRequest(frame);
+      if (IsWhole(frame, size)) context.frontend.OnAuthRequest(frame);
       break;
     case SnacId(kFamilySsi, kSsiAuthReply):
-      if (IsWhole(frame, size)) context.frontend.AuthReply(frame);
+      if (IsWhole(frame, size)) context.frontend.OnAuthReply(frame);
       break;
     case SnacId(kFamilySsi, kSsiAddedYou): AddedYouNotice(context, reader); break;
     case SnacId(kFamilyIcqMeta, kIcqMetaReply): MetaReply(context, reader); break;

@@ -19,12 +19,9 @@ inline void CopyField(char* dst, size_t cap, const uint8_t* src, size_t n) {
 }
 
 // A Uin sent as one length byte and decimal text. False when the text does not lie wholly
-// in the frame: a cut number would name another contact.
-inline bool ReadUinText(FrameReader& r, char* text, size_t cap, uint32_t* uin) {
+// in the frame (a cut number would name another contact) or is not a Uin (ParseUin).
+inline bool ReadUin(FrameReader& r, uint32_t* uin) {
   const uint8_t length = r.U8();
   const uint8_t* digits = r.Take(length);
-  if (!r.Ok()) return false;
-  CopyField(text, cap, digits, length);
-  *uin = uint32_t(ParseDecimal(text));
-  return true;
+  return r.Ok() && ParseUin(reinterpret_cast<const char*>(digits), length, uin);
 }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "util/text.h"
+
 namespace {
 std::atomic<uint32_t> g_sequence{0};
 }
@@ -14,6 +16,26 @@ uint16_t NextSequence() {
 }
 
 void StampSequence(uint8_t* frame) { PutBe16(frame + 2, NextSequence()); }
+
+bool AreWholeFrames(const uint8_t* frames, size_t size) {
+  for (size_t at = 0; at < size;) {
+    if (size - at < kFlapHeaderSize || frames[at] != kFlapMarker) return false;
+    const size_t whole = kFlapHeaderSize + GetBe16(frames + at + kFlapLengthOffset);
+    if (whole > size - at) return false;
+    at += whole;
+  }
+  return size > 0;
+}
+
+bool SendFramesOneByOne(FrameSink& sink, const uint8_t* frames, size_t size) {
+  if (!AreWholeFrames(frames, size)) return false;
+  for (size_t at = 0; at < size;) {
+    const size_t whole = kFlapHeaderSize + GetBe16(frames + at + kFlapLengthOffset);
+    if (!sink.SendFrame(frames + at, whole)) return false;
+    at += whole;
+  }
+  return true;
+}
 
 bool FrameWriter::Room(size_t n) {
   if (!ok_ || n > cap_ - len_) {
@@ -82,6 +104,14 @@ void FrameWriter::Tlv(uint16_t type, const void* value, size_t size) {
   Bytes(value, size);
 }
 
+void FrameWriter::UinText(uint32_t uin) {
+  char digits[kDecimalTextSize];
+  FormatDecimal(uin, digits);
+  const size_t n = TextLength(digits);
+  U8(uint8_t(n));
+  Bytes(digits, n);
+}
+
 size_t FrameWriter::Reserve16() {
   size_t at = len_;
   Be16(0);
@@ -104,7 +134,7 @@ size_t FrameWriter::Finish() {
 
 FrameReader FrameReader::OverFrame(const uint8_t* frame, size_t held) {
   if (held < kFlapHeaderSize) return FrameReader(frame, held);
-  size_t whole = kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset);
+  size_t whole = FlapFrameSize(frame);
   return FrameReader(frame, whole < held ? whole : held);
 }
 

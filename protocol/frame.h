@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "util/byte_order.h"
+
 constexpr uint8_t kFlapMarker = 0x2A;
 constexpr uint8_t kChannelStart = 1;
 constexpr uint8_t kChannelSnac = 2;
@@ -18,6 +20,7 @@ constexpr size_t kFlapLengthOffset = 4;
 constexpr size_t kSnacFamilyOffset = 6;
 constexpr size_t kSnacSubtypeOffset = 8;
 constexpr size_t kSnacFlagsOffset = 10;
+constexpr size_t kSnacRequestIdOffset = 12;
 // Top bit of the SNAC flags: the data starts with a length-counted block to skip.
 constexpr uint16_t kSnacFlagOptionalBlock = 0x8000;
 
@@ -25,6 +28,9 @@ constexpr uint16_t kSnacFlagOptionalBlock = 0x8000;
 constexpr uint16_t kFamilyGeneric = 0x0001;
 constexpr uint16_t kGenericServerReady = 0x0003;
 constexpr uint16_t kGenericFamilyVersionsReply = 0x0018;
+
+constexpr uint16_t kFamilyLocation = 0x0002;
+constexpr uint16_t kLocationSetInfo = 0x0004;
 
 constexpr uint16_t kFamilyBuddy = 0x0003;
 constexpr uint16_t kBuddyOnline = 0x000B;
@@ -36,7 +42,9 @@ constexpr uint16_t kIcbmIncomingMessage = 0x0007;
 
 constexpr uint16_t kFamilySsi = 0x0013;
 constexpr uint16_t kSsiRoster = 0x0006;
+constexpr uint16_t kSsiModifyItem = 0x0009;
 constexpr uint16_t kSsiDeleteItem = 0x000A;
+constexpr uint16_t kSsiEditAck = 0x000E;
 constexpr uint16_t kSsiFutureAuthGrant = 0x0014;
 constexpr uint16_t kSsiAuthRequestSend = 0x0018;
 constexpr uint16_t kSsiAuthRequest = 0x0019;
@@ -47,6 +55,11 @@ constexpr uint16_t kSsiAddedYou = 0x001C;
 constexpr uint16_t kFamilyIcqMeta = 0x0015;
 constexpr uint16_t kIcqMetaReply = 0x0003;
 
+// The whole size of the frame at `frame` as its FLAP header gives it: 6 + FLAP length.
+inline size_t FlapFrameSize(const uint8_t* frame) {
+  return kFlapHeaderSize + GetBe16(frame + kFlapLengthOffset);
+}
+
 // One SNAC as a single number, family in the high half: the dispatch table's keys.
 constexpr uint32_t SnacId(uint16_t family, uint16_t subtype) { return uint32_t(family) << 16 | subtype; }
 
@@ -56,10 +69,32 @@ constexpr size_t kMetaOwnUinOffset = 22;
 constexpr size_t kMetaTypeOffset = 26;
 constexpr size_t kMetaSubtypeOffset = 30;
 
+// The meta block's types (at kMetaTypeOffset) and the subtypes of the information replies (at
+// kMetaSubtypeOffset), and the result byte after a subtype that says the request succeeded.
+constexpr uint16_t kMetaOfflineMessage = 0x0041;
+constexpr uint16_t kMetaOfflineMessagesEnd = 0x0042;
+constexpr uint16_t kMetaInformation = 0x07DA;
+constexpr uint16_t kMetaShortInfo = 0x0104;
+constexpr uint16_t kMetaSearchResultByUin = 0x019A;
+constexpr uint16_t kMetaSearchResult = 0x01A4;
+constexpr uint16_t kMetaLastSearchResult = 0x01AE;
+constexpr uint8_t kMetaSuccess = 0x0A;
+
 // Takes the next sequence number (atomic, process-wide) and stores it big-endian at
 // frame[2..3]. Returns the 16-bit value it stored.
 uint16_t NextSequence();
 void StampSequence(uint8_t* frame);
+
+class FrameSink;
+// FrameSink::SendFrames as every sink has it unless it overrides it.
+bool SendFramesOneByOne(FrameSink& sink, const uint8_t* frames, size_t size);
+
+// Asks the sink to say when the bytes it was given have all been written to the connection,
+// or that they never will be (the session ended first): for a text the window shows.
+struct SendReceipt {
+  uint32_t conversation;  // the Uin of its conversation
+  uint32_t entry;         // the window's number for it
+};
 
 // Hands one whole frame to the session socket. The two threads' sends never interleave, and
 // the sink stamps each frame with the next sequence number as it takes it, so the numbers go
@@ -68,40 +103,26 @@ class FrameSink {
  public:
   // true when the frame was taken whole (it goes out before any frame handed on later).
   virtual bool SendFrame(const uint8_t* frame, size_t size) = 0;
+  // Several whole frames back to back (each its FLAP header and 6 + FLAP length bytes), as
+  // one text cut into messages: true when all of them were taken, in order, each stamped as it
+  // is taken. Here they go one by one (a buffer that does not split into whole frames sends
+  // none), stopping at the first refused, and no receipt is answered; the session's sink takes
+  // all or none, none with a frame of the other thread between them, and tells the receipt's
+  // conversation what became of the bytes (`receipt` may be null: nobody asks).
+  // (Defined here: a class whose virtual functions are all inline or pure has no key
+  // function, so the tests, built with type information, find its tables in their own objects.)
+  virtual bool SendFrames(const uint8_t* frames, size_t size, const SendReceipt* receipt) {
+    (void)receipt;
+    return SendFramesOneByOne(*this, frames, size);
+  }
 
  protected:
   ~FrameSink() = default;
 };
 
-// Big-endian and little-endian stores into a buffer the caller owns.
-inline void PutBe16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v >> 8);
-  p[1] = uint8_t(v);
-}
-inline void PutBe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
-inline void PutLe16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void PutLe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-inline uint16_t GetBe16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-inline uint32_t GetBe32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-inline uint16_t GetLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t GetLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+// True when `size` bytes are whole frames back to back, each with its FLAP marker: what
+// SendFrames takes.
+bool AreWholeFrames(const uint8_t* frames, size_t size);
 
 // Builds one frame in caller-owned storage: start from a template head (or a fresh FLAP
 // header), append fields, then Finish() writes the FLAP length and returns the size.
@@ -124,6 +145,8 @@ class FrameWriter {
   void Le32(uint32_t v);
   // TLV with a value.
   void Tlv(uint16_t type, const void* value, size_t size);
+  // A Uin as the frames name a contact: one length byte, then its decimal digits.
+  void UinText(uint32_t uin);
   // Big-endian 16-bit placeholder to patch later; returns its offset.
   size_t Reserve16();
   void PatchBe16(size_t offset, uint16_t v);

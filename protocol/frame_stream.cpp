@@ -3,10 +3,6 @@
 
 #include <cstring>
 
-namespace {
-size_t WholeSize(const uint8_t* header) { return kFlapHeaderSize + GetBe16(header + kFlapLengthOffset); }
-}  // namespace
-
 bool FrameStream::Deliver(const uint8_t* frame, size_t size, FrameConsumer& consumer) {
   if (frame[1] == kChannelEnd) {
     ended_ = true;
@@ -23,15 +19,15 @@ bool FrameStream::Feed(const uint8_t* data, size_t size, FrameConsumer& consumer
 
   // First complete the frame held from earlier reads, if any.
   while (held_ > 0 && size > 0) {
-    size_t want = held_ < kFlapHeaderSize ? kFlapHeaderSize : WholeSize(pending_);
+    size_t want = held_ < kFlapHeaderSize ? kFlapHeaderSize : FlapFrameSize(pending_);
     size_t take = want - held_ < size ? want - held_ : size;
     std::memcpy(pending_ + held_, data, take);
     held_ += take;
     data += take;
     size -= take;
-    if (held_ >= kFlapHeaderSize && held_ == WholeSize(pending_)) {
+    if (held_ >= kFlapHeaderSize && held_ == FlapFrameSize(pending_)) {
       held_ = 0;
-      if (!Deliver(pending_, WholeSize(pending_), consumer)) return false;
+      if (!Deliver(pending_, FlapFrameSize(pending_), consumer)) return false;
     }
   }
 
@@ -41,12 +37,12 @@ bool FrameStream::Feed(const uint8_t* data, size_t size, FrameConsumer& consumer
       ended_ = true;  // out of step: nothing after this can be trusted to be a frame
       return false;
     }
-    if (size < kFlapHeaderSize || size < WholeSize(data)) {
+    if (size < kFlapHeaderSize || size < FlapFrameSize(data)) {
       std::memcpy(pending_, data, size);
       held_ = size;
       return true;
     }
-    size_t whole = WholeSize(data);
+    size_t whole = FlapFrameSize(data);
     if (!Deliver(data, whole, consumer)) return false;
     data += whole;
     size -= whole;

@@ -1,6 +1,10 @@
 // The MessageFrame layout and the cutting of long texts into frames.
 #include "protocol/message_frame.h"
 
+#include <memory>
+
+#include "util/charset.h"
+#include "util/outgoing_text.h"
 #include "util/text.h"
 
 namespace {
@@ -10,18 +14,14 @@ constexpr uint8_t kCookie[8] = {0x0F, 0x6F, 0x36, 0x00, 0xFF, 0x0A, 0x00, 0x00};
 constexpr uint32_t kRequestId = 0x00010006;
 }  // namespace
 
-size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const char* text, size_t length) {
+size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, uint16_t charset,
+                         const uint8_t* bytes, size_t length) {
   if (length == 0 || length > kMessageTextMax) return 0;
-  char digits[kDecimalTextSize];
-  FormatDecimal(uin, digits);
-  const size_t n = TextLength(digits);
-
   FrameWriter w(buffer, capacity);
   w.StartSnac(kFamilyIcbm, kIcbmSendMessage, kRequestId);
   w.Bytes(kCookie, sizeof kCookie);
   w.Be16(0x0001);  // message channel 1: plain text
-  w.U8(uint8_t(n));
-  w.Bytes(digits, n);
+  w.UinText(uin);
   w.Be16(0x0002);  // TLV 2: message data
   w.Be16(uint16_t(length + 13));
   w.U8(0x05);  // capabilities fragment
@@ -31,39 +31,105 @@ size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const c
   w.U8(0x01);  // text fragment
   w.U8(0x01);
   w.Be16(uint16_t(length + 4));
-  w.Be16(0x0000);  // character set
+  w.Be16(charset);
   w.Be16(0x0000);  // character subset
-  w.Bytes(text, length);
+  w.Bytes(bytes, length);
   w.Be32(0x00030000);  // TLV 3, empty: ask for an acknowledgement
   w.Be32(0x00060000);  // TLV 6, empty: store it while the partner is offline
   return w.Finish();
 }
 
-size_t MessagePieceLength(const char* text, size_t length, LeadBytePredicate isLeadByte) {
-  if (length <= kMessageTextMax) return length;
-  // Walk whole characters so the cut never lands between a lead byte and its trail byte.
-  size_t cut = 0;
-  while (cut < length) {
-    const size_t step =
-        isLeadByte && isLeadByte(static_cast<unsigned char>(text[cut])) && cut + 1 < length ? 2 : 1;
-    if (cut + step > kMessageTextMax) break;
-    cut += step;
+size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const char* text, size_t length) {
+  return BuildMessageFrame(buffer, capacity, uin, kCharsetAscii, reinterpret_cast<const uint8_t*>(text),
+                           length);
+}
+
+namespace {
+
+// The text's characters as the cut sees them: UCS-2 in big-endian units, others in bytes.
+struct TextUnits {
+  uint16_t charset;
+  const uint8_t* bytes;
+  size_t length;
+  LeadBytePredicate isLeadByte;
+
+  bool Ucs2() const { return charset == kCharsetUcs2; }
+  size_t UnitSize() const { return Ucs2() ? 2 : 1; }
+  uint16_t At(size_t offset) const { return Ucs2() ? GetBe16(bytes + offset) : bytes[offset]; }
+  // The bytes of the character at offset (past the end of a cut-short text: more than remain).
+  size_t CharacterSize(size_t offset) const {
+    if (Ucs2()) {
+      if (length - offset < 2) return 2;
+      const uint16_t unit = At(offset);
+      const bool pair = unit >= 0xD800 && unit <= 0xDBFF && length - offset >= 4 &&
+                        At(offset + 2) >= 0xDC00 && At(offset + 2) <= 0xDFFF;
+      return pair ? 4 : 2;
+    }
+    return isLeadByte && isLeadByte(bytes[offset]) && offset + 1 < length ? 2 : 1;
   }
+};
+
+}  // namespace
+
+size_t MessagePieceLength(uint16_t charset, const uint8_t* bytes, size_t length,
+                          LeadBytePredicate isLeadByte) {
+  const TextUnits text{charset, bytes, length, isLeadByte};
+  if (length <= kMessageTextMax && length % text.UnitSize() == 0) return length;
+  // Walk whole characters to the limit, remembering where the last space ended.
+  size_t cut = 0;
+  size_t afterSpace = 0;
+  while (cut < length) {
+    const size_t step = text.CharacterSize(cut);
+    if (step > length - cut || cut + step > kMessageTextMax) break;
+    const bool space = step == text.UnitSize() && text.At(cut) == ' ';
+    cut += step;
+    if (space) afterSpace = cut;
+  }
+  if (cut == length) return cut;
+  // At a space the word after it starts the next piece whole, and the space stays here.
+  if (afterSpace) return afterSpace;
   // A line break is one CR LF pair; keep it in one frame.
-  if (cut > 1 && text[cut - 1] == '\r' && text[cut] == '\n') --cut;
+  const size_t unit = text.UnitSize();
+  if (cut > unit && length - cut >= unit && text.At(cut - unit) == '\r' && text.At(cut) == '\n') cut -= unit;
   return cut;
 }
 
-size_t SendMessageText(FrameSink& sink, uint32_t uin, const char* text, size_t length,
-                       LeadBytePredicate isLeadByte) {
+size_t MessagePieceLength(const char* text, size_t length, LeadBytePredicate isLeadByte) {
+  return MessagePieceLength(kCharsetAscii, reinterpret_cast<const uint8_t*>(text), length, isLeadByte);
+}
+
+bool BuildMessageFrames(Growable<uint8_t, 1024>& frames, uint32_t uin, uint16_t charset, const uint8_t* bytes,
+                        size_t length, LeadBytePredicate isLeadByte) {
+  const size_t before = frames.Count();
   uint8_t frame[kMessageFrameMax];
-  size_t sent = 0;
-  while (sent < length) {
-    const size_t piece = MessagePieceLength(text + sent, length - sent, isLeadByte);
-    const size_t size = BuildMessageFrame(frame, sizeof frame, uin, text + sent, piece);
-    if (size == 0) break;
-    if (!sink.SendFrame(frame, size)) break;
-    sent += piece;
+  for (size_t at = 0; at < length;) {
+    const size_t piece = MessagePieceLength(charset, bytes + at, length - at, isLeadByte);
+    const size_t size = BuildMessageFrame(frame, sizeof frame, uin, charset, bytes + at, piece);
+    if (size == 0 || !frames.Append(frame, size)) {
+      frames.Truncate(before);
+      return false;
+    }
+    at += piece;
   }
-  return sent;
+  return frames.Count() > before;
+}
+
+bool SendWideMessageText(FrameSink& sink, uint32_t uin, const char16_t* text, size_t n, bool contactTakesUcs2,
+                         const SendReceipt* receipt, LeadBytePredicate isLeadByte) {
+  if (n == 0) return true;
+  std::unique_ptr<uint8_t[]> encoded(new uint8_t[MessageBytesRoom(n)]);
+  uint16_t charset;
+  const size_t size = EncodeMessageText(text, n, contactTakesUcs2, encoded.get(), &charset);
+  Growable<uint8_t, 1024> frames;
+  if (!BuildMessageFrames(frames, uin, charset, encoded.get(), size, isLeadByte)) return false;
+  return sink.SendFrames(frames.Items(), frames.Count(), receipt);
+}
+
+size_t SendMessageText(FrameSink& sink, uint32_t uin, const char* text, size_t length,
+                       LeadBytePredicate isLeadByte, const SendReceipt* receipt) {
+  Growable<uint8_t, 1024> frames;
+  if (!BuildMessageFrames(frames, uin, kCharsetAscii, reinterpret_cast<const uint8_t*>(text), length,
+                          isLeadByte))
+    return 0;
+  return sink.SendFrames(frames.Items(), frames.Count(), receipt) ? length : 0;
 }

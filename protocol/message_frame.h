@@ -5,28 +5,53 @@
 #include <cstdint>
 
 #include "protocol/frame.h"
+#include "util/code_page.h"
+#include "util/growable.h"
 
 // Bytes of text one MessageFrame carries at most.
 constexpr size_t kMessageTextMax = 511;
 // 52 bytes of framing, up to 10 Uin digits, the text.
 constexpr size_t kMessageFrameMax = 52 + 10 + kMessageTextMax;
 
-// Builds the frame for `uin` with `length` bytes of `text` (sent as they are, character set
-// 0) into `buffer`, sequence number left 0. Returns the frame size (52 + digits + length), or
-// 0 when the text is empty, longer than kMessageTextMax, or the buffer is too small.
+// Builds the frame for `uin` with `length` bytes of text in character set `charset`
+// (util/charset.h) into `buffer`, sequence number left 0. Returns the frame size (52 + digits
+// + length), or 0 when the text is empty, longer than kMessageTextMax, or the buffer is too
+// small.
+size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, uint16_t charset,
+                         const uint8_t* bytes, size_t length);
+// The same with character set 0: the bytes go as they are.
 size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const char* text, size_t length);
 
 // Tells whether a byte starts a two-byte character of the local code page. Null means a
 // single-byte code page.
 using LeadBytePredicate = bool (*)(unsigned char);
 
-// How many bytes of `text` (`length` in all) go into the next frame: all of them when they
-// fit, otherwise as many as fit without splitting a two-byte character or a CR LF pair.
+// How many bytes of a text (`length` bytes in character set `charset`) go into the next
+// frame: all of them when they fit; otherwise up to and with the last space that fits, and
+// without a space as many as fit. Never inside a character (a UCS-2 unit, a surrogate pair, a
+// two-byte character of the code page) nor between the CR and the LF of a line break.
+size_t MessagePieceLength(uint16_t charset, const uint8_t* bytes, size_t length,
+                          LeadBytePredicate isLeadByte);
+// The same for character set 0.
 size_t MessagePieceLength(const char* text, size_t length, LeadBytePredicate isLeadByte);
 
-// Sends `text` to `uin` as consecutive MessageFrames in order, each stamped with the next
-// sequence number just before it goes out. Stops at the first frame the sink does not take
-// whole. Returns how many bytes of the text went out in whole frames (a prefix of the text);
-// an empty text sends nothing and draws no sequence number.
+// Every MessageFrame of one text for `uin`, cut by MessagePieceLength, back to back at the
+// end of `frames` (sequence numbers 0). false, with `frames` as it was, when the text is
+// empty or there is no memory for them.
+bool BuildMessageFrames(Growable<uint8_t, 1024>& frames, uint32_t uin, uint16_t charset, const uint8_t* bytes,
+                        size_t length, LeadBytePredicate isLeadByte);
+
+// Sends a typed text (n UTF-16 units) to `uin`: in the form EncodeMessageText chooses
+// (util/outgoing_text.h), cut into MessageFrames, all handed to the sink at once
+// (FrameSink::SendFrames). true when the sink took them all; an empty text sends nothing,
+// draws no sequence number and is true. false when the sink refused them (nothing was sent
+// then). `receipt` (may be null) goes with them to the sink.
+bool SendWideMessageText(FrameSink& sink, uint32_t uin, const char16_t* text, size_t n, bool contactTakesUcs2,
+                         const SendReceipt* receipt = nullptr, LeadBytePredicate isLeadByte = IsAnsiLeadByte);
+
+// Sends `text` (the ANSI code page, character set 0) to `uin` as consecutive MessageFrames, all
+// of them or none (the sink is handed them at once, with `receipt`, which may be null). Returns
+// the bytes of text that went out: all of them, or 0. An empty text sends nothing and draws no
+// sequence number.
 size_t SendMessageText(FrameSink& sink, uint32_t uin, const char* text, size_t length,
-                       LeadBytePredicate isLeadByte);
+                       LeadBytePredicate isLeadByte, const SendReceipt* receipt = nullptr);

@@ -1,11 +1,11 @@
 // Received messages, online and offline: the text for the conversation window, or an
 // authorization request for the Authorization Request dialog.
 #include <cstring>
-#include <new>
 
 #include "protocol/field_text.h"
 #include "protocol/senders.h"
 #include "protocol/snac_handlers.h"
+#include "util/calendar.h"
 #include "util/received_text.h"
 
 namespace {
@@ -21,6 +21,7 @@ constexpr size_t kIcbmChannelOffset = kSnacDataOffset + 8;
 // An offline message in its meta reply: the sender's Uin, then year, month, day, hour and
 // minute, the message type, its flags, the text's length, and the text.
 constexpr size_t kOfflineSenderOffset = 30;
+constexpr size_t kOfflineDateOffset = 34;
 constexpr size_t kOfflineTypeOffset = 40;
 constexpr size_t kOfflineTextOffset = 44;
 // The image's head, the Uin's length byte and at most 10 digits, the reason's length word
@@ -74,9 +75,6 @@ const uint8_t* AuthReason(const uint8_t* text, size_t n, size_t* length) {
 // bytes as they came. Its FLAP length is its real length, so the dialog's reader sees all of
 // it and nothing beyond.
 void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* text, size_t n) {
-  char digits[kDecimalTextSize];
-  FormatDecimal(sender, digits);
-  const size_t digitCount = TextLength(digits);
   size_t reasonLength;
   const uint8_t* reason = AuthReason(text, n, &reasonLength);
   // The reason came in a frame, so it always fits the image's 16-bit lengths; the cut only
@@ -85,16 +83,14 @@ void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* t
   if (reasonLength > kMostReason) reasonLength = kMostReason;
 
   const size_t capacity = kSyntheticOverhead + reasonLength;
-  uint8_t* image = new (std::nothrow) uint8_t[capacity];
-  if (!image) return;
+  uint8_t* image = new uint8_t[capacity];
   FrameWriter w(image, capacity);
   w.StartSnac(kFamilySsi, kSsiAuthRequestSend, 0x00010018);
-  w.U8(uint8_t(digitCount));
-  w.Bytes(digits, digitCount);
+  w.UinText(sender);
   w.Be16(uint16_t(reasonLength + 1));
   w.Bytes(reason, reasonLength);
   w.U8(0);
-  if (w.Finish() != 0) context.frontend.ShowAuthRequestDialog(image);
+  if (w.Finish() != 0) context.frontend.OnAuthRequestMessage(image);
   delete[] image;
 }
 
@@ -104,14 +100,13 @@ void RouteIcqMessage(ProtocolContext& context, uint8_t type, uint32_t senderUin,
                      const uint8_t* text, size_t size) {
   if (type == kTypePlain) {
     const ReceivedText shown(charset, text, size);
-    context.frontend.IncomingText(senderUin, shown.Text());
+    context.frontend.OnText(senderUin, shown.Text());
   } else if (type == kTypeAuthRequest) {
     ShowAuthRequest(context, senderUin, text, size);
   }
 }
 
 void IncomingMessage(ProtocolContext& context, FrameReader frame) {
-  char uinText[kByteCountedTextCapacity];
   uint32_t sender;
   frame.Seek(kIcbmChannelOffset);
   const uint16_t channel = frame.Be16();
@@ -124,7 +119,9 @@ void IncomingMessage(ProtocolContext& context, FrameReader frame) {
     wanted = kTlvTypedMessage;
   else
     return;
-  if (!ReadUinText(frame, uinText, sizeof uinText, &sender)) return;
+  // A sender that is not a Uin (a screen name of a network joined to this one) has no
+  // conversation here to go to: its text is dropped rather than put under a number it aliases.
+  if (!ReadUin(frame, &sender)) return;
   // Warning level, then the sender's user-information TLVs, counted. They are skipped by
   // their count: servers put types 0x0002 and 0x0005 there too (account dates), which must
   // not be taken for the message.
@@ -154,6 +151,19 @@ void OfflineMessage(ProtocolContext& context, FrameReader frame) {
   if (!frame.Ok()) return;
   const size_t n = frame.Remaining();
   RouteIcqMessage(context, type, sender, kCharsetAscii, frame.Take(n), n);
+}
+
+bool ReadOfflineMessageTime(FrameReader frame, int64_t* utcSeconds) {
+  frame.Seek(kOfflineDateOffset);
+  CivilTime sent{};
+  sent.year = frame.Le16();
+  sent.month = frame.U8();
+  sent.day = frame.U8();
+  sent.hour = frame.U8();
+  sent.minute = frame.U8();
+  if (!frame.Ok() || !IsValidCivilTime(sent)) return false;
+  *utcSeconds = SecondsOfCivilTime(sent);
+  return true;
 }
 
 void OfflineMessagesEnd(ProtocolContext& context) { SendOfflineDelete(context.sink, OwnUin(context)); }

@@ -3,28 +3,15 @@
 #include <atomic>
 #include <cstdint>
 
-enum StatusModeValue : int { kOffline = 0, kOnline = 1, kAway = 2, kNotAvailable = 3, kInvisible = 4 };
-
-// The status codes the server is told (SNAC(01,1E), TLV 6).
-enum StatusCode : uint16_t {
-  kStatusCodeOnline = 0x0000,
-  kStatusCodeAway = 0x0001,
-  kStatusCodeNotAvailable = 0x0005,
-  kStatusCodeInvisible = 0x0100,
-};
-
-// The code of a local presence; Online for anything but Away, NA and Invisible.
-constexpr uint16_t StatusCodeOf(int mode) {
-  return mode == kAway           ? kStatusCodeAway
-         : mode == kNotAvailable ? kStatusCodeNotAvailable
-         : mode == kInvisible    ? kStatusCodeInvisible
-                                 : kStatusCodeOnline;
-}
-
-// The StatusMode a sign-on ends in: the chosen status (Online for anything else).
-constexpr int SignedOnStatus(int chosen) {
-  return chosen == kAway || chosen == kNotAvailable || chosen == kInvisible ? chosen : kOnline;
-}
+// The status words the server is told (SNAC(01,1E), TLV 6): online, free for chat, away, not
+// available, occupied, do not disturb, invisible.
+constexpr uint16_t kStatusWordOnline = 0x0000;
+constexpr uint16_t kStatusWordFreeForChat = 0x0020;
+constexpr uint16_t kStatusWordAway = 0x0001;
+constexpr uint16_t kStatusWordNotAvailable = 0x0005;
+constexpr uint16_t kStatusWordOccupied = 0x0011;
+constexpr uint16_t kStatusWordDoNotDisturb = 0x0013;
+constexpr uint16_t kStatusWordInvisible = 0x0100;
 
 struct ProtocolState {
   // What the next short-information reply is for: 0 the details window, 1 the own nickname,
@@ -33,10 +20,10 @@ struct ProtocolState {
   char OwnNickname[64] = {};
   // Group id of the last group record of any roster, in wire order.
   uint8_t RosterGroupId[2] = {};
-  std::atomic<int> StatusMode{kOffline};
-  // The presence the user chose last (Online, Away, NA or Invisible): a sign-on announces it
-  // and takes it as StatusMode, so a reconnection comes back as the user left.
-  std::atomic<int> ChosenStatus{kOnline};
+  // The status word of the presence the user chose last: a sign-on announces it, so a
+  // reconnection comes back as the user left. Written by the user-interface thread whenever
+  // the user chooses, read by the session thread as it signs on.
+  std::atomic<uint16_t> ChosenStatusWord{kStatusWordOnline};
 };
 
 extern ProtocolState g_protocol;

@@ -1,14 +1,13 @@
 // The server-stored contact list and the presence changes: rows, their pictures, and the
 // group new contacts go into.
 #include "protocol/field_text.h"
+#include "protocol/roster_items.h"
 #include "protocol/snac_handlers.h"
+#include "protocol/status_picture.h"
 #include "util/received_text.h"
 
 namespace {
 
-constexpr uint16_t kItemBuddy = 0x0000;
-constexpr uint16_t kItemGroup = 0x0001;
-constexpr uint16_t kTlvNickname = 0x0131;
 constexpr uint16_t kTlvStatus = 0x0006;
 // The list's item count, after its version byte at the start of the SNAC data.
 constexpr size_t kRosterCountOffset = kSnacDataOffset + 1;
@@ -29,17 +28,13 @@ void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* item
   char nickname[kFieldCapacity];
   nickname[0] = 0;
   if (given) DecodeReceivedText(kCharsetAscii, given, givenLength, nickname, sizeof nickname);
-  const char* text = nickname[0] ? nickname : name;
-  context.frontend.AddContactRow(text, uint32_t(ParseDecimal(name)), itemIds);
+  uint32_t uin;
+  if (!ParseUin(name, TextLength(name), &uin)) return;  // not an ICQ contact: no row to talk to
+  context.frontend.OnRosterContact(nickname[0] ? nickname : name, uin, itemIds);
 }
 
-// The status word is a set of bits: not available outranks the away kinds (away, do not
-// disturb, occupied); free for chat, invisible and the rest leave a contact online.
-constexpr uint16_t kStatusAway = 0x0001;
-constexpr uint16_t kStatusDoNotDisturb = 0x0002;
-constexpr uint16_t kStatusNotAvailable = 0x0004;
-constexpr uint16_t kStatusOccupied = 0x0010;
-
+// Not available outranks the away kinds (away, do not disturb, occupied); free for chat,
+// invisible and the rest leave a contact online.
 int ImageForStatus(uint16_t status) {
   if (status & kStatusNotAvailable) return kImageNotAvailable;
   if (status & (kStatusAway | kStatusDoNotDisturb | kStatusOccupied)) return kImageAway;
@@ -51,31 +46,24 @@ int ImageForStatus(uint16_t status) {
 void ParseRoster(ProtocolContext& context, FrameReader frame) {
   frame.Seek(kRosterCountOffset);
   const uint16_t count = frame.Be16();
-  for (unsigned i = 0; i < count && frame.Ok(); ++i) {
-    const uint16_t nameLength = frame.Be16();
-    const uint8_t* name = frame.Take(nameLength);
-    const uint8_t* itemIds = frame.Take(4);
-    const uint16_t type = frame.Be16();
-    const uint16_t blockLength = frame.Be16();
-    FrameReader block = frame.Sub(blockLength);
-    if (!frame.Ok()) break;  // a record running past the frame ends the list
-    if (type == kItemGroup) {
-      context.state.RosterGroupId[0] = itemIds[0];
-      context.state.RosterGroupId[1] = itemIds[1];
-    } else if (type == kItemBuddy) {
+  RosterItem item;
+  // A record running past the frame ends the list.
+  for (unsigned i = 0; i < count && ReadRosterItem(frame, &item); ++i) {
+    if (item.type == kItemGroup) {
+      context.state.RosterGroupId[0] = item.ids[0];
+      context.state.RosterGroupId[1] = item.ids[1];
+    } else if (item.type == kItemBuddy) {
       char nameText[kItemNameCapacity];
-      CopyField(nameText, sizeof nameText, name, nameLength);
-      AddBuddyRow(context, nameText, itemIds, block);
+      CopyField(nameText, sizeof nameText, item.name, item.nameLength);
+      AddBuddyRow(context, nameText, item.ids, item.tlvs);
     }
   }
-  context.frontend.SortContactList();
 }
 
 void ContactOnline(ProtocolContext& context, FrameReader frame) {
-  char uinText[kByteCountedTextCapacity];
   uint32_t uin;
   frame.Seek(kSnacDataOffset);
-  if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
+  if (!ReadUin(frame, &uin)) return;
   frame.Skip(2);  // warning level
   const uint16_t count = frame.Be16();
   if (!frame.Ok()) return;
@@ -91,15 +79,12 @@ void ContactOnline(ProtocolContext& context, FrameReader frame) {
     image = ImageForStatus(GetBe16(value + 2));
     break;
   }
-  context.frontend.SetContactImageByUin(uin, image);
-  context.frontend.SortContactList();
+  context.frontend.OnPresence(uin, image);
 }
 
 void ContactOffline(ProtocolContext& context, FrameReader frame) {
-  char uinText[kByteCountedTextCapacity];
   uint32_t uin;
   frame.Seek(kSnacDataOffset);
-  if (!ReadUinText(frame, uinText, sizeof uinText, &uin)) return;
-  context.frontend.SetContactImageByUin(uin, kImageOffline);
-  context.frontend.SortContactList();
+  if (!ReadUin(frame, &uin)) return;
+  context.frontend.OnPresence(uin, kImageOffline);
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "protocol/protocol_state.h"
+
 // Room of a host name or dotted address: at most 255 characters.
 constexpr unsigned kHostTextSize = 256;
 
@@ -41,16 +43,8 @@ constexpr bool kDefaultStartWithWindows = false;
 // Sets every preference above to its default.
 void SetDefaultPreferences(Settings& settings);
 
-// The status words a last chosen status is stored as, as the server is told them: online,
-// free for chat, away, not available, occupied, do not disturb, invisible. Anything else
-// stored reads as online.
-constexpr uint16_t kStatusWordOnline = 0x0000;
-constexpr uint16_t kStatusWordFreeForChat = 0x0020;
-constexpr uint16_t kStatusWordAway = 0x0001;
-constexpr uint16_t kStatusWordNotAvailable = 0x0005;
-constexpr uint16_t kStatusWordOccupied = 0x0011;
-constexpr uint16_t kStatusWordDoNotDisturb = 0x0013;
-constexpr uint16_t kStatusWordInvisible = 0x0100;
+// Whether a stored last chosen status is one of the status words (protocol/protocol_state.h);
+// anything else stored reads as online.
 bool IsStatusWord(uint32_t value);
 
 constexpr uint32_t kLongestKeepAliveSeconds = 60;

@@ -2,15 +2,31 @@
 // Plain #defines, because the resource compiler reads this file too.
 #pragma once
 
-// Icons; the contact image list holds them in this order, so image index = id - 16.
-#define IDI_TOVI_INVISIBLE 16  // blue flower; also the window-class icon
-#define IDI_TOVI_ONLINE 17     // green flower
-#define IDI_TOVI_OFFLINE 18    // red flower
-#define IDI_TOVI_AWAY 19       // green flower, "..." badge
-#define IDI_TOVI_NA 20         // green flower, "NA" badge
+// Icons; the contact image list holds them in this order, from the first to the last, so
+// image index = id - 16 (the ContactImage values and those of protocol/status_picture.h).
+#define IDI_TOVI_INVISIBLE 16      // blue flower; also the window-class icon
+#define IDI_TOVI_ONLINE 17         // green flower
+#define IDI_TOVI_OFFLINE 18        // red flower
+#define IDI_TOVI_AWAY 19           // green flower, "..." badge
+#define IDI_TOVI_NA 20             // green flower, "NA" badge
+#define IDI_TOVI_DND 21            // green flower, red no-entry badge
+#define IDI_TOVI_OCCUPIED 22       // green flower, amber hourglass badge
+#define IDI_TOVI_FREE_FOR_CHAT 23  // green flower, smiling badge
+#define IDI_TOVI_FIRST_CONTACT_IMAGE IDI_TOVI_INVISIBLE
+#define IDI_TOVI_LAST_CONTACT_IMAGE IDI_TOVI_FREE_FOR_CHAT
 
-// The main menu bar.
+// Sounds, WAV images of resource type "WAVE" (made by tools/make_sounds.py).
+#define IDR_SOUND_MESSAGE 401  // a text came
+#define IDR_SOUND_ONLINE 402   // a contact came online
+
+// The main menu bar, and the popup menus (one menu resource, a popup each, in the order of the
+// IDM_POPUP_ indexes).
 #define IDM_MAIN 303
+#define IDM_POPUPS 304
+#define IDM_POPUP_TRAY 0
+#define IDM_POPUP_CONTACT 1
+#define IDM_POPUP_MESSAGE_EDIT 2
+#define IDM_POPUP_HISTORY_COPY 3
 
 // Dialog templates.
 #define IDD_OPTIONS 102
@@ -29,9 +45,9 @@
 #define IDM_ONLINE 40004
 #define IDM_AWAY 40005
 #define IDM_NA 40006
-#define IDM_OCCUPIED 40007       // always grayed, no command behind it
-#define IDM_DND 40008            // always grayed, no command behind it
-#define IDM_FREE_FOR_CHAT 40009  // always grayed, no command behind it
+#define IDM_OCCUPIED 40007
+#define IDM_DND 40008
+#define IDM_FREE_FOR_CHAT 40009
 #define IDM_INVISIBLE 40010
 #define IDM_ADD_USER 40011
 #define IDM_ABOUT 40012

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws Tovi's five flower icons (16 x 16, 256-colour palette, with an AND mask) as .ico files.
+"""Draws Tovi's eight flower icons (16 x 16, 256-colour palette, with an AND mask) as .ico files.
 
 The generated files are committed under resources/icons/, so a build never runs this; run it
 again after changing the artwork:  tools/make_icons.py [--preview DIR]
@@ -27,6 +27,8 @@ PALETTE = {
     "white": (0xFF, 0xFF, 0xFF),
     "badge_edge": (0x20, 0x20, 0x20),
     "badge_fill": (0x18, 0x20, 0x60),
+    "badge_red": (0xD0, 0x18, 0x18),
+    "badge_amber": (0xE8, 0x88, 0x10),
 }
 NAMES = ["transparent"] + list(PALETTE)
 INDEX = {name: i for i, name in enumerate(NAMES)}
@@ -93,14 +95,15 @@ def flower(colour):
     return pixels
 
 
-def badge(pixels, left, top, rows, fill, margin):
-    """Draws a framed box with `rows` (strings, '#' = ink) inside `margin` pixels of fill."""
+def badge(pixels, left, top, rows, fill, margin, ink=None):
+    """Draws a framed box with `rows` (strings, '#' = ink) inside `margin` pixels of fill; the
+    ink is dark on white, white on the other fills, unless given."""
     width, height = len(rows[0]) + 2 + 2 * margin, len(rows) + 2 + 2 * margin
     for y in range(top, top + height):
         for x in range(left, left + width):
             border = y in (top, top + height - 1) or x in (left, left + width - 1)
             pixels[y][x] = "badge_edge" if border else fill
-    ink = "badge_edge" if fill == "white" else "white"
+    ink = ink or ("badge_edge" if fill == "white" else "white")
     for j, row in enumerate(rows):
         for i, c in enumerate(row):
             if c == "#":
@@ -114,22 +117,36 @@ NA = ["#..#.###",
       "#.##.###",
       "#..#.#.#",
       "#..#.#.#"]
+BAR = ["#####"]          # do not disturb: a no-entry sign
+HOURGLASS = ["###",      # occupied
+             ".#.",
+             "###"]
+SMILE = [".#.#.",        # free for chat
+         ".....",
+         "#...#",
+         ".###."]
 
-# Resource id, file name, picture.
+# Resource id, file name, picture; the contact image list takes them in this order.
 ICONS = [
     (16, "invisible.ico", lambda: flower("blue")),
     (17, "online.ico", lambda: flower("green")),
     (18, "offline.ico", lambda: flower("red")),
     (19, "away.ico", lambda: badge(flower("green"), 7, 11, DOTS, "white", 1)),
     (20, "not_available.ico", lambda: badge(flower("green"), 6, 9, NA, "badge_fill", 0)),
+    (21, "do_not_disturb.ico", lambda: badge(flower("green"), 7, 11, BAR, "badge_red", 1)),
+    (22, "occupied.ico", lambda: badge(flower("green"), 9, 9, HOURGLASS, "badge_amber", 1, ink="badge_edge")),
+    (23, "free_for_chat.ico", lambda: badge(flower("green"), 7, 8, SMILE, "white", 1)),
 ]
 
 
 def ico_bytes(pixels):
     """One-image .ico: header, directory entry, BITMAPINFOHEADER (double height), 256-entry
-    palette, 8-bit colour rows and 1-bit mask rows, both bottom-up, rows padded to 4 bytes."""
+    palette, 8-bit colour rows and 1-bit mask rows, both bottom-up, rows padded to 4 bytes.
+    The palette holds the colours of the first five icons, and the later ones up to the last the
+    picture uses, the rest black: a colour added for one icon leaves the others' files as they were."""
+    last = max([INDEX["badge_fill"]] + [INDEX[p] for row in pixels for p in row])
     palette = b"".join(struct.pack("<BBBB", b, g, r, 0)
-                       for r, g, b in [(0, 0, 0)] + list(PALETTE.values()))
+                       for r, g, b in ([(0, 0, 0)] + list(PALETTE.values()))[:last + 1])
     palette += b"\0" * (256 * 4 - len(palette))
     colour = b"".join(bytes(INDEX[p] for p in row) for row in reversed(pixels))
     mask = b""

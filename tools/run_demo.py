@@ -3,7 +3,9 @@
 the demo account), or against a server the user names. With --shots it waits for the sign-on,
 saves screenshots of the screen and stops; otherwise it runs until Tovi is closed.
 
-The settings are preset only in the Wine prefix given here, never in the user's own."""
+The settings are preset only in the Wine prefix given here, never in the user's own; against
+a server the user names, only its host and port are written, so the login saved in Options is
+kept from one start to the next."""
 import argparse
 import json
 import os
@@ -89,9 +91,11 @@ def main():
             host, _, port = args.server.rpartition(":")
             if not host or not port.isdigit():
                 parser.error("--server wants HOST:PORT")
-            # Only a prefix without settings is preset: what the user saved in Options stays.
-            if not driver.ask("settings").get("values"):
-                driver.ask("preset", "host=" + host, "port=" + port)
+            # Only the server is written: the Uin, password and everything else the user saved
+            # in Options stay as they were.
+            answer = driver.ask("update", "host=" + host, "port=" + port)
+            if not answer.get("ok"):
+                raise RuntimeError("cannot point Tovi at " + args.server + ": " + answer.get("error", ""))
         else:
             server, ports = start_server(os.path.join(tmp, "ready.json"))
             driver.ask("preset", "uin=" + DEMO_UIN, "password=" + DEMO_PASSWORD, "host=127.0.0.1",

@@ -3,7 +3,11 @@
 
 #include <commctrl.h>
 
+#include <initializer_list>
+
 #include "ui/window_state.h"
+#include "util/item_ids.h"
+#include "util/text.h"
 
 namespace {
 
@@ -201,4 +205,27 @@ void EndContactChanges() {
     InvalidateRect(g_windows.contactList, nullptr, TRUE);
   }
   g_state.redrawDue = false;
+}
+
+namespace {
+bool ItemIdsTaken(const uint8_t* itemIds, void*) { return FindRowByItemIds(itemIds) >= 0; }
+}  // namespace
+
+void NewContactItemIds(const uint8_t groupId[2], uint8_t itemIds[4]) {
+  NewItemIds(groupId, itemIds, ItemIdsTaken, nullptr);
+}
+
+void NameContact(uint32_t uin, char* name, size_t capacity) {
+  char digits[kDecimalTextSize];
+  FormatDecimal(uin, digits);
+  char shown[kContactNameSize];
+  if (!ReadContactText(FindRowByUin(uin), shown, int(sizeof shown)) || !TextsDiffer(shown, digits)) {
+    CopyBytes(name, digits, unsigned(TextLength(digits) < capacity ? TextLength(digits) : capacity - 1));
+    return;
+  }
+  // The name, then " (", the digits and ")", each cut where the room ends.
+  size_t used = 0;
+  name[0] = 0;
+  for (const char* part : {static_cast<const char*>(shown), " (", static_cast<const char*>(digits), ")"})
+    AppendText(name, capacity, &used, part);
 }

@@ -3,8 +3,8 @@
 // the program reads) in its item data; the record holds the row's ContactImage, which the
 // control asks for when it draws the row. The records are also kept in display order beside
 // the control, so lookups and sorts need not walk or re-read the rows.
-// The functions work on g_windows.contactList and run on the user-interface thread; the session thread
-// reaches them through RunOnUiThread (ui/ui_thread.h).
+// The functions work on g_windows.contactList and run on the user-interface thread, the
+// session's changes among them (the session's events are taken there).
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -39,6 +39,12 @@ int FocusedContact();
 int FindRowByUin(uint32_t uin);
 // First row in display order whose record holds all four bytes (group id and item id), or -1.
 int FindRowByItemIds(const uint8_t itemIds[4]);
+// How the windows name a contact: "Bob (10004)" when the list shows it by a name, else its
+// Uin alone. Cut to `capacity` - 1 characters.
+constexpr size_t kContactNameSize = 80;
+void NameContact(uint32_t uin, char* name, size_t capacity);
+// Item ids for a new contact of group `groupId` that no row holds yet.
+void NewContactItemIds(const uint8_t groupId[2], uint8_t itemIds[4]);
 // Puts the rows in the order of CompareContactRows.
 void SortContactList();
 // Deletes the row and releases its record; nothing for a row that does not exist.

@@ -29,7 +29,6 @@ bool WriteRunEntry(const wchar_t* programPath) {
     if (programPath[i] == L'"') return false;
   // The path in quotes, so one with spaces runs as one program; and its terminator.
   ScopedHeapBlock<wchar_t> command((length + 3) * sizeof(wchar_t));
-  if (!command) return false;
   wchar_t* text = command.Get();
   text[0] = L'"';
   for (size_t i = 0; i < length; ++i) text[1 + i] = programPath[i];
@@ -53,7 +52,6 @@ bool RemoveRunEntry() {
 bool SetStartWithWindows(bool on) {
   if (!on) return RemoveRunEntry();
   ScopedHeapBlock<wchar_t> path(kLongestPath * sizeof(wchar_t));
-  if (!path) return false;
   const DWORD length = GetModuleFileNameW(nullptr, path.Get(), kLongestPath);
   if (length == 0 || length >= kLongestPath) return false;  // none, or cut short
   return WriteRunEntry(path.Get());

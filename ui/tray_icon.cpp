@@ -3,29 +3,28 @@
 
 #include <shellapi.h>
 
-#include "platform/scoped.h"
 #include "resources/resource_ids.h"
 #include "ui/window_state.h"
+#include "util/text.h"
 
 namespace {
 
-// The first-version record layout: every shell understands it.
+// The first-version record layout: every shell understands it. Its tip holds kTrayTipSize
+// bytes.
 constexpr DWORD kRecordSize = 88;
+static_assert(sizeof(NOTIFYICONDATAA) >= kRecordSize);
+static_assert(sizeof(NOTIFYICONDATAA{}.szTip) >= kTrayTipSize);
 
 struct TrayIcon {
-  CRITICAL_SECTION lock;
-  NOTIFYICONDATAA record;
-  TrayIcon() : record() { InitializeCriticalSection(&lock); }
+  NOTIFYICONDATAA record = {};
+  int iconId = 0;
 } g_tray;
 
 HICON LoadProgramIcon(int iconId) { return LoadIconA(g_windows.instance, MAKEINTRESOURCEA(iconId)); }
 
 }  // namespace
 
-static_assert(sizeof(NOTIFYICONDATAA) >= kRecordSize);
-
-void AddTrayIcon(HWND window) {
-  ScopedLock locked(g_tray.lock);
+void CreateTrayIcon(HWND window) {
   NOTIFYICONDATAA& record = g_tray.record;
   record = {};
   record.cbSize = kRecordSize;
@@ -33,41 +32,34 @@ void AddTrayIcon(HWND window) {
   record.uID = 0;
   record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   record.uCallbackMessage = UM_TRAYNOTIFY;
-  record.hIcon = LoadProgramIcon(IDI_TOVI_OFFLINE);
-  lstrcpynA(record.szTip, "Tovi", 64);
+  g_tray.iconId = IDI_TOVI_OFFLINE;
+  record.hIcon = LoadProgramIcon(g_tray.iconId);
+  CopyText(record.szTip, "Tovi");
   Shell_NotifyIconA(NIM_ADD, &record);
 }
 
 void SetTrayIcon(int iconId) {
-  HICON icon = LoadProgramIcon(iconId);
-  ScopedLock locked(g_tray.lock);
-  g_tray.record.hIcon = icon;
+  g_tray.iconId = iconId;
+  g_tray.record.hIcon = LoadProgramIcon(iconId);
   Shell_NotifyIconA(NIM_MODIFY, &g_tray.record);
 }
 
 void RestoreTrayIcon() {
-  ScopedLock locked(g_tray.lock);
   if (g_tray.record.hWnd) Shell_NotifyIconA(NIM_ADD, &g_tray.record);
 }
 
 void RemoveTrayIcon() {
-  ScopedLock locked(g_tray.lock);
   Shell_NotifyIconA(NIM_DELETE, &g_tray.record);
   g_tray.record.hWnd = nullptr;  // gone for good: a shell starting again does not bring it back
 }
 
 void SetTrayTip(const char* tip) {
-  ScopedLock locked(g_tray.lock);
-  // The first-version record, which every shell reads, holds 64 bytes of tip: the texts
-  // given here are shorter.
-  lstrcpynA(g_tray.record.szTip, tip, sizeof g_tray.record.szTip);
-  g_tray.record.szTip[63] = 0;
+  unsigned n = TextLength(tip);
+  if (n > kTrayTipSize - 1) n = kTrayTipSize - 1;
+  CopyBytes(g_tray.record.szTip, tip, n);
   Shell_NotifyIconA(NIM_MODIFY, &g_tray.record);
 }
 
-void CopyTrayTip(char tip[64]) {
-  ScopedLock locked(g_tray.lock);
-  static_assert(sizeof g_tray.record.szTip >= 64);
-  CopyMemory(tip, g_tray.record.szTip, 64);
-  tip[63] = 0;
-}
+void CopyTrayTip(char tip[kTrayTipSize]) { CopyBytes(tip, g_tray.record.szTip, kTrayTipSize - 1); }
+
+int TrayIconId() { return g_tray.iconId; }

@@ -1,20 +1,22 @@
-// The program's icon in the notification area. The record behind it is shared by the two
-// threads (the session thread turns it to "online" at sign-on), so every change of the record
-// and the shell call that follows happen under one lock.
+// The program's icon in the notification area. Kept by the user-interface thread only: its
+// record is the icon as it stands (picture and tip), so a shell that lost it gets it back
+// exactly as it was.
 #pragma once
 #include <windows.h>
 
+#include "protocol/reconnect_rule.h"
 #include "resources/window_messages.h"
 
 // Fills the record afresh (offline icon, tip "Tovi", callbacks to `window`) and adds the icon.
-// While the icon exists the shell refuses the add, and the icon shown stays as it is.
-void AddTrayIcon(HWND window);
-// Loads icon resource `iconId` and shows it in the tray. Safe on either thread.
+void CreateTrayIcon(HWND window);
+// Shows icon resource `iconId` in the tray.
 void SetTrayIcon(int iconId);
-// Adds the icon again as it last was (its picture included), for a shell that lost it.
+// Adds the icon again as it stands (a shell that started again, or the window hidden to the
+// tray): its picture and tip are kept. Nothing after RemoveTrayIcon.
 void RestoreTrayIcon();
 void RemoveTrayIcon();
-// Sets the tip shown over the icon (cut to the record's 64 bytes). Safe on either thread.
+// Sets the tip shown over the icon (cut to kTrayTipSize - 1 characters).
 void SetTrayTip(const char* tip);
-// The tip as it stands, for the tests.
-void CopyTrayTip(char tip[64]);
+// The tip and the icon resource as they stand, for the tests.
+void CopyTrayTip(char tip[kTrayTipSize]);
+int TrayIconId();

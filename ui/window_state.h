@@ -1,6 +1,7 @@
 // The program's windows and what they share: handles made at start-up and by the main
-// window's creation, read by every window and by the session's hand-offs. Owned by the
-// user-interface thread; the session thread reaches them only through it.
+// window's creation, read by every window. Owned by the user-interface thread; the session
+// reaches the windows only through its event queue. What belongs to one window (a
+// conversation's partner, the Uin a details window asked about) is that window's own record.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -14,7 +15,9 @@ struct WindowState {
   HWND contactList;
   HIMAGELIST contactImages;
   HFONT statusFont;
-  // The popup menus; the conversation window tracks the last two with itself as the owner.
+  // The popup menus (popups of popupMenus but the status popup); the conversation window
+  // tracks the last two with itself as the owner.
+  HMENU popupMenus;
   HMENU trayMenu;
   HMENU statusMenu;
   HMENU contactMenu;
@@ -22,15 +25,12 @@ struct WindowState {
   HMENU historyCopyMenu;
   // What the shell broadcasts when the task bar is created (again); 0 until the window exists.
   UINT taskbarCreated;
-
-  // The conversation window that last became active; the message loop gives it dialog keys.
-  HWND activeMessageWindow;
-  // The conversation window most recently created or found for a Uin.
-  HWND currentMessageWindow;
-  // The open User Details window, or 0.
-  HWND currentDetailsWindow;
-  // The result list of the Find/Add window that last opened, or 0.
-  HWND searchResultList;
 };
 
 extern WindowState g_windows;
+
+// The modeless dialogs (conversations, Find/Add, authorization windows): the message loop
+// gives the active one its dialog keys (Tab, Enter, Esc, Alt+letter).
+void AddModelessWindow(HWND window);
+void RemoveModelessWindow(HWND window);
+bool IsModelessWindow(HWND window);

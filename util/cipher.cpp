@@ -3,6 +3,7 @@
 #include "util/cipher.h"
 
 #include "stored_login_key.h"
+#include "util/byte_order.h"
 
 namespace {
 
@@ -12,17 +13,6 @@ constexpr uint32_t kFinalSum = 0xE6D5C622u;  // 50 * kDelta, modulo 2^32: 50 cyc
 // The key word is added after the xor with the running sum.
 inline uint32_t Mix(uint32_t x, uint32_t sum, uint32_t keyWord) {
   return ((((x << 4) ^ (x >> 5)) + x) ^ sum) + keyWord;
-}
-
-inline uint32_t LoadLe(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void StoreLe(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
 }
 
 // Copies at most limit bytes of text, stopping after its terminator; returns the bytes taken
@@ -39,29 +29,29 @@ unsigned CopyBounded(char* destination, const char* text, unsigned limit) {
 }  // namespace
 
 void EncipherBlock(uint8_t* block, const uint32_t key[4]) {
-  uint32_t left = LoadLe(block);
-  uint32_t right = LoadLe(block + 4);
+  uint32_t left = GetLe32(block);
+  uint32_t right = GetLe32(block + 4);
   uint32_t sum = 0;
   do {
     left += Mix(right, sum, key[sum & 3]);
     sum += kDelta;
     right += Mix(left, sum, key[(sum >> 11) & 3]);
   } while (sum != kFinalSum);
-  StoreLe(block, left);
-  StoreLe(block + 4, right);
+  PutLe32(block, left);
+  PutLe32(block + 4, right);
 }
 
 void DecipherBlock(uint8_t* block, const uint32_t key[4]) {
-  uint32_t left = LoadLe(block);
-  uint32_t right = LoadLe(block + 4);
+  uint32_t left = GetLe32(block);
+  uint32_t right = GetLe32(block + 4);
   uint32_t sum = kFinalSum;
   do {
     right -= Mix(left, sum, key[(sum >> 11) & 3]);
     sum -= kDelta;
     left -= Mix(right, sum, key[sum & 3]);
   } while (sum != 0);
-  StoreLe(block, left);
-  StoreLe(block + 4, right);
+  PutLe32(block, left);
+  PutLe32(block + 4, right);
 }
 
 void StoredLoginKey(uint32_t key[4]) {

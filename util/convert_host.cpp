@@ -1,8 +1,11 @@
-// Host stand-ins for the platform conversions: UTF-8 and UCS-2 to Windows-1252, characters
-// without a Windows-1252 form become '?', as the system's conversions make them. Used only by
-// host tests; the program uses convert_win32.cpp and convert_ucs2_win32.cpp.
+// Host stand-ins for the platform conversions, with Windows-1252 as the ANSI code page: UTF-8
+// and UCS-2 to it (characters without a Windows-1252 form become '?', as the system's
+// conversions make them), and UTF-16 to and from it exactly. Used only by host tests; the
+// program uses the system's (platform/).
+#include "util/code_page.h"
 #include "util/received_text.h"
 #include "util/text.h"
+#include "util/unicode.h"
 
 namespace {
 
@@ -17,11 +20,17 @@ constexpr uint16_t kHighRow[32] = {
 };
 // clang-format on
 
-char ToWindows1252(uint32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
+// The Windows-1252 byte of a character, or -1 when it has none.
+int Windows1252Byte(uint32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return int(c);
   for (unsigned i = 0; i < 32; ++i)
-    if (kHighRow[i] == c) return char(0x80 + i);
-  return '?';
+    if (kHighRow[i] == c) return int(0x80 + i);
+  return -1;
+}
+
+char ToWindows1252(uint32_t c) {
+  const int b = Windows1252Byte(c);
+  return b < 0 ? '?' : char(b);
 }
 
 }  // namespace
@@ -59,3 +68,22 @@ void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap)
   }
   dst[n] = 0;
 }
+
+size_t AnsiToUtf16(const uint8_t* bytes, size_t n, char16_t* out, size_t cap) {
+  const size_t units = n < cap ? n : cap;
+  for (size_t i = 0; i < units; ++i)
+    out[i] = bytes[i] >= 0x80 && bytes[i] < 0xA0 ? char16_t(kHighRow[bytes[i] - 0x80]) : char16_t(bytes[i]);
+  return units;
+}
+
+size_t Utf16ToAnsiExact(const char16_t* text, size_t n, char* out, size_t cap) {
+  if (n > cap) return kNoAnsiForm;
+  for (size_t i = 0; i < n; ++i) {
+    const int b = Windows1252Byte(text[i]);
+    if (b < 0) return kNoAnsiForm;
+    out[i] = char(b);
+  }
+  return n;
+}
+
+bool IsAnsiLeadByte(unsigned char) { return false; }

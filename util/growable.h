@@ -1,10 +1,10 @@
-// A growable array of plain items, for code that runs without exceptions: growing says false
-// when there is no memory for it, and the array is then as it was.
+// A growable array of plain items. Out of memory the plain allocator stops the program, as
+// everywhere in it; growing says false only for a count no block could hold, and the array is
+// then as it was.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <type_traits>
 
 // Items are copied as bytes when the array moves to a bigger block. The room doubles, from
@@ -25,15 +25,14 @@ class Growable {
   size_t Room() const { return room_; }
   T& operator[](size_t i) const { return items_[i]; }
 
-  // Makes room for `need` items in all. false when there is no memory for them.
+  // Makes room for `need` items in all. false when no block could hold them.
   bool Reserve(size_t need) {
     if (need <= room_) return true;
     if (need > kMost) return false;
     // need > room_: a room that had items doubles at least once.
     size_t bigger = room_ ? room_ : kFirstRoom;
     while (bigger < need) bigger = bigger > kMost / 2 ? kMost : bigger * 2;
-    T* grown = new (std::nothrow) T[bigger];
-    if (!grown) return false;
+    T* grown = new T[bigger];
     if (count_) std::memcpy(grown, items_, count_ * sizeof(T));
     delete[] items_;
     items_ = grown;
@@ -41,8 +40,8 @@ class Growable {
     return true;
   }
 
-  // Adds one item, or `count` items, at the end. false (and nothing added) when there is no
-  // memory for them.
+  // Adds one item, or `count` items, at the end. false (and nothing added) when no block could
+  // hold them.
   bool Add(const T& item) {
     if (!Reserve(count_ + 1)) return false;
     items_[count_++] = item;
@@ -54,6 +53,20 @@ class Growable {
     count_ += count;
     return true;
   }
+
+  // Keeps the first `count` items (no more than there are); the room stays.
+  void Truncate(size_t count) {
+    if (count < count_) count_ = count;
+  }
+  // Holds `count` items: fewer by letting the last ones go, more by adding items whose values
+  // are unset. false (and nothing changed) when no block could hold them.
+  bool Resize(size_t count) {
+    if (!Reserve(count)) return false;
+    count_ = count;
+    return true;
+  }
+  // No items, the room kept for the next ones.
+  void Clear() { count_ = 0; }
 
   // Gives the memory back: no items and no room.
   void Free() {

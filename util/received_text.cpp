@@ -6,49 +6,7 @@
 #include <new>
 
 #include "util/text.h"
-
-unsigned DecodeUtf8Char(const uint8_t* p, size_t n, uint32_t* c) {
-  const uint8_t b = p[0];
-  *c = kNotUtf8;
-  if (b < 0x80) {
-    *c = b;
-    return 1;
-  }
-  unsigned length;
-  uint32_t value;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    value = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    value = b & 0x0Fu;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    value = b & 0x07u;
-  } else {
-    return 1;  // no such lead byte (0xC0 and 0xC1 only ever begin overlong forms)
-  }
-  // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
-  const uint8_t low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-  const uint8_t high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-  for (unsigned i = 1; i < length; ++i) {
-    if (i >= n) return i;
-    const bool fits = i == 1 ? p[i] >= low && p[i] <= high : (p[i] & 0xC0) == 0x80;
-    if (!fits) return i;
-    value = value << 6 | (p[i] & 0x3Fu);
-  }
-  *c = value;
-  return length;
-}
-
-bool IsValidUtf8(const uint8_t* bytes, size_t n) {
-  for (size_t at = 0; at < n;) {
-    uint32_t c;
-    at += DecodeUtf8Char(bytes + at, n - at, &c);
-    if (c == kNotUtf8) return false;
-  }
-  return true;
-}
+#include "util/unicode.h"
 
 namespace {
 

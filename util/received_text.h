@@ -5,11 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The character-set word of a message text fragment. Texts that carry none (typed and
-// offline messages, nicknames, directory fields, reasons) are read as kCharsetAscii.
-constexpr uint16_t kCharsetAscii = 0x0000;
-constexpr uint16_t kCharsetUcs2 = 0x0002;  // UCS-2, big-endian
-constexpr uint16_t kCharset8Bit = 0x0003;  // a single-byte code page: the sender's own
+#include "util/charset.h"
 
 // The ANSI form of `size` received bytes, into out (cap bytes, cut at cap - 1, always
 // NUL-terminated):
@@ -35,12 +31,3 @@ class ReceivedText {
  private:
   char* text_;
 };
-
-// What DecodeUtf8Char gives for a malformed sequence.
-constexpr uint32_t kNotUtf8 = 0xFFFFFFFF;
-// Decodes the UTF-8 character at p (n > 0 bytes available). Returns the bytes it takes; a
-// malformed sequence gives kNotUtf8 for its longest valid beginning (at least one byte).
-// Overlong forms, surrogates and values past U+10FFFF are malformed.
-unsigned DecodeUtf8Char(const uint8_t* p, size_t n, uint32_t* c);
-// True when the n bytes are UTF-8 throughout.
-bool IsValidUtf8(const uint8_t* bytes, size_t n);

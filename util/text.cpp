@@ -22,6 +22,18 @@ int32_t ParseDecimal(const char* text) {
   return int32_t(negative ? 0u - value : value);
 }
 
+bool ParseUin(const char* digits, size_t length, uint32_t* uin) {
+  if (length == 0 || length > 10) return false;
+  uint64_t value = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (digits[i] < '0' || digits[i] > '9') return false;
+    value = value * 10 + uint64_t(digits[i] - '0');
+  }
+  if (value > UINT32_MAX) return false;
+  *uin = uint32_t(value);
+  return true;
+}
+
 void CopyCountedText(char* destination, const uint8_t* counted) {
   const unsigned count = unsigned(counted[0]) << 8 | counted[1];
   if (count == 0) return;
@@ -36,6 +48,11 @@ void CopyText(char* destination, const char* source) {
 void CopyBytes(char* destination, const void* source, unsigned count) {
   if (count != 0) std::memcpy(destination, source, count);
   destination[count] = 0;
+}
+
+void AppendText(char* out, size_t cap, size_t* used, const char* text) {
+  for (; *text && *used + 1 < cap; ++text) out[(*used)++] = *text;
+  out[*used] = 0;
 }
 
 bool TextsDiffer(const char* a, const char* b) { return std::strcmp(a, b) != 0; }

@@ -27,7 +27,7 @@ MENU_BAR_X = (18, 60)
 MENU_FIRST_ITEM_TOP = 3
 MENU_ITEM_HEIGHT = 16
 # The items of the "&Status" menu, in order (the three in the middle are always grayed).
-STATUS_ITEMS = ("online", "away", "na", "occupied", "dnd", "free for chat", "invisible", "offline")
+STATUS_ITEMS = ("online", "free for chat", "away", "na", "occupied", "dnd", "invisible", "offline")
 def lines(text):
     return text.replace("\r\n", "\n").replace("\r", "\n")
 

@@ -1,5 +1,5 @@
 """What is on the X screen, as the end-to-end tests see it: screenshots, pixels of a region,
-and where one of Tovi's five icons is drawn (the icons read from their own .ico files)."""
+and where one of Tovi's icons is drawn (the icons read from their own .ico files)."""
 import os
 import struct
 import subprocess
@@ -7,7 +7,8 @@ import subprocess
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ICON_DIR = os.path.join(ROOT, "resources", "icons")
 # Resource id order; a contact row's image index is the id - 16.
-ICON_FILES = {16: "invisible.ico", 17: "online.ico", 18: "offline.ico", 19: "away.ico", 20: "not_available.ico"}
+ICON_FILES = {16: "invisible.ico", 17: "online.ico", 18: "offline.ico", 19: "away.ico", 20: "not_available.ico",
+              21: "do_not_disturb.ico", 22: "occupied.ico", 23: "free_for_chat.ico"}
 
 
 class Image:
@@ -116,7 +117,7 @@ def icon_at(image, x, y, rid):
 
 
 def find_icons(image):
-    """Every place in the image where one of the five icons is drawn whole: [(rid, x, y)] in
+    """Every place in the image where one of the icons is drawn whole: [(rid, x, y)] in
     screen coordinates."""
     found = []
     # A cheap first test: the icon's first opaque pixel.

@@ -118,7 +118,8 @@ class ConnectTest(Base):
         self.assert_rows_drawn(t, t.wait_contacts(SIGNED_ON_ROWS))
         t.wait_tray_icon(ICON_ONLINE)
         again = self.server.frames(uin=ME, direction="in", kind="session", since=mark)
-        self.assertEqual([wire.key(f) for f in again[1:9]], [wire.key(f) for f in wire.sign_on_answers(ME)])
+        answers = wire.sign_on_answers(ME)
+        self.assertEqual([wire.key(f) for f in again[1:1 + len(answers)]], [wire.key(f) for f in answers])
 
 
 class ProxyTest(Base):

@@ -14,7 +14,7 @@ UIN_FIELD, EMAIL_FIELD, NICK_FIELD, FIRST_FIELD, LAST_FIELD = 1029, 1030, 1031, 
 SEARCH, ADD_TO_LIST, RESULTS = 1034, 1035, 1036
 # Authorization windows.
 REQUEST_TITLE, REPLY_TITLE = "Authorization Request", "Authorization Reply"
-REASON, AUTHORIZE, DENY, UIN_TEXT, ADD_TO_CONTACT, OKAY = 1000, 1001, 1002, 1004, 1005, 1001
+REASON, AUTHORIZE, DENY, UIN_TEXT, ADD_TO_CONTACT, OKAY, RESULT_TEXT = 1000, 1001, 1002, 1004, 1005, 1001, 1006
 
 OTHER_FIRST, OTHER_LAST, OTHER_EMAIL = "Otto", "Normal", "otto@example.org"
 RESULT_COLUMNS = [("Uin", 50), ("Nick", 50), ("First Name", 50), ("Last Name", 50), ("Email", 50), ("Gender", 50)]
@@ -115,7 +115,9 @@ class FindAddTest(harness.TestCase):
                          what="both answer buttons to be disabled")
 
         reply = me.wait_window(cls=harness.DIALOG_CLASS, text=REPLY_TITLE, visible=True)
-        self.assertEqual(me.control(reply["hwnd"], UIN_TEXT)["text"], str(OTHER))
+        # The contact as the list names it, and whether it was granted.
+        self.assertEqual(me.control(reply["hwnd"], UIN_TEXT)["text"], f"{OTHER_NICK} ({OTHER})")
+        self.assertEqual(me.control(reply["hwnd"], RESULT_TEXT)["text"], "Authorization granted.")
         self.assertEqual(me.control(reply["hwnd"], REASON)["text"], "")
         stored = [i for i in self.server.list_items(ME) if i[0] == item_name(OTHER)]
         self.assertEqual(stored[0][4], [(0x0131, OTHER_NICK.encode())])
@@ -136,7 +138,9 @@ class DeleteTest(harness.TestCase):
         popup = t.wait_window(cls=harness.MENU_CLASS, visible=True, what="the contact menu")
         t.click_menu_item(popup, 2)
         box = t.wait_message_box("Tovi")
-        self.assertEqual(box["message"], "Are you sure that you want to delete the user?")
+        name = row["text"]
+        uin = next(u for u, n in ((CARL, "Carl"), (BOB, "Bob"), (AARON, "Aaron")) if n == name)
+        self.assertEqual(box["message"], f"Delete {name} ({uin}) from your contact list?")
         t.click_button(box["hwnd"], answer)
         t.wait_gone(box["hwnd"])
 

@@ -17,6 +17,7 @@ from people import CARL, ME, ME_NICK, ME_PASSWORD, account
 RELAY_HOST = "127.0.0.2"
 SERVER_ENDED = "The server ended the connection."
 NO_ANSWER = "The server did not answer."
+SESSION_ENDED = "The server ended the connection before the sign-on completed."
 # The silence an attempt waits out, and room for it.
 ANSWER_LIMIT = 30
 # The first automatic attempt comes 5 s after a drop.
@@ -245,6 +246,8 @@ STEPS = [
     ("after the roster activation", drop((0x13, 0x07), after=True), RECONNECTS),
     ("before the initial status", drop((0x01, 0x1E)), RECONNECTS),
     ("after the initial status", drop((0x01, 0x1E), after=True), RECONNECTS),
+    ("before the capabilities", drop((0x02, 0x04)), RECONNECTS),
+    ("after the capabilities", drop((0x02, 0x04), after=True), RECONNECTS),
     ("before client ready", drop((0x01, 0x02)), RECONNECTS),
     ("after client ready and the contacts' presence", drop((0x01, 0x02), after=True), RECONNECTS),
     ("by a reset after the contacts' presence", cut("session", at_snac(0x03, 0x0B), None, end=RESET), RECONNECTS),
@@ -320,7 +323,12 @@ class DropTest(harness.TestCase):
             t.click_button(box["hwnd"], "OK")
             t.wait_gone(box["hwnd"], what="the box to close")
         elif outcome == OFFLINE:
+            # The user's own attempt, ended by the session server before its sign-on: told.
+            box = t.wait_message_box(ERROR_TITLE)
+            self.assertEqual(box["message"], SESSION_ENDED)
             self.closed_by_tovi("session", session_before)
+            t.click_button(box["hwnd"], "OK")
+            t.wait_gone(box["hwnd"], what="the box to close")
         elif outcome == RECONNECTS:
             # The dropped session was signed on: a new one follows by itself, nothing clicked.
             relay = self.relays["session"]

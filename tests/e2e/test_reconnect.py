@@ -20,6 +20,7 @@ ROWS = [("Bob", 3), ("Carl", 1)]
 # The first automatic attempt comes 5 s after a drop; give it room.
 FIRST_ATTEMPT = 12
 RATE_LIMIT, WRONG_PASSWORD = 0x0018, 0x0005
+LOGIN_ERROR = "Login error encountered. Check that both your uin and password are correct."
 
 
 def closed_port():
@@ -53,15 +54,21 @@ class ReconnectTest(harness.TestCase):
         name = self.id().split(".", 1)[-1]
         screen.screenshot(self.rig.display.name, os.path.join(self.rig.shots_dir, f"{name}.{moment}.png"))
 
-    def drop_and_refuse(self, t, code, quiet_for):
-        """The session dropped and the first automatic attempt refused with code: no box, and
-        no other attempt for quiet_for seconds."""
+    def drop_and_refuse(self, t, code, quiet_for, told=None):
+        """The session dropped and the first automatic attempt refused with code: no other
+        attempt for quiet_for seconds, and no box but, when told is given, one with that text."""
         before = self.logins()
         self.server.refuse_login(code)
         self.server.drop(ME)
         harness.wait_for(lambda: self.logins() > before, FIRST_ATTEMPT, "the first attempt")
         self.assert_no_attempt_for(quiet_for)
-        self.assertEqual(t.message_boxes(), [])
+        if told is None:
+            self.assertEqual(t.message_boxes(), [])
+            return
+        boxes = t.message_boxes()
+        self.assertEqual([b["message"] for b in boxes], [told])
+        t.click_button(boxes[0]["hwnd"], "OK")
+        t.wait_gone(boxes[0]["hwnd"])
 
     def test_an_idle_session_sends_keepalives_numbered_in_turn(self):
         self.signed_on(keepalive=2)
@@ -128,9 +135,10 @@ class ReconnectTest(harness.TestCase):
         t.wait_status_line("OFFLINE")
         t.status("offline")
         self.assert_no_attempt_for(8)
-        # A wrong password ends it too, without a box.
+        # A wrong password ends it too, and says so once: nothing tries again, and the user
+        # could not tell why Tovi stays offline (the password changed elsewhere, say).
         t.sign_on(self.server, ME)
-        self.drop_and_refuse(t, WRONG_PASSWORD, quiet_for=12)
+        self.drop_and_refuse(t, WRONG_PASSWORD, quiet_for=12, told=LOGIN_ERROR)
         t.wait_status_line("OFFLINE")
 
     def test_a_second_login_elsewhere_says_so_and_stays_offline(self):
@@ -161,15 +169,17 @@ class ReconnectTest(harness.TestCase):
         self.server.send_typed(ME, CARL, 6, b"Carl\xfeC\xfeD\xfec@x\xfe1\xfelet me add you")
         request = t.wait_window(cls=harness.DIALOG_CLASS, text="Authorization Request", visible=True)
         self.assertEqual(request["owner"], t.main["hwnd"])
+        # The next notice waits its turn: one box at a time, never one inside another's loop.
         self.server.send_added_you(ME, CARL)
-        notice = t.wait_message_box(NOTICE_TITLE)
-        self.assertIn(str(CARL), notice["message"])
-        self.assertEqual(notice["owner"], t.main["hwnd"])
-        # Both still open, and the next message is shown all the same.
+        # The next message is shown all the same, behind the open request.
         self.server.send_text(ME, CARL, "behind the boxes")
         t.wait_history(t.wait_message_window(CARL), "Carl:\nbehind the boxes\n")
+        self.assertEqual(t.message_boxes(NOTICE_TITLE), [])
         self.assertTrue(t.info(request["hwnd"])["exists"])
-        self.assertTrue(t.info(notice["hwnd"])["exists"])
+        t.click_button(request["hwnd"], "&Close")
+        notice = t.wait_message_box(NOTICE_TITLE)
+        self.assertEqual(notice["message"], f"Carl ({CARL}) added you to his/her contact list.")
+        self.assertEqual(notice["owner"], t.main["hwnd"])
 
 
 if __name__ == "__main__":

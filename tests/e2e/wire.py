@@ -130,7 +130,8 @@ def offline_delete(own):
 
 
 def message_params():
-    return snac(0x04, 0x02, 2, u16(2) + u32(3) + u16(8000) + u16(999) + u16(999) + u32(0))
+    # Message flags 0x0B: 0x08 asks for the contacts' typing notices.
+    return snac(0x04, 0x02, 2, u16(2) + u32(0x0B) + u16(8000) + u16(999) + u16(999) + u32(0))
 
 
 def roster_activate():
@@ -139,6 +140,14 @@ def roster_activate():
 
 def initial_status():
     return snac(0x01, 0x1E, 0x1E, tlv(0x0006, u16(0x1000) + u16(0)))
+
+
+# {0946134E-4C7F-11D1-8222-444553540000}: Tovi takes UTF-8 messages (UCS-2 texts).
+CAPABILITY_UTF8 = bytes.fromhex("0946134E4C7F11D18222444553540000")
+
+
+def capabilities():
+    return snac(0x02, 0x04, 4, tlv(0x0005, CAPABILITY_UTF8))
 
 
 def client_ready():
@@ -151,7 +160,7 @@ def client_ready():
 def sign_on_answers(own):
     """What Tovi sends on the session after its sign-on frame, in order, answering the server."""
     return [family_versions(), short_info_request(own, own), roster_check(), offline_request(own),
-            message_params(), roster_activate(), initial_status(), client_ready()]
+            message_params(), roster_activate(), initial_status(), capabilities(), client_ready()]
 
 
 # -- commands and windows --

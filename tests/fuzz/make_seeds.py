@@ -33,6 +33,10 @@ def user_info(uin, tlvs):
     return bytes([len(u)]) + u + struct.pack(">HH", 0, len(tlvs)) + b"".join(tlvs)
 
 
+# {0946134E-4C7F-11D1-8222-444553540000}: takes UTF-8 messages.
+UTF8_CAPABILITY = bytes.fromhex("0946134E4C7F11D18222444553540000")
+
+
 def seeds():
     login_ok = flap(4, tlv(1, b"10001") + tlv(5, b"127.0.0.1:5191") + tlv(6, bytes(range(256))))
     login_bad = flap(4, tlv(1, b"10001") + tlv(4, b"http://x") + tlv(8, b"\x00\x05"))
@@ -48,7 +52,7 @@ def seeds():
                   struct.pack(">H", 7) + b"Friends" + struct.pack(">HHHH", 5, 0, 1, 0) +
                   struct.pack(">H", 5) + b"20002" + struct.pack(">HHHH", 5, 9, 0, 10) +
                   tlv(0x131, "Zoë".encode()) + tlv(0x66, b"") + b"\0\0\0\0")
-    online = snac(0x03, 0x0B, user_info(20002, [tlv(6, b"\x10\x00\x00\x01")]))
+    online = snac(0x03, 0x0B, user_info(20002, [tlv(6, b"\x10\x00\x00\x01"), tlv(0x0D, UTF8_CAPABILITY)]))
     offline = snac(0x03, 0x0C, user_info(20002, []))
     frag = b"\x05\x01\x00\x01\x01" + b"\x01\x01" + struct.pack(">H", 9) + b"\0\0\0\0hello"
     frag_ucs2 = b"\x01\x01" + struct.pack(">H", 8) + b"\0\x02\0\0" + "hé".encode("utf-16-be")
@@ -69,18 +73,30 @@ def seeds():
                 none_found, added, auth_req, auth_reply] + signon
 
     stream = b"".join([flap(1, b"\0\0\0\1")] + dispatch[:4] + [flap(5, b"")])
+    typing = [snac(0x04, 0x14, bytes(8) + b"\0\1" + bytes([5]) + b"20002" + struct.pack(">H", n)) for n in (2, 1, 0)]
+    history = ("\ufeff2024-06-01 14:05:09 UTC in Bob:\r\n  Hello\r\n  second \\n line\r\n"
+               "2024-06-01 14:06:30 UTC out Ann:\r\n  Fine \\\\ ok\r\n"
+               "2024-02-29 23:59:59 UTC in Иван:\r\n  Привет 😀\r\n  cut sh").encode()
     return {
         "fuzz_login_reply": [login_ok, login_bad, login_ok[:20], md5_reply, md5_key, md5_key_flags],
         "fuzz_auth_notice": [auth_req, auth_req_flags, auth_reply],
+        "fuzz_list_items": [roster, snac(0x13, 0x0E, b"\0\0\0\x0e", reqid=0x60009),
+                            snac(0x13, 0x0E, struct.pack(">H", 2) + b"ab" + b"\0\0", flags=0x8000)],
         # A length byte, the login's bytes, then the rest's.
         "fuzz_stored_values": [bytes([24]) + bytes(24), bytes([24]) + b"10001\0".ljust(16, b"\0") + b"password",
                                bytes([8]) + b"\x01" * 8, bytes([24]) + bytes(24) + bytes(16),
                                bytes([24]) + bytes(range(24)) + bytes(range(16, 24)) + b"abcdefgh"],
-        "fuzz_text": ["Zoë – ok".encode(), b"\xc3", "hé".encode("utf-16-be"), b"4294967295", b"-42 x"],
+        "fuzz_text": ["Zoë – ok".encode(), b"\xc3", "hé".encode("utf-16-be"), b"4294967295", b"-42 x",
+                      "Привет 日本 😀".encode(), "Привет 😀".encode("utf-16-be"), b"\xd8\x3d\x00\x41"],
+        "fuzz_capabilities": [UTF8_CAPABILITY, bytes(16) + UTF8_CAPABILITY + b"\x01\x02", UTF8_CAPABILITY[:15]],
         # The stream target reads a cut count, cut sizes, then the body.
         "fuzz_frame_stream": [b"\x03\x01\x05\x02" + stream, b"\x00" + stream],
         # The dispatch target reads a mode byte first (target and length fix-up).
         "fuzz_dispatch": [bytes([4 | i % 4]) + d for i, d in enumerate(dispatch)],
+        "fuzz_typing_notice": typing,
+        "fuzz_offline_time": [offline_msg, offline_end],
+        # The history target reads a piece size and entry count byte first.
+        "fuzz_history_file": [b"\x07" + history, b"\x00" + history[3:], b"\x10" + history[:60]],
     }
 
 

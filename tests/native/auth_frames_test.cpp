@@ -97,4 +97,21 @@ TEST(AuthFramesReceived, FieldsReadWithinTheFrame) {
   }
 }
 
+// The answer's byte: 1 grants, any other value denies (and so does an answer cut before it).
+TEST(AuthFramesReceived, AReplySaysWhetherItGranted) {
+  const struct {
+    const char* frame;
+    bool granted;
+  } cases[] = {
+      {"2A 02 00 01 00 14  00 13 00 1B 00 00 00 00 00 00  06 31 32 33 34 35 36  01  00 00", true},
+      {"2A 02 00 01 00 14  00 13 00 1B 00 00 00 00 00 00  06 31 32 33 34 35 36  00  00 00", false},
+      {"2A 02 00 01 00 14  00 13 00 1B 00 00 00 00 00 00  06 31 32 33 34 35 36  02  00 00", false},
+      {"2A 02 00 01 00 0D  00 13 00 1B 00 00 00 00 00 00  02 34 32", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> held = Hex(c.frame);
+    EXPECT_EQ(ReadAuthReply(held.data()).granted, c.granted) << c.frame;
+  }
+}
+
 }  // namespace

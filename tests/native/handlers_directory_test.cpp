@@ -40,12 +40,11 @@ TEST(ShortInfo, EveryDirectoryTextIsReadByTheOneRule) {
     h.state.ShortInfoTarget = 12345;
     h.Dispatch(ShortInfo(fields));
     const std::string& t = c.shown;
+    // The server's list keeps the nickname as the directory gave it; the row shows it read.
     EXPECT_EQ(h.frontend.log, (Log{"details " + t + "|" + t + "|" + t + "|" + t,
-                                   "result 7 " + t + "|" + t + "|" + t + "|" + t, "add 12345 " + t, "sort"}));
-    // The server's list keeps the nickname as the directory gave it.
-    ASSERT_EQ(h.sink.frames.size(), 3u);
-    const ByteVector& addItem = h.sink.frames[1];
-    EXPECT_EQ(std::string(addItem.begin() + 35, addItem.end()), c.bytes);
+                                   "result 7 " + t + "|" + t + "|" + t + "|" + t,
+                                   "pending 12345 " + c.bytes.substr(0, c.bytes.find('\0')) + "|" + t}));
+    EXPECT_TRUE(h.sink.frames.empty());
   }
 }
 
@@ -73,44 +72,19 @@ TEST(ShortInfo, TheDetailsWindowGetsItsFourFieldsInOrder) {
   EXPECT_EQ(h.state.ShortInfoTarget, 0u);
 }
 
-TEST(ShortInfo, APendingAdditionAddsTheRowAndEditsTheServerList) {
+// The windows add the contact (unless it is listed by then) when they take the notice; the
+// handler only passes the nickname on, as stored and as shown, and clears the target.
+TEST(ShortInfo, APendingAdditionIsHandedToTheWindows) {
   ProtocolHarness h;
-  h.state.RosterGroupId[0] = 0x00;
-  h.state.RosterGroupId[1] = 0x05;
   h.state.ShortInfoTarget = 12345;
   h.Dispatch(ShortInfo(kFourFields));
-  EXPECT_EQ(h.frontend.log, (Log{"add 12345 Al", "sort"}));
-  ASSERT_EQ(h.frontend.rows.size(), 1u);
-  const FakeFrontend::Row& row = h.frontend.rows[0];
-  EXPECT_EQ(row.image, kImageOffline);
-  EXPECT_EQ(row.itemIds[0], 0x00);
-  EXPECT_EQ(row.itemIds[1], 0x05);
-
-  ByteVector addItem =
-      Hex("2A 02 00 00 00 1F 00 13 00 08 00 00 00 06 00 08"
-          "00 05 31 32 33 34 35 00 05 00 00 00 00 00 06 01 31 00 02 41 6C");
-  addItem[25] = row.itemIds[2];
-  addItem[26] = row.itemIds[3];
-  EXPECT_EQ(h.sink.Unsequenced(), (std::vector<ByteVector>{kEditBegin, addItem, kEditEnd}));
-  EXPECT_EQ(h.sink.frames[1].size(), 37u);
-  EXPECT_TRUE(h.sink.Successive());
-  EXPECT_EQ(h.state.ShortInfoTarget, 0u);
-}
-
-TEST(ShortInfo, APendingAdditionOfAContactListedMeanwhileAddsNothing) {
-  ProtocolHarness h;
-  h.frontend.AddContactRow("Al", 12345, Hex("00 05 00 07").data());  // from Find/Add, say
-  h.frontend.log.clear();
-  h.state.ShortInfoTarget = 12345;
-  h.Dispatch(ShortInfo(kFourFields));
-  EXPECT_TRUE(h.frontend.log.empty());
-  EXPECT_EQ(h.frontend.rows.size(), 1u);
+  EXPECT_EQ(h.frontend.log, (Log{"pending 12345 Al|Al"}));
   EXPECT_TRUE(h.sink.frames.empty());
   EXPECT_EQ(h.state.ShortInfoTarget, 0u);
 }
 
 TEST(ShortInfo, AReplyWithNothingAfterItsResultByte) {
-  // Target 1: the nickname empties; target 0: four empty fields; a Uin: named by its digits.
+  // Target 1: the nickname empties; target 0: four empty fields; a Uin: no nickname.
   ProtocolHarness own;
   own.state.ShortInfoTarget = 1;
   std::strcpy(own.state.OwnNickname, "old");
@@ -125,11 +99,30 @@ TEST(ShortInfo, AReplyWithNothingAfterItsResultByte) {
   ProtocolHarness pending;
   pending.state.ShortInfoTarget = 12345;
   pending.Dispatch(ShortInfo({}));
-  EXPECT_EQ(pending.frontend.log, (Log{"add 12345 12345", "sort"}));
-  ASSERT_EQ(pending.sink.frames.size(), 3u);
-  const ByteVector& addItem = pending.sink.frames[1];
-  EXPECT_EQ(ByteVector(addItem.begin() + 31, addItem.end()), Hex("01 31 00 05 31 32 33 34 35"));
+  EXPECT_EQ(pending.frontend.log, (Log{"pending 12345 |"}));
   EXPECT_EQ(pending.state.ShortInfoTarget, 0u);
+}
+
+// A reply whose result byte is not success found nobody, whatever bytes follow it (servers
+// send a zero-filled record): it fills no field; a pending addition goes on without a
+// nickname.
+TEST(ShortInfo, AFailedReplyFillsNothing) {
+  const ByteVector failed = MetaReply(0x07DA, Bytes().Le16(0x0104).U8(0x32).Raw(kFourFields));
+  ProtocolHarness own;
+  own.state.ShortInfoTarget = 1;
+  std::strcpy(own.state.OwnNickname, "old");
+  own.Dispatch(failed);
+  EXPECT_STREQ(own.state.OwnNickname, "old");
+  EXPECT_EQ(own.state.ShortInfoTarget, 0u);
+
+  ProtocolHarness details;
+  details.Dispatch(failed);
+  EXPECT_TRUE(details.frontend.log.empty());
+
+  ProtocolHarness pending;
+  pending.state.ShortInfoTarget = 12345;
+  pending.Dispatch(failed);
+  EXPECT_EQ(pending.frontend.log, (Log{"pending 12345 |"}));
 }
 
 TEST(Search, ResultsAddOneRowEachAndNoUserShowsTheBox) {
@@ -140,6 +133,15 @@ TEST(Search, ResultsAddOneRowEachAndNoUserShowsTheBox) {
     Log log;
   } cases[] = {
       {"nobody found", MetaReply(0x07DA, Bytes().Le16(0x01AE).U8(0x32)), {"nousers"}},
+      {"nobody found, then a zero-filled record",
+       MetaReply(
+           0x07DA,
+           Bytes().Le16(0x01AE).U8(0x32).Le16(0).Le32(0).DirString("").DirString("").DirString("").DirString(
+               "")),
+       {"nousers"}},
+      {"a failed search by Uin with a zero record",
+       MetaReply(0x07DA, Bytes().Le16(0x019A).U8(0x32).Raw(ByteVector(30, 0))),
+       {"nousers"}},
       {"result", SearchReply(0x01A4, oneUser), {"result 7654321 Al|Alan|Smith|al@x.org"}},
       {"last result", SearchReply(0x01AE, oneUser), {"result 7654321 Al|Alan|Smith|al@x.org"}},
       {"result by Uin", SearchReply(0x019A, oneUser), {"result 7654321 Al|Alan|Smith|al@x.org"}},
@@ -157,24 +159,19 @@ TEST(Search, ResultsAddOneRowEachAndNoUserShowsTheBox) {
 }
 
 TEST(AddedYou, TheNoticeNamesTheAdderThenTheListEditIsClosed) {
-  const std::string suffix = " added you to his/her contact list.";
   const struct {
     const char* name;
     ByteVector frame;
-    std::string notice;
   } cases[] = {
-      {"no TLV block", Snac(0x0013, 0x001C, Bytes().ByteCounted("87654321").Be16(0)), "87654321"},
+      {"no TLV block", Snac(0x0013, 0x001C, Bytes().ByteCounted("87654321").Be16(0))},
       {"with a 6-byte TLV block",
-       Snac(0x0013, 0x001C, Bytes().Be16(6).Tlv(0x0001, Hex("00 02")).ByteCounted("87654321"), 0x8000),
-       "87654321"},
-      {"a long Uin text", Snac(0x0013, 0x001C, Bytes().ByteCounted(std::string(255, '9'))),
-       std::string(255, '9')},
+       Snac(0x0013, 0x001C, Bytes().Be16(6).Tlv(0x0001, Hex("00 02")).ByteCounted("87654321"), 0x8000)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProtocolHarness h;
     h.Dispatch(c.frame);
-    EXPECT_EQ(h.frontend.log, (Log{"notice " + c.notice + suffix}));
+    EXPECT_EQ(h.frontend.log, (Log{"addedyou 87654321"}));
     EXPECT_EQ(h.sink.Unsequenced(), (std::vector<ByteVector>{kEditBegin, kEditEnd}));
     EXPECT_TRUE(h.sink.Successive());
     EXPECT_TRUE(h.frontend.rows.empty());

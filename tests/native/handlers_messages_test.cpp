@@ -130,6 +130,14 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
        OfflineMessageReply(55555, 6, kFields + "hi"),
        {AuthImage("55555", "hi")}},
       {"offline type 4", OfflineMessageReply(55555, 4, "x"), {}},
+      // A sender is a Uin only as 1 to 10 decimal digits within 32 bits: a screen name, an
+      // empty sender or a number that would alias another contact goes to no conversation.
+      {"a letter screen name", Plain("bob", TextFragment("hi")), {}},
+      {"an empty sender", Plain("", TextFragment("hi")), {}},
+      {"digits then letters", Plain("22222x", TextFragment("hi")), {}},
+      {"a number past 32 bits", Plain("4294967296", TextFragment("hi")), {}},
+      {"eleven digits", Plain("00000022222", TextFragment("hi")), {}},
+      {"the largest Uin", Plain("4294967295", TextFragment("hi")), {"text 4294967295 hi"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

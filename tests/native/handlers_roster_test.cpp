@@ -48,7 +48,7 @@ TEST(Roster, TheLastGroupRecordGivesTheGroupIdRootIncluded) {
   }
 }
 
-TEST(Roster, EachBuddyIsOneOfflineRowAndTheListIsSortedOnceAtTheEnd) {
+TEST(Roster, EachBuddyIsOneOfflineRowThenTheSignOnCompletes) {
   ProtocolHarness h;
   h.Dispatch(RosterFrame({
       {"", 0x0000, 0x0000, 0x0001, {}},
@@ -61,9 +61,9 @@ TEST(Roster, EachBuddyIsOneOfflineRowAndTheListIsSortedOnceAtTheEnd) {
       {"55555", 0x0005, 0x0005, 0x0000, Bytes().Raw(Nickname("Old")).Raw(Nickname("New"))},
       {"66666", 0x0000, 0x0006, 0x0002, {}},  // a permit record
   }));
-  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{
-                                "add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
-                                "add 44444 44444", "add 45454 Andr\xE9", "add 55555 New", "sort", "signon"}));
+  EXPECT_EQ(h.frontend.log,
+            (std::vector<std::string>{"add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
+                                      "add 44444 44444", "add 45454 Andr\xE9", "add 55555 New", "signon 0"}));
   ASSERT_EQ(h.frontend.rows.size(), 6u);
   const FakeFrontend::Row& first = h.frontend.rows[0];
   EXPECT_EQ(ByteVector(first.itemIds, first.itemIds + 4), Hex("00 05 1A 2B"));
@@ -105,10 +105,10 @@ TEST(Presence, EveryStatusOfAnOnlineContactShowsItOnline) {
   for (const auto& w : words) {
     SCOPED_TRACE(w.name);
     ProtocolHarness h;
-    h.frontend.AddContactRow("Bob", 22222, Hex("00 05 00 02").data());
+    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
     h.frontend.log.clear();
     h.Dispatch(Online("22222", Status(w.flags, w.status), 1));
-    EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"image 22222 " + std::to_string(w.image), "sort"}));
+    EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"image 22222 " + std::to_string(w.image)}));
     EXPECT_EQ(h.frontend.rows[0].image, w.image);
     EXPECT_TRUE(h.sink.frames.empty());
   }
@@ -137,31 +137,45 @@ TEST(Presence, UserInformationWithoutAStatusIsOnlineAndABrokenOneIsDropped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProtocolHarness h;
-    h.frontend.AddContactRow("Bob", 22222, Hex("00 05 00 02").data());
+    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
     h.frontend.log.clear();
     h.Dispatch(c.frame);
     if (c.image < 0) {
       EXPECT_TRUE(h.frontend.log.empty());
       EXPECT_EQ(h.frontend.rows[0].image, kImageOffline);
     } else {
-      EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"image 22222 " + std::to_string(c.image), "sort"}));
+      EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"image 22222 " + std::to_string(c.image)}));
       EXPECT_EQ(h.frontend.rows[0].image, c.image);
     }
     EXPECT_TRUE(h.sink.frames.empty());
   }
 }
 
+// Presence for a name that is not a Uin changes nobody's picture, and a buddy record named
+// so gives no row: there is no conversation to hold with it here.
+TEST(Presence, NamesThatAreNotUinsTouchNoRow) {
+  for (const char* name : {"22222x", "x22222", "", "-22222", "4294967296"}) {
+    SCOPED_TRACE(name);
+    ProtocolHarness h;
+    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
+    h.frontend.log.clear();
+    h.Dispatch(Online(name, Status(0, 0x0001), 1));
+    h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted(name).Be16(0).Be16(0)));
+    h.Dispatch(RosterFrame({{name, 0x0005, 0x0009, 0x0000, {}}}));
+    EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"signon 0"}));
+  }
+}
+
 TEST(Presence, OfflineSetsTheOfflinePictureAndAnUnknownUinChangesNoRow) {
   ProtocolHarness h;
-  h.frontend.AddContactRow("Bob", 22222, Hex("00 05 00 02").data());
+  h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
   h.frontend.rows[0].image = kImageAway;
   h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted("99999").Be16(0).Be16(0)));
   EXPECT_EQ(h.frontend.rows[0].image, kImageAway);
   h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted("22222").Be16(0).Be16(0)));
   EXPECT_EQ(h.frontend.rows[0].image, kImageOffline);
   // Re-sorted in both cases.
-  EXPECT_EQ(h.frontend.log,
-            (std::vector<std::string>{"add 22222 Bob", "image 99999 2", "sort", "image 22222 2", "sort"}));
+  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"add 22222 Bob", "image 99999 2", "image 22222 2"}));
 }
 
 }  // namespace

@@ -19,10 +19,14 @@ const ByteVector kOfflineRequest =
         "00 01 00 0A 08 00 15 CD 5B 07 3C 00 02 00");
 const ByteVector kMessageParams =
     Hex("2A 02 00 00 00 1A 00 04 00 02 00 00 00 00 00 02"
-        "00 02 00 00 00 03 1F 40 03 E7 03 E7 00 00 00 00");
+        "00 02 00 00 00 0B 1F 40 03 E7 03 E7 00 00 00 00");
 const ByteVector kRosterActivate = Hex("2A 02 00 00 00 0A 00 13 00 07 00 00 00 00 00 07");
 const ByteVector kInitialStatus =
     Hex("2A 02 00 00 00 12 00 01 00 1E 00 00 00 00 00 1E 00 06 00 04 10 00 00 00");
+// Location information with the one capability "takes UTF-8 messages" (UCS-2 texts).
+const ByteVector kCapabilities =
+    Hex("2A 02 00 00 00 1E 00 02 00 04 00 00 00 00 00 04"
+        "00 05 00 10 09 46 13 4E 4C 7F 11 D1 82 22 44 45 53 54 00 00");
 const ByteVector kClientReady =
     Hex("2A 02 00 00 00 5A 00 01 00 02 00 00 00 00 00 02"
         "00 01 00 03 01 10 04 7B  00 13 00 02 01 10 04 7B  00 02 00 01 01 01 04 7B"
@@ -42,8 +46,8 @@ std::vector<ByteVector> Concat(std::initializer_list<std::vector<ByteVector>> pa
 }
 
 const std::vector<ByteVector> kStep1 = {kFamilyVersions, kOwnShortInfoRequest};
-const std::vector<ByteVector> kStep3 = {kOfflineRequest, kMessageParams, kRosterActivate, kInitialStatus,
-                                        kClientReady};
+const std::vector<ByteVector> kStep3 = {kOfflineRequest, kMessageParams, kRosterActivate,
+                                        kInitialStatus,  kCapabilities,  kClientReady};
 
 TEST(SignOn, EachServerStepIsAnsweredWithItsFramesInOrder) {
   ProtocolHarness h;
@@ -54,8 +58,7 @@ TEST(SignOn, EachServerStepIsAnsweredWithItsFramesInOrder) {
   h.Dispatch(kEmptyRoster);
   EXPECT_EQ(h.sink.Unsequenced(), Concat({kStep1, {kRosterCheck}, kStep3}));
   EXPECT_TRUE(h.sink.Successive());
-  EXPECT_EQ(h.state.StatusMode, kOnline);
-  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"sort", "signon"}));
+  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"signon 0"}));
 }
 
 TEST(SignOn, ServerReadyAgainRepeatsStepOneAndTakesBackTheTarget) {
@@ -92,31 +95,25 @@ TEST(SignOn, ARosterInPartsAddsEveryPartsRowsAndCompletesOnceAfterTheLast) {
       const std::string uin = std::to_string(11111 * (i + 1));
       h.Dispatch(RosterPart(uin, uint16_t(i + 1), c.flags[i]));
       expected.push_back("add " + uin + " " + uin);
-      expected.push_back("sort");
-      if (!(c.flags[i] & 0x0001)) expected.push_back("signon");
+      if (!(c.flags[i] & 0x0001)) expected.push_back("signon 0");
     }
     EXPECT_EQ(h.frontend.log, expected);
     std::vector<ByteVector> frames;
     for (size_t n = 0; n < c.completions; ++n) frames.insert(frames.end(), kStep3.begin(), kStep3.end());
     EXPECT_EQ(h.sink.Unsequenced(), frames);
-    EXPECT_EQ(h.state.StatusMode, c.completions ? kOnline : kOffline);
   }
 }
 
 // A sign-on announces the status the user chose, so a reconnection comes back as it was left
-// (an invisible user is never seen online in between).
-TEST(SignOn, AnnouncesTheChosenStatusAndTakesItAsTheLocalOne) {
+// (an invisible user is never seen online in between), and tells the windows which it was.
+TEST(SignOn, AnnouncesTheChosenStatusAndTellsTheWindowsWhich) {
   const struct {
-    int chosen;
+    uint16_t chosen;
     const char* code;
-    int mode;
-  } cases[] = {{kOnline, "00 00", kOnline},
-               {kAway, "00 01", kAway},
-               {kNotAvailable, "00 05", kNotAvailable},
-               {kInvisible, "01 00", kInvisible}};
+  } cases[] = {{0x0000, "00 00"}, {0x0001, "00 01"}, {0x0005, "00 05"}, {0x0100, "01 00"}};
   for (const auto& c : cases) {
     ProtocolHarness h;
-    h.state.ChosenStatus = c.chosen;
+    h.state.ChosenStatusWord = c.chosen;
     h.Dispatch(kEmptyRoster);
     ByteVector status = kInitialStatus;
     const ByteVector code = Hex(c.code);
@@ -126,7 +123,7 @@ TEST(SignOn, AnnouncesTheChosenStatusAndTakesItAsTheLocalOne) {
     expected[3] = status;
     EXPECT_EQ(h.sink.Unsequenced(), expected) << c.chosen;
     EXPECT_TRUE(h.sink.Successive()) << c.chosen;
-    EXPECT_EQ(h.state.StatusMode, c.mode) << c.chosen;
+    EXPECT_EQ(h.frontend.log, std::vector<std::string>{"signon " + std::to_string(c.chosen)});
   }
 }
 
@@ -137,7 +134,6 @@ TEST(SignOn, AnAnswerOtherThanTheRosterNeverCompletes) {
   h.Dispatch(Snac(0x0013, 0x000F));  // "list unchanged"
   h.Dispatch(Snac(0x0013, 0x0003, Hex("00 04 00 02 00 FA")));
   EXPECT_EQ(h.sink.Unsequenced(), Concat({kStep1, {kRosterCheck}}));
-  EXPECT_EQ(h.state.StatusMode, kOffline);
   EXPECT_TRUE(h.frontend.log.empty());
 }
 
@@ -166,7 +162,6 @@ TEST(Dispatch, UnlistedSnacsChangeNothingAndSendNothing) {
     EXPECT_EQ(h.state.ShortInfoTarget, 1u);
     EXPECT_STREQ(h.state.OwnNickname, "me");
     EXPECT_EQ(h.state.RosterGroupId[1], 7);
-    EXPECT_EQ(h.state.StatusMode, kOffline);
   }
 }
 

@@ -11,14 +11,21 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Takes frames as the session's sink does: several at once all or none.
 struct RecordingSink : FrameSink {
   std::vector<Bytes> frames;
-  int failAt = -1;  // index of the first frame refused, -1 never
+  bool refuse = false;  // takes nothing
+  int handOvers = 0;
+  const SendReceipt* receipt = nullptr;
   bool SendFrame(const uint8_t* frame, size_t size) override {
-    if (failAt >= 0 && int(frames.size()) >= failAt) return false;
     frames.emplace_back(frame, frame + size);
-    StampSequence(frames.back().data());  // as the session's sink does
+    StampSequence(frames.back().data());
     return true;
+  }
+  bool SendFrames(const uint8_t* frames, size_t size, const SendReceipt* asked) override {
+    ++handOvers;
+    receipt = asked;
+    return !refuse && FrameSink::SendFrames(frames, size, asked);
   }
 };
 
@@ -164,16 +171,18 @@ TEST(MessageText, RandomTextsOfLineBreaksAndTwoByteCharactersCutCleanly) {
   }
 }
 
-TEST(MessageText, StopsAtTheFirstRefusedFrameAndSaysHowMuchWentOut) {
+// A text is handed over whole, its frames in one call: when the sink has no room for all of
+// them, none goes and the caller keeps the whole text.
+TEST(MessageText, IsTakenWholeOrNotAtAll) {
   const std::string text(1200, 'q');
-  struct Case {
-    int failAt;
-    size_t sent;
-  };
-  for (const Case c : {Case{0, 0}, Case{1, 511}, Case{2, 1022}}) {
-    RecordingSink sink;
-    sink.failAt = c.failAt;
-    EXPECT_EQ(SendMessageText(sink, 5, text.data(), text.size(), nullptr), c.sent);
-    EXPECT_EQ(sink.frames.size(), size_t(c.failAt));
-  }
+  const SendReceipt receipt = {5, 77};
+  RecordingSink taking;
+  EXPECT_EQ(SendMessageText(taking, 5, text.data(), text.size(), nullptr, &receipt), 1200u);
+  EXPECT_EQ(taking.handOvers, 1);
+  EXPECT_EQ(taking.frames.size(), 3u);
+  EXPECT_EQ(taking.receipt, &receipt);
+  RecordingSink refusing;
+  refusing.refuse = true;
+  EXPECT_EQ(SendMessageText(refusing, 5, text.data(), text.size(), nullptr), 0u);
+  EXPECT_TRUE(refusing.frames.empty());
 }

@@ -38,10 +38,10 @@ class RecordingSink : public FrameSink {
 };
 
 // Keeps the rows it is given and logs every call, e.g. "add 12345 Bob", "image 12345 3",
-// "sort", "text 12345 hello", "details Bob|Al|Smith|a@b", "result 12345 Bob|Al|Smith|a@b",
-// "nousers", "notice ...", "signon", "authrequest <hex>", "authreply <hex>",
-// "authdialog <hex>". Frames handed on are copied over their FLAP length, as the dialogs
-// read them.
+// "text 12345 hello", "details Bob|Al|Smith|a@b", "result 12345 Bob|Al|Smith|a@b",
+// "nousers", "addedyou 12345", "pending 12345 stored|shown", "signon 0", "authrequest <hex>",
+// "authreply <hex>", "authdialog <hex>". Frames handed on are copied over their FLAP length,
+// as the windows read them.
 class FakeFrontend : public Frontend {
  public:
   struct Row {
@@ -51,43 +51,34 @@ class FakeFrontend : public Frontend {
     int image;
   };
 
-  void AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) override {
+  void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) override {
     Row row{text, uin, {}, kImageOffline};
     std::memcpy(row.itemIds, itemIds, 4);
     rows.push_back(row);
     Log("add " + std::to_string(uin) + " " + text);
   }
-  void SetContactImageByUin(uint32_t uin, int image) override {
+  void OnPresence(uint32_t uin, int image) override {
     Log("image " + std::to_string(uin) + " " + std::to_string(image));
     for (auto& row : rows)
       if (row.uin == uin) row.image = image;
   }
-  bool HasRowWithItemIds(const uint8_t itemIds[4]) override {
-    for (auto& row : rows)
-      if (std::memcmp(row.itemIds, itemIds, 4) == 0) return true;
-    return false;
-  }
-  bool HasRowWithUin(uint32_t uin) override { return FindRow(uin) != nullptr; }
-  void SortContactList() override { Log("sort"); }
-  void IncomingText(uint32_t uin, const char* text) override {
-    Log("text " + std::to_string(uin) + " " + text);
-  }
-  void AuthRequest(const uint8_t* frame) override { Log("authrequest " + WholeFrame(frame)); }
-  void AuthReply(const uint8_t* frame) override { Log("authreply " + WholeFrame(frame)); }
-  void ShowAuthRequestDialog(const uint8_t* frame) override { Log("authdialog " + WholeFrame(frame)); }
-  void SignOnComplete(ProtocolState& state) override {
-    state.StatusMode = SignedOnStatus(state.ChosenStatus);
-    Log("signon");
-  }
-  void SetDetails(const char* nickname, const char* first, const char* last, const char* email) override {
+  void OnText(uint32_t uin, const char* text) override { Log("text " + std::to_string(uin) + " " + text); }
+  void OnAuthRequest(const uint8_t* frame) override { Log("authrequest " + WholeFrame(frame)); }
+  void OnAuthReply(const uint8_t* frame) override { Log("authreply " + WholeFrame(frame)); }
+  void OnAuthRequestMessage(const uint8_t* frame) override { Log("authdialog " + WholeFrame(frame)); }
+  void OnSignedOn(uint16_t statusWord) override { Log("signon " + std::to_string(statusWord)); }
+  void OnDetails(const char* nickname, const char* first, const char* last, const char* email) override {
     Log(std::string("details ") + nickname + "|" + first + "|" + last + "|" + email);
   }
-  void AddSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
-                       const char* email) override {
+  void OnSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
+                      const char* email) override {
     Log("result " + std::to_string(uin) + " " + nickname + "|" + first + "|" + last + "|" + email);
   }
-  void ShowNoUsersFound() override { Log("nousers"); }
-  void ShowNotice(const char* text) override { Log(std::string("notice ") + text); }
+  void OnNoUsersFound() override { Log("nousers"); }
+  void OnAddedYou(uint32_t uin) override { Log("addedyou " + std::to_string(uin)); }
+  void OnPendingContact(uint32_t uin, const char* stored, const char* shown) override {
+    Log("pending " + std::to_string(uin) + " " + stored + "|" + shown);
+  }
 
   const Row* FindRow(uint32_t uin) const {
     for (auto& row : rows)
@@ -100,9 +91,7 @@ class FakeFrontend : public Frontend {
 
  private:
   void Log(const std::string& line) { log.push_back(line); }
-  static std::string WholeFrame(const uint8_t* frame) {
-    return HexOf(frame, kFlapHeaderSize + GetBe16(frame + 4));
-  }
+  static std::string WholeFrame(const uint8_t* frame) { return HexOf(frame, FlapFrameSize(frame)); }
 };
 
 // Builds bytes field by field: big-endian unless the method says little-endian.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/native/received_wide_cases.h"
+
 struct ReceivedTextCase {
   const char* name;
   uint16_t charset;  // 0 also for the paths whose texts carry no character-set word
@@ -13,11 +15,8 @@ struct ReceivedTextCase {
   std::string shown;
 };
 
-inline std::string Ucs2(const std::u16string& text) {
-  std::string bytes;
-  for (char16_t unit : text) bytes += {char(unit >> 8), char(unit & 0xFF)};
-  return bytes;
-}
+// UCS-2 big-endian bytes of a text.
+inline std::string Ucs2(const std::u16string& text) { return Utf16Be(text); }
 
 inline const std::vector<ReceivedTextCase>& ReceivedTextCases() {
   static const std::vector<ReceivedTextCase> cases = {

@@ -219,15 +219,15 @@ TEST(StatusFrame, OnlyTheCodeChanges) {
     uint16_t code;
     const char* tail;
   } cases[] = {
-      {kStatusCodeOnline, "00 00"},
-      {kStatusCodeAway, "00 01"},
-      {kStatusCodeNotAvailable, "00 05"},
-      {kStatusCodeInvisible, "01 00"},
+      {0x0000, "00 00"},
+      {0x0001, "00 01"},
+      {0x0005, "00 05"},
+      {0x0100, "01 00"},
   };
   for (const auto& c : cases) {
     uint8_t frame[kStatusFrameSize];
     std::memset(frame, 0xEE, sizeof frame);
-    BuildStatusFrame(frame, c.code);
+    BuildStatusFrame(frame, kChangeStatusFlags, c.code);
     EXPECT_EQ(Bytes(frame, frame + 24),
               Hex("2A 02 0000 0012  0001 001E 0000 0000001E  0006 0004 0002") + Hex(c.tail))
         << c.code;

@@ -70,6 +70,19 @@ TEST(Growable, RefusesWhatCannotFitAndStaysAsItWas) {
   EXPECT_EQ(items[0], 7u);
 }
 
+TEST(Growable, TruncateDropsTheItemsPastACountAndKeepsTheRoom) {
+  Growable<int> items;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(items.Add(i));
+  items.Truncate(9);  // more than there are: nothing changes
+  EXPECT_EQ(items.Count(), 5u);
+  items.Truncate(2);
+  EXPECT_EQ(items.Count(), 2u);
+  EXPECT_EQ(items.Room(), 64u);
+  ASSERT_TRUE(items.Add(7));
+  EXPECT_EQ(items[1], 1);
+  EXPECT_EQ(items[2], 7);
+}
+
 TEST(Growable, FreeGivesTheMemoryBack) {
   Growable<int> items;
   ASSERT_TRUE(items.Add(1));

@@ -61,6 +61,25 @@ TEST(ParseDecimal, FollowsTheDigitAndSignRules) {
   for (const auto& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(ParseUin, TakesOneToTenDigitsWithinThirtyTwoBits) {
+  const struct {
+    const char* text;
+    bool isUin;
+    uint32_t uin;
+  } cases[] = {
+      {"10004", true, 10004},       {"0", true, 0},        {"4294967295", true, 4294967295u},
+      {"0010004", true, 10004},     {"", false, 0},        {"4294967296", false, 0},
+      {"00004294967295", false, 0}, {"10004x", false, 0},  {"x10004", false, 0},
+      {"-10004", false, 0},         {"+10004", false, 0},  {"10 004", false, 0},
+      {"99999999999", false, 0},    {"bob@aim", false, 0},
+  };
+  for (const auto& c : cases) {
+    uint32_t uin = 12345;
+    EXPECT_EQ(ParseUin(c.text, std::strlen(c.text), &uin), c.isUin) << c.text;
+    if (c.isUin) EXPECT_EQ(uin, c.uin) << c.text;
+  }
+}
+
 TEST(CopyCountedText, CopiesTheCountedBytesAndTerminates) {
   char destination[8];
   std::memcpy(destination, "old\0zzzz", 8);

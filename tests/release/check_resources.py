@@ -1,15 +1,29 @@
 #!/usr/bin/env python3
 """Reads the built Tovi.exe's resources straight from the file: its version record and its
-manifest are there, and the version they carry, the About box's and the build's agree.
+manifest are there, and the version they carry, the About box's and the build's agree; every
+contact and status icon is there, in its id, as the committed picture.
+Every sound of resources/resource_ids.h is there as a short WAV image a player takes (PCM,
+whole chunks, not silent).
 
     check_resources.py TOVI.exe VERSION
 """
+import os
+import re
 import struct
 import sys
 import xml.etree.ElementTree as ET
 
-RT_DIALOG, RT_VERSION, RT_MANIFEST = 5, 16, 24
+RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 14, 16, 24
+ICON_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "icons")
+# The icon ids in the contact image list's order (image index = id - 16), as resource_ids.h has them.
+ICONS = {16: "invisible.ico", 17: "online.ico", 18: "offline.ico", 19: "away.ico", 20: "not_available.ico",
+         21: "do_not_disturb.ico", 22: "occupied.ico", 23: "free_for_chat.ico"}
 IDD_ABOUT = 105
+RESOURCE_IDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "resource_ids.h")
+WAVE_TYPE = "WAVE"
+# What a sound of Tovi's may be: plain PCM a player needs no codec for, short enough to be a cue.
+SOUND_RATES = {8000, 11025, 22050, 44100}
+SOUND_SECONDS = (0.05, 1.0)
 SUPPORTED_OS = {  # Vista, 7, 8, 8.1, 10 and 11
     "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
@@ -55,13 +69,19 @@ def resources(image):
         named, numbered = field("<HH", image, base + offset + 12)
         for i in range(named + numbered):
             name, target = field("<II", image, base + offset + 16 + 8 * i)
-            yield (None if name & 0x80000000 else name), target
+            if name & 0x80000000:  # a name: a counted UTF-16 text
+                at = base + (name & 0x7FFFFFFF)
+                (length,) = field("<H", image, at)
+                if at + 2 + 2 * length > len(image):
+                    raise Malformed("a resource name runs past the file")
+                name = image[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+            yield name, target
 
     found = {}
     for kind, kinds in entries(0):
         for name, names in entries(kinds & 0x7FFFFFFF) if kinds & 0x80000000 else ():
             languages = list(entries(names & 0x7FFFFFFF)) if names & 0x80000000 else []
-            if kind is None or name is None or not languages or languages[0][1] & 0x80000000:
+            if not languages or languages[0][1] & 0x80000000:
                 continue
             rva, size, _, _ = field("<IIII", image, base + languages[0][1])
             start = at(rva)
@@ -136,10 +156,89 @@ def check(image, version):
     else:
         problems += check_manifest(manifest, numbers)
 
+    problems += check_icons(found)
+    sounds = sound_ids()
+    if not sounds:
+        problems.append("resource_ids.h defines no sounds")
+    for name, number in sorted(sounds.items()):
+        wave = found.get((WAVE_TYPE, number))
+        if wave is None:
+            problems.append(f"no sound {name} ({WAVE_TYPE} {number})")
+        else:
+            problems += check_wave(name, wave)
+
     about = found.get((RT_DIALOG, IDD_ABOUT), b"")
     for line in (f"Tovi Version {version}", f"Tovi {version}, "):
         if line.encode("utf-16-le") not in about:
             problems.append(f"the About box holds no {line!r}")
+    return problems
+
+
+def icon_file_image(name):
+    """The one 16 x 16 image of a committed .ico file."""
+    with open(os.path.join(ICON_DIR, name), "rb") as f:
+        data = f.read()
+    _, kind, count = field("<HHH", data, 0)
+    width, height, _, _, _, _, size, offset = field("<BBBBHHII", data, 6)
+    if kind != 1 or count != 1 or (width, height) != (16, 16):
+        raise Malformed(f"{name} is not one 16 x 16 icon")
+    return data[offset:offset + size]
+
+
+def check_icons(found):
+    problems = []
+    for rid, name in ICONS.items():
+        group = found.get((RT_GROUP_ICON, rid))
+        if group is None:
+            problems.append(f"no icon {rid} ({name})")
+            continue
+        _, kind, count = field("<HHH", group, 0)
+        width, height, _, _, _, _, _, image_id = field("<BBBBHHIH", group, 6)
+        if kind != 1 or count != 1 or (width, height) != (16, 16):
+            problems.append(f"icon {rid} is not one 16 x 16 picture")
+        elif found.get((RT_ICON, image_id)) != icon_file_image(name):
+            problems.append(f"icon {rid} is not the picture of {name}")
+
+
+def sound_ids():
+    """{name: resource id} of the sounds resource_ids.h defines."""
+    with open(RESOURCE_IDS) as f:
+        return {m.group(1).lower(): int(m.group(2))
+                for m in re.finditer(r"#define\s+IDR_SOUND_(\w+)\s+(\d+)", f.read())}
+
+
+def check_wave(name, data):
+    """A RIFF WAVE image of PCM samples, its chunks whole, short, and with something to hear."""
+    if len(data) < 12 or data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        return [f"sound {name} is no RIFF WAVE image"]
+    problems = []
+    (riff,) = field("<I", data, 4)
+    if riff + 8 != len(data):
+        problems.append(f"sound {name}: RIFF size {riff} for {len(data)} bytes")
+    chunks, at = {}, 12
+    while at + 8 <= len(data):
+        kind, size = data[at:at + 4], field("<I", data, at + 4)[0]
+        if at + 8 + size > len(data):
+            return problems + [f"sound {name}: chunk {kind!r} runs past the image"]
+        chunks.setdefault(kind, data[at + 8:at + 8 + size])
+        at += 8 + size + (size & 1)
+    fmt, samples = chunks.get(b"fmt "), chunks.get(b"data")
+    if fmt is None or len(fmt) < 16 or samples is None:
+        return problems + [f"sound {name}: no fmt and data chunks"]
+    tag, channels, rate, byte_rate, align, bits = field("<HHIIHH", fmt, 0)
+    if tag != 1 or channels not in (1, 2) or bits not in (8, 16) or rate not in SOUND_RATES:
+        problems.append(f"sound {name}: format {tag}, {channels} channels, {rate} Hz, {bits} bits is not plain PCM")
+        return problems
+    if align != channels * bits // 8 or byte_rate != rate * align:
+        problems.append(f"sound {name}: block align {align} and byte rate {byte_rate} do not fit the format")
+        return problems
+    seconds = len(samples) / byte_rate
+    if not SOUND_SECONDS[0] <= seconds <= SOUND_SECONDS[1]:
+        problems.append(f"sound {name} lasts {seconds:.2f} s")
+    values = samples if bits == 8 else [v for (v,) in struct.iter_unpack("<h", samples[:len(samples) // 2 * 2])]
+    middle = 128 if bits == 8 else 0
+    if max(abs(v - middle) for v in values) < (16 if bits == 8 else 4096):
+        problems.append(f"sound {name} is (nearly) silent")
     return problems
 
 
@@ -181,7 +280,7 @@ def main(argv):
         problems = check(image, argv[2])
     except Malformed as e:
         problems = [f"unreadable resources: {e}"]
-    print("\n".join(problems) or f"version {argv[2]}: version record, manifest and About box agree")
+    print("\n".join(problems) or f"version {argv[2]}: version record, manifest, About box and icons agree; the sounds are WAV")
     return 1 if problems else 0
 
 

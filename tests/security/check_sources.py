@@ -4,7 +4,9 @@ no unbounded copy or formatting call, no format string at all but literal ones, 
 logged; only build-time constants as commands, library paths and registry keys; texts read
 from windows into fixed buffers bounded by those buffers; the password and the login cookie
 handed to no window, box or store but the guarded password box and the cipher; the stored
-login written only enciphered, with the key only from the build's setting.
+login written only enciphered, with the key only from the build's setting; the only files it
+names, the conversation histories, named by a HistoryPath that is built from two numbers and
+fixed words alone.
 
     check_sources.py SOURCE_ROOT      checks the program's sources
     check_sources.py --self-test      checks that every rule catches what it is meant to
@@ -15,6 +17,8 @@ is sound; a new one fails until someone has looked at it and added it there.
 import os
 import re
 import sys
+
+import rule_command
 
 PRODUCT_FOLDERS = ("util", "protocol", "platform", "net", "ui", "dialogs", "app")
 
@@ -38,10 +42,17 @@ COMMANDS = {
 # Calls that name a file, a library or a registry key.
 PATHS = {
     "LoadLibraryA": 0, "LoadLibraryW": 0, "LoadLibraryExA": 0, "LoadLibraryExW": 0, "CreateFileA": 0,
-    "CreateFileW": 0, "fopen": 0, "_wfopen": 0, "DeleteFileA": 0, "MoveFileA": 0, "CopyFileA": 0,
-    "CreateDirectoryA": 0, "SetCurrentDirectoryA": 0, "RegCreateKeyExA": 1, "RegOpenKeyExA": 1,
+    "CreateFileW": 0, "fopen": 0, "_wfopen": 0, "DeleteFileA": 0, "DeleteFileW": 0, "MoveFileA": 0,
+    "MoveFileW": 0, "CopyFileA": 0, "CopyFileW": 0, "CreateDirectoryA": 0, "CreateDirectoryW": 0,
+    "RemoveDirectoryA": 0, "RemoveDirectoryW": 0, "SetFileAttributesA": 0, "SetFileAttributesW": 0,
+    "SetCurrentDirectoryA": 0, "SetCurrentDirectoryW": 0, "RegCreateKeyExA": 1, "RegOpenKeyExA": 1,
     "RegDeleteKeyA": 1, "RegCreateKeyExW": 1, "RegOpenKeyExW": 1,
 }
+# The one place that names files from something other than a constant: the history store,
+# with the path of a HistoryPath (its Text(), or inside the class its own buffer). How that
+# path is built is checked by check_history_path.
+HISTORY_HEADER = "ui/history_store.h"
+HISTORY_SOURCE = "ui/history_store.cpp"
 # Registry value names: literals, or the `name` parameter of the store's own helpers (whose
 # callers this same rule checks).
 VALUE_NAMES = {"RegSetValueExA": 1, "RegQueryValueExA": 1, "RegDeleteValueA": 1, "RegSetValueExW": 1,
@@ -164,6 +175,8 @@ def calls(text):
 
 
 NOT_TYPES = {"return", "else", "do", "case", "new", "delete", "throw", "sizeof", "co_return"}
+# Words followed by a parenthesis that are no call.
+KEYWORDS = {"if", "while", "for", "switch", "return", "sizeof", "alignof", "decltype", "static_assert"}
 
 
 def is_declaration(text, match_start):
@@ -186,6 +199,17 @@ def is_constant(arg, constants):
     arg = arg.strip()
     return arg in ("nullptr", "NULL", "0") or bool(LITERAL.match(arg)) or arg in constants or \
         bool(re.match(r"^MAKEINTRESOURCEA?\(\w+\)$", arg))
+
+
+def is_history_path(path, arg, code):
+    """The history store naming a file by a HistoryPath: `name.Text()` of one declared so, or
+    the class's own buffer."""
+    if path != HISTORY_SOURCE:
+        return False
+    m = re.match(r"^(\w+)\.Text\(\)$", arg.strip())
+    if m:
+        return bool(re.search(rf"\bHistoryPath\s*&?\s*{m.group(1)}\b", code))
+    return arg.strip() == "path_"
 
 
 def same_buffer(destination, size):
@@ -218,7 +242,7 @@ def check_file(path, text, problems, constants=frozenset()):
                     fail(line, call, f"argument {at + 1} of a command is not a build-time constant")
         elif name in PATHS:
             at = PATHS[name]
-            if at < len(args) and not is_constant(args[at], constants):
+            if at < len(args) and not is_constant(args[at], constants) and not is_history_path(path, args[at], code):
                 fail(line, call, f"path argument {at + 1} is not a build-time constant")
         elif name in VALUE_NAMES:
             at = VALUE_NAMES[name]
@@ -256,6 +280,84 @@ def check_file(path, text, problems, constants=frozenset()):
         problems.append(f"{path}: the stored-login key used outside the cipher")
     if re.search(r'#include\s+"stored_login_key\.h"', code) and path != "util/cipher.cpp":
         problems.append(f"{path}: the stored-login key's header included outside the cipher")
+
+
+def definitions(code, qualified):
+    """(parameters, body, start) of every definition of the function `qualified` in the code."""
+    for m in re.finditer(rf"\b{re.escape(qualified)}\s*\(", code):
+        params, end = split_arguments(code, m.end() - 1)
+        rest = code[end:]
+        opening = re.match(r"\s*(?:const\s*)?(?::[^{;]*)?\{", rest)
+        if not opening:
+            continue  # a call or a declaration
+        start = end + opening.end() - 1
+        depth, i = 0, start
+        while i < len(code):
+            depth += {"{": 1, "}": -1}.get(code[i], 0)
+            if depth == 0:
+                break
+            i += 1
+        yield params, code[start:i + 1], start
+
+
+def check_history_path(sources, problems):
+    """A history file is named by a HistoryPath, and a HistoryPath is made from two numbers: the
+    application-data folder, fixed words, and the numbers in decimal, nothing else."""
+    header = strip_comments(sources.get(HISTORY_HEADER, ""))
+    source = strip_comments(sources.get(HISTORY_SOURCE, ""))
+    if not header and not source:
+        return
+    constants = constant_definitions(source) | constant_definitions(header)
+
+    def fail(where, why):
+        problems.append(f"{where}: {why}")
+
+    for m in re.finditer(r"\bHistoryPath\s*\(([^()]*)\)", header):
+        params = m.group(1).strip()
+        if not params or re.fullmatch(r"const\s+HistoryPath\s*&", params):
+            continue
+        for param in params.split(","):
+            if not re.fullmatch(r"\s*uint32_t\s+\w+\s*", param):
+                fail(HISTORY_HEADER, f"a HistoryPath is made from {param.strip()!r}, not only from numbers")
+    built = list(definitions(source, "HistoryPath::HistoryPath"))
+    if not built:
+        fail(HISTORY_SOURCE, "no HistoryPath constructor to check")
+    members = []
+    for params, body, start in built:
+        numbers = set()
+        for param in params:
+            m = re.fullmatch(r"uint32_t\s+(\w+)", param.strip())
+            if not m:
+                fail(HISTORY_SOURCE, f"a HistoryPath is made from {param!r}, not only from numbers")
+            else:
+                numbers.add(m.group(1))
+        for name, args, call, _ in calls(body):
+            if name in KEYWORDS:
+                continue
+            if name == "SHGetFolderPathW" and len(args) > 1 and args[1] == "CSIDL_APPDATA":
+                continue
+            if name == "AppendWord" and len(args) == 1 and args[0] in constants:
+                continue
+            if name == "AppendDecimal" and len(args) == 1 and args[0] in numbers:
+                continue
+            fail(HISTORY_SOURCE, f"the history path is built with {call}")
+        members.append((start, start + len(body)))
+    constructors = list(members)
+    for name, needs in (("AppendDecimal", r"uint32_t\s+\w+"), ("AppendWord", r"const\s+wchar_t\s*\*\s*\w+")):
+        for params, body, start in definitions(source, f"HistoryPath::{name}"):
+            if len(params) != 1 or not re.fullmatch(needs, params[0].strip()):
+                fail(HISTORY_SOURCE, f"HistoryPath::{name} takes {params}")
+            members.append((start, start + len(body)))
+    for params, body, start in definitions(source, "HistoryPath::MakeFolders"):
+        members.append((start, start + len(body)))
+    for m in re.finditer(r"(?<![\w:])(AppendWord|AppendDecimal)\s*\(", source):
+        if not any(a <= m.start() < b for a, b in constructors) and not is_declaration(source, m.start()):
+            fail(f"{HISTORY_SOURCE}:{source.count(chr(10), 0, m.start()) + 1}",
+                 f"{m.group(1)} called outside the HistoryPath constructor, where its words are not checked")
+    for m in re.finditer(r"\bpath_\b", source):
+        if not any(a <= m.start() < b for a, b in members):
+            fail(f"{HISTORY_SOURCE}:{source.count(chr(10), 0, m.start()) + 1}",
+                 "the history path's buffer used outside HistoryPath's own members")
 
 
 def check_key_setting(root, sources, problems):
@@ -306,6 +408,7 @@ def check_tree(root):
         check_file(path, text, problems, frozenset(constants))
     check_key_setting(root, sources, problems)
     check_password_box(root, sources, problems)
+    check_history_path(sources, problems)
     return problems
 
 
@@ -361,6 +464,51 @@ SELF_TEST = [
     ("app/x.cpp", "// strcpy(d, s) in a comment is no call\nvoid F() {}", False),
     ("util/x.h", "void CopyCountedText(char* destination, const uint8_t* counted);", False),
     ("app/x.cpp", "int F(char* d, const char* s) { return strcpy(d, s) != 0; }", True),
+    ("ui/history_store.cpp", "HANDLE F(const wchar_t* name) { return CreateFileW(name, 0, 0, nullptr, 3, 0, "
+                             "nullptr); }", True),
+    ("ui/history_store.cpp", "HANDLE F(uint32_t a, uint32_t b) { HistoryPath path(a, b);\n"
+                             "  return CreateFileW(path.Text(), 0, 0, nullptr, 3, 0, nullptr); }", False),
+    ("ui/history_store.cpp", "HANDLE F(const Contact& c) { return CreateFileW(c.Text(), 0, 0, nullptr, 3, 0, "
+                             "nullptr); }", True),
+    ("dialogs/x.cpp", "HANDLE F(uint32_t a, uint32_t b) { HistoryPath path(a, b);\n"
+                      "  return CreateFileW(path.Text(), 0, 0, nullptr, 3, 0, nullptr); }", True),
+    ("dialogs/x.cpp", "void F(const wchar_t* folder) { CreateDirectoryW(folder, nullptr); }", True),
+    ("dialogs/x.cpp", "void F(const wchar_t* file) { DeleteFileW(file); }", True),
+]
+
+# The history path's rule on a small store: (what is changed from the sound one, header,
+# source, should fail).
+HISTORY_HEADER_SOUND = "class HistoryPath {\n public:\n  HistoryPath(uint32_t ownUin, uint32_t contactUin);\n" \
+                       "  HistoryPath(const HistoryPath&) = delete;\n};\n"
+HISTORY_SOURCE_SOUND = """constexpr wchar_t kTovi[] = L"\\\\Tovi";
+HistoryPath::HistoryPath(uint32_t ownUin, uint32_t contactUin) {
+  if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path_) != S_OK) return;
+  AppendWord(kTovi);
+  AppendDecimal(ownUin);
+  AppendDecimal(contactUin);
+}
+void HistoryPath::AppendWord(const wchar_t* word) { path_[0] = *word; }
+void HistoryPath::AppendDecimal(uint32_t value) { path_[0] = wchar_t(value); }
+"""
+HISTORY_SELF_TEST = [
+    ("nothing", HISTORY_HEADER_SOUND, HISTORY_SOURCE_SOUND, False),
+    ("a text among the header's parameters", HISTORY_HEADER_SOUND.replace("uint32_t contactUin", "const wchar_t* nick"),
+     HISTORY_SOURCE_SOUND, True),
+    ("a text among the constructor's parameters", HISTORY_HEADER_SOUND,
+     HISTORY_SOURCE_SOUND.replace("uint32_t contactUin)", "const char16_t* nick)"), True),
+    ("a word that is no constant", HISTORY_HEADER_SOUND, HISTORY_SOURCE_SOUND.replace("AppendWord(kTovi)", "AppendWord(g_nick)"),
+     True),
+    ("a number from a text", HISTORY_HEADER_SOUND,
+     HISTORY_SOURCE_SOUND.replace("AppendDecimal(contactUin)", "AppendDecimal(ParseDecimal(g_text))"), True),
+    ("another folder", HISTORY_HEADER_SOUND, HISTORY_SOURCE_SOUND.replace("CSIDL_APPDATA", "g_folder"), True),
+    ("another call", HISTORY_HEADER_SOUND, HISTORY_SOURCE_SOUND.replace("AppendWord(kTovi);", "CopyText(path_, g_nick);"),
+     True),
+    ("the buffer written from outside", HISTORY_HEADER_SOUND,
+     HISTORY_SOURCE_SOUND + "void Rename(HistoryPath& p) { p.path_[3] = 0; }\n", True),
+    ("a word added from outside", HISTORY_HEADER_SOUND,
+     HISTORY_SOURCE_SOUND + "void Rename(HistoryPath& p) { p.AppendWord(g_nick); }\n", True),
+    ("a helper taking a text", HISTORY_HEADER_SOUND,
+     HISTORY_SOURCE_SOUND.replace("AppendDecimal(uint32_t value)", "AppendDecimal(const char* value)"), True),
 ]
 
 
@@ -371,21 +519,13 @@ def self_test():
         check_file(path, code, problems)
         if bool(problems) != should_fail:
             wrong.append(f"{'missed' if should_fail else 'refused'}: {path}: {code!r} {problems}")
+    for change, header, source, should_fail in HISTORY_SELF_TEST:
+        problems = []
+        check_history_path({HISTORY_HEADER: header, HISTORY_SOURCE: source}, problems)
+        if bool(problems) != should_fail:
+            wrong.append(f"{'missed' if should_fail else 'refused'}: the history path with {change}: {problems}")
     return wrong
 
 
-def main(argv):
-    if argv[1:] == ["--self-test"]:
-        wrong = self_test()
-        print("\n".join(wrong) or "every rule catches its cases")
-        return 1 if wrong else 0
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    problems = check_tree(argv[1])
-    print("\n".join(problems) or "no problems found")
-    return 1 if problems else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(rule_command.run(sys.argv, __doc__, self_test, lambda root: (check_tree(root), "no problems found")))

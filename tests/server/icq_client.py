@@ -9,6 +9,8 @@ ROAST = bytes([0xF3, 0x26, 0x81, 0xC4, 0x39, 0x86, 0xDB, 0x92,
                0x71, 0xA3, 0xB9, 0xE6, 0x53, 0x7A, 0x95, 0x7C])
 CLIENT_ID = b"ICQ Inc. - Product of ICQ (TM).2002a.5.37.1.3728.85"
 TIMEOUT = 5.0
+# {0946134E-4C7F-11D1-8222-444553540000}: takes UTF-8 messages, the one capability Tovi announces.
+CAPABILITY_UTF8 = bytes.fromhex("0946134E4C7F11D18222444553540000")
 FAMILY_VERSIONS = [(0x01, 4), (0x13, 4), (0x02, 1), (0x03, 1), (0x15, 1), (0x04, 1), (0x06, 1),
                    (0x09, 1), (0x0A, 1), (0x0B, 1)]
 
@@ -213,8 +215,11 @@ def session_address(reply):
 class Session:
     """A signed-on client, with every frame the server sent during sign-on."""
 
-    def __init__(self, auth_port, uin, password=b"pw", status=0x0000, ready=True, on_frame=None, md5=False):
+    # Message flags 0x0B, as Tovi sends them: 0x08 takes typing notices.
+    def __init__(self, auth_port, uin, password=b"pw", status=0x0000, ready=True, on_frame=None,
+                 capabilities=(CAPABILITY_UTF8,), icbm_flags=0x0B, md5=False):
         self.uin = uin
+        self.capabilities = capabilities   # announced just before client ready; None: no (02,04)
         if md5:
             _, _, reply = md5_login(auth_port, uin, password)
             reply.payload = reply.data   # SNAC(17,03)'s TLVs, read as a channel-4 reply's
@@ -223,12 +228,12 @@ class Session:
         port, cookie = session_address(reply)
         self.c = Client(port, on_frame=on_frame)
         try:
-            self._sign_on(uin, cookie, status, ready)
+            self._sign_on(uin, cookie, status, ready, icbm_flags)
         except BaseException:
             self.c.close()
             raise
 
-    def _sign_on(self, uin, cookie, status, ready):
+    def _sign_on(self, uin, cookie, status, ready, icbm_flags):
         self.hello = self.c.read()
         self.c.send_flap(1, b"\x00\x00\x00\x01" + tlv(6, cookie))
         self.signon = []
@@ -241,7 +246,7 @@ class Session:
         self.c.send_snac(0x13, 0x05, b"\x00" * 6, request_id=0x00010005)
         self.signon += self.c.read_until(0x13, 0x06)
         self.c.send_snac(0x15, 0x02, meta(uin, 0x003C, 2), request_id=0x00020001)
-        self.c.send_snac(0x04, 0x02, bytes.fromhex("0002000000031f4003e703e700000000"), request_id=2)
+        self.c.send_snac(0x04, 0x02, struct.pack(">HIHHHI", 2, icbm_flags, 8000, 999, 999, 0), request_id=2)
         self.c.send_snac(0x13, 0x07, request_id=7)
         self.c.send_snac(0x01, 0x1E, tlv(6, struct.pack(">HH", 0x1000, status)), request_id=0x1E)
         self.offline = self.c.read_until(0x15, 0x03)
@@ -251,7 +256,13 @@ class Session:
             self.ready()
 
     def ready(self):
+        if self.capabilities is not None:
+            self.announce(self.capabilities)
         self.c.send_snac(0x01, 0x02, b"\x00" * 80, request_id=2)
+
+    def announce(self, capabilities):
+        """SNAC(02,04) with the capabilities TLV 0x0005, as Tovi sends it."""
+        self.c.send_snac(0x02, 0x04, tlv(5, b"".join(capabilities)), request_id=4)
 
     def roster(self):
         return next(f for f in self.signon if f.key == (0x13, 0x06))

@@ -70,6 +70,25 @@ class ListEditTest(ServerTest):
             with self.subTest(name):
                 self.assertEqual(edit(ann, subtype, data), codes)
 
+    def test_a_renamed_buddy_keeps_its_new_name_and_other_tlvs(self):
+        ann = self.session(10001)
+        tlvs = ic.tlv(0x66) + ic.tlv(0x131, b"Cyril") + ic.tlv(0x13C, b"note")
+        self.assertEqual(edit(ann, 9, ic.item(b"10003", 5, 0x0102, 0, tlvs)), [0])
+        self.assertEqual(buddy_names(self.sign_on_again(ann)), [(b"10003", 5, 0x0102, tlvs)])
+
+    def test_a_refused_edit_gets_the_code_asked_for_and_changes_nothing(self):
+        ann = self.session(10001)
+        self.server.refuse_edit(0x000A, uin=10001)
+        renamed = ic.item(b"10003", 5, 0x0102, 0, ic.tlv(0x131, b"Cyril"))
+        def stored():
+            return [tlvs for name, _, _, _, tlvs in self.server.list_items(10001) if name == "10003"]
+
+        self.assertEqual(edit(ann, 9, renamed), [0x000A])
+        self.assertEqual(stored(), [[(0x131, b"Cy")]])
+        self.assertEqual(edit(ann, 8, ic.item(b"10002", 5, 0x0777, 0)), [0], "a refusal of renames only")
+        self.assertEqual(edit(ann, 9, renamed), [0], "once")
+        self.assertEqual(stored(), [[(0x131, b"Cyril")]])
+
     def test_deleted_buddy_stays_deleted(self):
         ann = self.session(10001)
         # The frame Tovi sends: the Uin, the row's ids, an empty nickname TLV.

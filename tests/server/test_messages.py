@@ -166,5 +166,62 @@ class RelayTest(ServerTest):
         self.assertEqual(rest, ic.tlv(2, ic.parse_tlvs(sent[16:])[0][1]))
 
 
+def typing(to_uin, notice, cookie=bytes(8)):
+    """The data of a client's SNAC(04,14)."""
+    name = str(to_uin).encode()
+    return cookie + b"\x00\x01" + bytes([len(name)]) + name + struct.pack(">H", notice)
+
+
+class TypingTest(ServerTest):
+    ACCOUNTS = [ANN, BEE, CY]
+
+    def test_notices_reach_the_named_contact_as_from_the_sender(self):
+        bee = self.session(10002)
+        ann = self.session(10001)
+        for notice in (2, 1, 0):
+            with self.subTest(notice=notice):
+                ann.send_snac(4, 0x14, typing(10002, notice, cookie=bytes(range(8))), request_id=0x14)
+                seen = bee.read_until(4, 0x14)[-1]
+                self.assertEqual(seen.data, bytes(range(8)) + b"\x00\x01\x0510001" + struct.pack(">H", notice))
+
+    def test_a_contact_that_did_not_ask_for_notices_gets_none(self):
+        cy = self.session(10003, icbm_flags=0x03)
+        ann = self.session(10001)
+        ann.send_snac(4, 0x14, typing(10003, 2))
+        ann.send_snac(4, 6, ic.message(10003, b"after the notice"))
+        self.assertEqual(cy.read().key, (4, 7))
+
+    def test_a_notice_to_someone_not_there_goes_nowhere_and_the_session_goes_on(self):
+        ann = self.session(10001)
+        for to in (10003, 99999):  # offline, no such account
+            ann.send_snac(4, 0x14, typing(to, 2))
+        self.assertEqual([f.key for f in self.ask_short_info(ann, 10001)], [(0x15, 3)])
+
+    def test_the_hook_sends_a_notice_from_anyone(self):
+        bee = self.session(10002)
+        self.server.send_typing(10002, 10001, 2)
+        seen = bee.read()
+        self.assertEqual(seen.key, (4, 0x14))
+        self.assertEqual(seen.data, bytes(8) + b"\x00\x01\x0510001\x00\x02")
+
+
+class OfflineDateTest(ServerTest):
+    ACCOUNTS = [ANN, CY]
+
+    def test_a_stored_message_carries_the_utc_date_it_was_given(self):
+        given = [("2024-06-01 09:30", (2024, 6, 1, 9, 30)),
+                 ([2024, 2, 29, 23, 59], (2024, 2, 29, 23, 59)),
+                 (1717250709, (2024, 6, 1, 14, 5))]
+        for when, _ in given:
+            self.server.store_offline(10003, 10001, "old", when=when)
+        cy = self.session(10003)
+        records = [f for f in cy.offline if meta_type(f) == 0x0041]
+        self.assertEqual(len(records), len(given))
+        for record, (when, (year, month, day, hour, minute)) in zip(records, given):
+            with self.subTest(when=when):
+                body = record.data[14:]
+                self.assertEqual(body[4:10], struct.pack("<HBBBB", year, month, day, hour, minute))
+
+
 if __name__ == "__main__":
     unittest.main()

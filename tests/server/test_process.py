@@ -121,8 +121,18 @@ class DemoAccountsTest(ServerTest):
         listed = [int(name) for name, _, _, typ, _ in self.server.list_items(10001) if typ == 0]
         self.assertTrue(set(listed) <= set(accounts))
         statuses = {self.server.status(u)[1] if self.server.status(u) else None for u in listed}
-        for status in (0x0000, 0x0001, 0x0005, 0x0100, None):
+        for status in (0x0000, 0x0001, 0x0005, 0x0011, 0x0013, 0x0020, 0x0100, None):
             self.assertIn(status, statuses)
+
+    def test_the_demo_list_has_groups_in_the_master_groups_order(self):
+        items = self.server.list_items(10001)
+        groups = {gid: name for name, gid, _, typ, _ in items if typ == 1 and gid}
+        self.assertEqual(sorted(groups.values()), ["Bots", "Friends", "Work"])
+        for name, gid, _, typ, _ in items:
+            if typ == 0:
+                self.assertIn(gid, groups, f"{name} stands in a group of the list")
+        order = self.server.call(lambda: self.server.accounts[10001].group_order)
+        self.assertEqual([groups[g] for g in order], ["Friends", "Work", "Bots"])
 
 
 if __name__ == "__main__":

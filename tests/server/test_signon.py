@@ -54,6 +54,28 @@ class SignOnTest(ServerTest):
         self.assertEqual(data[:-4], expected)
         self.assertNotEqual(data[-4:], bytes(4))   # modification time
 
+    def test_the_master_group_lists_the_groups_in_the_order_given(self):
+        groups = [{"id": 1, "name": "Friends"}, {"id": 2, "name": "Bots"}, {"id": 3, "name": "Work"}]
+        # 10003 stands in group 9, which the list holds no record of.
+        buddies = [{"uin": 10002, "id": 0x0101, "group": 2}, {"uin": 10003, "id": 0x0102, "group": 9}]
+        root = ic.item(b"", 0, 0, 1)
+        rest = (ic.item(b"Friends", 1, 0, 1) + ic.item(b"Bots", 2, 0, 1, ic.tlv(0xC8, struct.pack(">H", 0x101)))
+                + ic.item(b"Work", 3, 0, 1) + ic.item(b"10002", 2, 0x101, 0) + ic.item(b"10003", 9, 0x102, 0))
+        cases = [
+            ("as stored", {}, root[:-2] + struct.pack(">H", 10) + ic.tlv(0xC8, struct.pack(">HHH", 1, 2, 3))),
+            ("as given", {"group_order": [3, 1, 2]},
+             root[:-2] + struct.pack(">H", 10) + ic.tlv(0xC8, struct.pack(">HHH", 3, 1, 2))),
+            ("an empty order", {"group_order": []}, root[:-2] + struct.pack(">H", 4) + ic.tlv(0xC8)),
+            ("no order", {"group_order": None}, root),
+        ]
+        for uin, (what, order, master) in enumerate(cases, 20001):
+            with self.subTest(what):
+                self.server.add_account({"uin": uin, "password": "pw",
+                                         "list": dict({"groups": groups, "buddies": buddies}, **order)})
+                data = self.session(uin).roster().data
+                self.assertEqual(data[:3], b"\x00\x00\x06")
+                self.assertEqual(data[3:-4], master + rest)
+
     def test_list_in_parts_flags_every_part_but_the_last(self):
         self.server.call(lambda: setattr(self.server.accounts[10001], "list_parts", 3))
         whole = self.server.call(self.server.accounts[10001].list_body)

@@ -63,8 +63,6 @@ void DialogTest::TearDown() {
   ClearContactList();
   DestroyWindow(parent_);
   g_windows.contactList = nullptr;
-  g_windows.searchResultList = nullptr;
-  g_windows.currentDetailsWindow = nullptr;
 }
 
 void DialogTest::AddContact(const char* text, uint32_t uin, int image) {

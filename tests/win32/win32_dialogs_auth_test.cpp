@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/session_frontend.h"
 #include "dialogs/about.h"
 #include "dialogs/authorization.h"
+#include "dialogs/about_ids.h"
 #include "dialogs/authorization_ids.h"
+#include "dialogs/details_ids.h"
 #include "dialogs/details.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
@@ -43,7 +44,7 @@ class AuthWindowTest : public DialogTest {
       if (IsWindow(window)) DestroyWindow(window);
     DialogTest::TearDown();
   }
-  // The request window as the main window opens it on UM_AUTHREQUEST.
+  // The request window as the main window opens it for a SNAC(13,19) event.
   HWND OpenRequest(const char* frame) {
     const std::vector<uint8_t> bytes = Hex(frame);
     HWND window = OpenAuthRequestWindow(bytes.data());
@@ -100,6 +101,7 @@ TEST_F(AuthWindowTest, RequestFramesOfEveryShape) {
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(ItemText(window, IDC_AUTH_UIN), c.uin);
     EXPECT_EQ(ItemText(window, IDC_AUTH_REASON), c.reason);
+    DestroyWindow(window);  // a window open for the Uin would take the next request
   }
 }
 
@@ -241,20 +243,18 @@ TEST_F(AuthWindowTest, ReplyShowsTheUinAndReasonAndOkayCloses) {
 
 TEST_F(AuthWindowTest, DetailsShowTheUinAskOnceAndForgetTheWindowOnClose) {
   HWND seen = nullptr;
-  RunModal("User Details For :", [] { return INT_PTR((ShowDetailsDialog(nullptr, 1234567), 0)); },
+  RunModal("User Details for 1234567", [] { return INT_PTR((ShowDetailsDialog(nullptr, 1234567), 0)); },
            {
                [&](HWND dialog) {
                  seen = dialog;
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_UIN), "1234567");
-                 EXPECT_EQ(g_windows.currentDetailsWindow, dialog);
                  ASSERT_EQ(g_sink.frames.size(), 1u);
                  // Own Uin 123456789, the contact 1234567 (87 D6 12 00), little-endian.
                  EXPECT_EQ(Masked(g_sink.frames[0]),
                            "2A 02 ss ss 00 1E 00 15 00 02 00 00 00 07 00 02 00 01 00 10 0E 00 15 CD"
                            " 5B 07 D0 07 08 00 BA 04 87 D6 12 00");
                  // The reply's fields, as the session writes them.
-                 SessionFrontend frontend(nullptr);
-                 frontend.SetDetails("Bob", "", "", "bob@example.org");
+                 FillDetails("Bob", "", "", "bob@example.org");
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_NICKNAME), "Bob");
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_EMAIL), "bob@example.org");
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_FIRST), "");
@@ -262,13 +262,13 @@ TEST_F(AuthWindowTest, DetailsShowTheUinAskOnceAndForgetTheWindowOnClose) {
                [](HWND dialog) { SendMessageA(dialog, WM_CLOSE, 0, 0); },
            });
   EXPECT_FALSE(IsWindow(seen));
-  EXPECT_EQ(g_windows.currentDetailsWindow, nullptr);
+  FillDetails("Late", "", "", "");  // after the window closed: nowhere, and no fault
   EXPECT_EQ(g_sink.frames.size(), 1u);
 }
 
 TEST_F(AuthWindowTest, DetailsWithoutASessionStillShowTheUin) {
   g_sink.state = RecordingSink::kNoSession;
-  RunModal("User Details For :", [] { return INT_PTR((ShowDetailsDialog(nullptr, 42), 0)); },
+  RunModal("User Details for 42", [] { return INT_PTR((ShowDetailsDialog(nullptr, 42), 0)); },
            {
                [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_DETAILS_UIN), "42"); },
                [](HWND dialog) { SendMessageA(dialog, WM_CLOSE, 0, 0); },

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/session_frontend.h"
 #include "dialogs/find_add.h"
 #include "dialogs/find_add_ids.h"
 #include "tests/native/hex.h"
@@ -41,7 +40,7 @@ class FindAddTest : public DialogTest {
   }
   // A result row as the session writes it.
   static void Found(uint32_t uin, const char* nickname) {
-    SessionFrontend(nullptr).AddSearchResult(uin, nickname, "First", "Last", "a@b.c");
+    AddSearchResultRow(uin, nickname, "First", "Last", "a@b.c");
   }
   static int Rows(HWND list) { return int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
   static std::string Cell(HWND list, int row, int column) {
@@ -65,7 +64,6 @@ class FindAddTest : public DialogTest {
 };
 
 TEST_F(FindAddTest, OpensWithUinSearchAnEmptyListAndSixColumns) {
-  EXPECT_EQ(g_windows.searchResultList, list_);
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_EQ(IsDlgButtonChecked(window_, IDC_FIND_BY_UIN), BST_CHECKED);
   EXPECT_EQ(IsDlgButtonChecked(window_, IDC_FIND_BY_EMAIL), BST_UNCHECKED);
@@ -300,40 +298,34 @@ TEST_F(FindAddTest, ResultsLandInTheWindowThatSearched) {
   HWND older = window_;
   HWND newer = OpenFindAddWindow();
   HWND newerList = GetDlgItem(newer, IDC_FIND_RESULTS);
-  EXPECT_EQ(g_windows.searchResultList, newerList);
-  Found(1111111, "Ann");  // the newer window's own rows, from a search of its own
-
-  // A search from the older window clears and fills the older window, and leaves the newer
-  // one's rows alone.
-  SendMessageA(older, WM_COMMAND, IDC_FIND_SEARCH, 0);
-  EXPECT_EQ(g_sink.frames.size(), 1u);
-  EXPECT_EQ(g_windows.searchResultList, list_);
-  Found(1234567, "Bob");
+  // Opening a window takes no answers from the one already open.
+  Found(1111111, "Ann");
   EXPECT_EQ(Rows(list_), 1);
-  EXPECT_EQ(Cell(list_, 0, 1), "Bob");
-  EXPECT_EQ(Rows(newerList), 1);
-  EXPECT_EQ(Cell(newerList, 0, 1), "Ann");
+  EXPECT_EQ(Rows(newerList), 0);
 
-  // A search that could not be sent changes neither window.
-  g_sink.state = RecordingSink::kNoSession;
-  EXPECT_EQ(CatchBoxes([&] { SendMessageA(newer, WM_COMMAND, IDC_FIND_SEARCH, 0); }),
-            std::vector<Box>{kNotSent});
-  EXPECT_EQ(g_windows.searchResultList, list_);
-  g_sink.state = RecordingSink::kConnected;
-
+  // A search from the newer window clears and fills it, and leaves the older one's rows alone.
   SendMessageA(newer, WM_COMMAND, IDC_FIND_SEARCH, 0);
-  EXPECT_EQ(g_windows.searchResultList, newerList);
+  EXPECT_EQ(g_sink.frames.size(), 1u);
+  Found(1234567, "Bob");
+  EXPECT_EQ(Rows(newerList), 1);
+  EXPECT_EQ(Cell(newerList, 0, 1), "Bob");
+  EXPECT_EQ(Rows(list_), 1);
+  EXPECT_EQ(Cell(list_, 0, 1), "Ann");
+
+  // A search that could not be sent changes neither window, nor where the answers go.
+  g_sink.state = RecordingSink::kNoSession;
+  EXPECT_EQ(CatchBoxes([&] { SendMessageA(older, WM_COMMAND, IDC_FIND_SEARCH, 0); }),
+            std::vector<Box>{kNotSent});
+  g_sink.state = RecordingSink::kConnected;
+  Found(2222222, "Cy");
+  EXPECT_EQ(Rows(newerList), 2);
+  EXPECT_EQ(Rows(list_), 1);
+
+  // Answers that come after the searching window closed land nowhere.
   SendMessageA(newer, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(newer));
-  EXPECT_EQ(g_windows.searchResultList, nullptr);
   Found(7654321, "Late");
   EXPECT_EQ(Rows(list_), 1);
-
-  // Closing a window that no longer owns the list leaves the owner alone.
-  HWND third = OpenFindAddWindow();
-  SendMessageA(older, WM_CLOSE, 0, 0);
-  EXPECT_EQ(g_windows.searchResultList, GetDlgItem(third, IDC_FIND_RESULTS));
-  SendMessageA(third, WM_CLOSE, 0, 0);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/about_ids.h"
 #include "dialogs/authorization_ids.h"
+#include "dialogs/details_ids.h"
 #include "dialogs/find_add_ids.h"
 #include "resources/resource_ids.h"
 #include "tests/win32/dialogs_support.h"
@@ -88,17 +90,18 @@ const ExpectedDialog kDialogs[] = {
      "Authorization Reply",
      218,
      94,
-     kDialog | WS_VISIBLE,
+     kDialog,  // shown by its opener, without taking the keyboard
      0,
      {
          {IDC_AUTH_REASON, "Edit", "", 53, 25, 147, 36, kReasonBox, 0},
          {IDC_AUTH_GRANT, "Button", "&Okay", 84, 71, 50, 13, kChild | BS_PUSHBUTTON, 0},
-         {IDC_AUTH_UIN, "Static", "Static", 54, 10, 145, 10, kChild | SS_LEFT, 0},
+         {IDC_AUTH_UIN, "Static", "Static", 54, 6, 145, 9, kChild | SS_LEFT, 0},
+         {IDC_AUTH_RESULT, "Static", "", 54, 15, 145, 9, kChild | SS_LEFT, 0},
          {-1, "Static", "Reason:", 13, 25, 32, 12, kChild | SS_LEFT, 0},
-         {-1, "Static", "Uin:", 13, 10, 32, 12, kChild | SS_LEFT, 0},
+         {-1, "Static", "Uin:", 13, 6, 32, 12, kChild | SS_LEFT, 0},
      }},
     {IDD_DETAILS,
-     "User Details For :",
+     "User Details",  // named for the contact once it opens
      157,
      73,
      kDialog | DS_CENTER | WS_VISIBLE,

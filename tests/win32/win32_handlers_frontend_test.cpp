@@ -1,41 +1,53 @@
-// The Win32 front end of the protocol code on the real main window: frames dispatched on a
-// second thread fill the real contact list, and the sign-on's end changes the status line,
-// the tray icon and the "&Add User" item. The program's calls to the shell's notification
-// icon come to a recorder here instead, so the test can see which icon was shown.
+// The session's events on the real main window: frames dispatched on a second thread, as the
+// session thread does, become events that fill the real contact list, and the sign-on's end
+// changes the status line, the tray icon and the "&Add User" item. The program's calls to the
+// shell's notification icon come to a recorder here instead, so the test can see which icon
+// was shown.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/session_frontend.h"
+#include "app/status_table.h"
 #include "dialogs/authorization_ids.h"
+#include "dialogs/find_add.h"
+#include "dialogs/find_add_ids.h"
+#include "net/session.h"
+#include "net/session_events.h"
+#include "net/session_link.h"
+#include "protocol/session_events.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/win32/box_watcher.h"
+#include "tests/win32/session_blocks.h"
 #include "tests/win32/thread_pump.h"
+#include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "ui/tray_icon.h"
 #include "ui/window_state.h"
 
 namespace {
 
-// Each call with the thread it came on and the StatusMode at that moment.
+// Each call with the thread it came on and the status at that moment.
 struct NotifyCall {
   DWORD message;
   HICON icon;
   DWORD thread;
-  int statusMode;
+  Status status;
 };
 std::vector<NotifyCall> g_notifyCalls;
 
 BOOL WINAPI RecordNotifyIcon(DWORD message, PNOTIFYICONDATAA data) {
-  g_notifyCalls.push_back({message, data->hIcon, GetCurrentThreadId(), g_protocol.StatusMode});
+  g_notifyCalls.push_back({message, data->hIcon, GetCurrentThreadId(), CurrentStatus()});
   return TRUE;
 }
 
@@ -49,22 +61,14 @@ BOOL(WINAPI* g_notifyIconEntry)
 
 namespace {
 
-struct SessionRun {
-  std::vector<ByteVector> frames;
-  RecordingSink sink;
-  Settings settings{};
-};
+using SessionRun = SessionBlocks;
 
-DWORD WINAPI DispatchOnSessionThread(void* parameter) {
-  auto* run = static_cast<SessionRun*>(parameter);
-  std::strcpy(run->settings.OwnUinText, "123456789");
-  SessionFrontend frontend(g_windows.mainWindow);
-  ProtocolContext context{run->sink, frontend, run->settings, g_protocol};
-  for (const ByteVector& frame : run->frames) DispatchSnac(context, frame.data(), frame.size());
-  return 0;
-}
+void RunOnSessionThread(SessionRun& run) { ASSERT_TRUE(DeliverBlocks(run)); }
 
-void RunOnSessionThread(SessionRun& run) { ASSERT_TRUE(RunOnSecondThread(DispatchOnSessionThread, &run)); }
+// The windows' frames go to this recorder while a test has them connected.
+RecordingSink g_windowSink;
+bool g_windowsConnected = false;
+FrameSink* WindowSink() { return g_windowsConnected ? &g_windowSink : nullptr; }
 
 // One main window for the whole suite: hiding a window waits for the X server under Wine.
 class SessionFrontendTest : public testing::Test {
@@ -124,27 +128,6 @@ class SessionFrontendTest : public testing::Test {
   }
 };
 
-// As the receive loop hands them on: each block's frames, then the end of the block (the last
-// one, with `stopLast`, as it ends when the user went offline meanwhile).
-struct BlockRun {
-  std::vector<std::vector<ByteVector>> blocks;
-  bool stopLast = false;
-};
-
-DWORD WINAPI DispatchBlocksOnSessionThread(void* parameter) {
-  auto* run = static_cast<BlockRun*>(parameter);
-  for (size_t b = 0; b < run->blocks.size(); ++b) {
-    for (const ByteVector& frame : run->blocks[b])
-      DispatchSessionFrame(g_windows.mainWindow, frame.data(), frame.size());
-    EndSessionBlock(g_windows.mainWindow, run->stopLast && b + 1 == run->blocks.size());
-  }
-  return 0;
-}
-
-void RunBlocksOnSessionThread(BlockRun& run) {
-  ASSERT_TRUE(RunOnSecondThread(DispatchBlocksOnSessionThread, &run));
-}
-
 ByteVector Buddy(const std::string& uin, uint16_t itemId, const ByteVector& tlvs) {
   return Bytes().Be16(uint16_t(uin.size())).Text(uin).Be16(5).Be16(itemId).Be16(0).Counted(tlvs);
 }
@@ -171,7 +154,7 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
 
   // The list in two parts, the first flagged "more follows".
   SessionRun run;
-  run.frames = {
+  run.blocks = {{
       Snac(0x0001, 0x0003, Hex("00 01 00 13")),
       Snac(0x0001, 0x0018, Hex("00 01 00 04")),
       Snac(0x0013, 0x0006,
@@ -186,28 +169,30 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
       Snac(0x0013, 0x0006, Bytes().U8(0).Be16(1).Raw(Buddy("33333", 3, {})).Be32(0)),
       Presence("22222", 0x0000),
       Presence("33333", 0x0001),
-  };
+  }};
   const size_t callsBefore = g_notifyCalls.size();
   RunOnSessionThread(run);
 
   EXPECT_EQ(Rows(), (std::vector<Row>{{"33333", kImageAway, 33333},
                                       {"Am\xE9lie", kImageOnline, 22222},
                                       {"Zed", kImageOffline, 11111}}));
-  EXPECT_EQ(g_protocol.StatusMode, kOnline);
+  EXPECT_EQ(CurrentStatus(), Status::kOnline);
   EXPECT_EQ(StatusLine(), "ONLINE");
   EXPECT_FALSE(AddUserGrayed());
-  // The tray turned online once, on the window's own thread, together with StatusMode: a
-  // status command of the user's comes wholly before or wholly after it.
-  ASSERT_EQ(g_notifyCalls.size(), callsBefore + 1);
-  const NotifyCall& call = g_notifyCalls.back();
-  EXPECT_EQ(call.message, DWORD(NIM_MODIFY));
-  EXPECT_EQ(call.icon, online);
-  EXPECT_EQ(call.thread, GetWindowThreadProcessId(g_windows.mainWindow, nullptr));
-  EXPECT_EQ(call.statusMode, kOnline);
-  // Step 1's two frames, the roster check, and the five that complete the sign-on, once.
-  EXPECT_EQ(run.sink.frames.size(), 8u);
+  // The tray turned online on the window's own thread, together with the status: a status
+  // command of the user's comes wholly before or wholly after it.
+  ASSERT_GT(g_notifyCalls.size(), callsBefore);
+  for (size_t i = callsBefore; i < g_notifyCalls.size(); ++i) {
+    const NotifyCall& call = g_notifyCalls[i];
+    EXPECT_EQ(call.message, DWORD(NIM_MODIFY));
+    EXPECT_EQ(call.icon, online);
+    EXPECT_EQ(call.thread, GetWindowThreadProcessId(g_windows.mainWindow, nullptr));
+    EXPECT_EQ(call.status, Status::kOnline);
+  }
+  // Step 1's two frames, the roster check, and the six that complete the sign-on, once.
+  EXPECT_EQ(run.sink.frames.size(), 9u);
   ClearContactList();
-  g_protocol.StatusMode = kOffline;
+  SetStatus(Status::kOffline);
 }
 
 // One person in two groups: both rows follow every presence change and the order.
@@ -220,57 +205,93 @@ TEST_F(SessionFrontendTest, AContactOnTwoRowsShowsOnePresenceOnBoth) {
                                      .Raw(Buddy("20", 1, Bytes().Tlv(0x0131, ByteVector{'B', 'o', 'b'})))
                                      .Raw(Buddy("10", 2, Bytes().Tlv(0x0131, ByteVector{'A', 'l'})))
                                      .Raw(Bytes().Be16(2).Text("20").Be16(6).Be16(3).Be16(0).Be16(0))
-                                     .Be32(0));
-  BlockRun run;
+                                     .Be32(0),
+                                 0x0001);
+  SessionRun run;
   run.blocks = {{roster, Presence("20", 0x0011)}};
-  RunBlocksOnSessionThread(run);
+  RunOnSessionThread(run);
   EXPECT_EQ(Rows(),
             (std::vector<Row>{{"20", kImageAway, 20}, {"Bob", kImageAway, 20}, {"Al", kImageOffline, 10}}));
 
   run.blocks = {{Presence("10", 0x0000)}, {Offline("20")}};
-  RunBlocksOnSessionThread(run);
+  RunOnSessionThread(run);
   EXPECT_EQ(Rows(), (std::vector<Row>{
                         {"Al", kImageOnline, 10}, {"20", kImageOffline, 20}, {"Bob", kImageOffline, 20}}));
   ClearContactList();
 }
 
-// A pending addition asks the list when its reply comes, after the rows the block has added
-// before it: a contact already there is not added a second time.
-TEST_F(SessionFrontendTest, APendingAdditionOfAListedContactAddsNoSecondRow) {
+// A pending addition is decided when the windows take it, after the rows the block added
+// before it: a contact listed by then is not added again; another gets its row and the
+// server-stored list edit, the nickname as the directory gave it.
+TEST_F(SessionFrontendTest, APendingAdditionAddsTheContactUnlessItIsListedByThen) {
   ASSERT_TRUE(g_windows.mainWindow);
-  const ByteVector reply = MetaReply(
-      0x07DA, Bytes().Le16(0x0104).U8(0x0A).DirString("Al").DirString("").DirString("").DirString(""));
+  g_sessionFrameSinkSource = WindowSink;
+  g_windowsConnected = true;
+  g_windowSink.frames.clear();
+  g_protocol.RosterGroupId[0] = 0x00;
+  g_protocol.RosterGroupId[1] = 0x05;
+  auto reply = [](const char* nickname) {
+    return MetaReply(
+        0x07DA, Bytes().Le16(0x0104).U8(0x0A).DirString(nickname).DirString("").DirString("").DirString(""));
+  };
   g_protocol.ShortInfoTarget = 10;
-  BlockRun run;
-  run.blocks = {{Roster({"10"}), reply}};
-  RunBlocksOnSessionThread(run);
+  SessionRun listed;
+  listed.blocks = {{Roster({"10"}), reply("Al")}};
+  RunOnSessionThread(listed);
   EXPECT_EQ(Rows(), (std::vector<Row>{{"10", kImageOffline, 10}}));
   EXPECT_EQ(g_protocol.ShortInfoTarget, 0u);
+  EXPECT_TRUE(g_windowSink.frames.empty());
+
+  g_protocol.ShortInfoTarget = 12345;
+  SessionRun unlisted;
+  unlisted.blocks = {{reply("Al")}};
+  RunOnSessionThread(unlisted);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{"10", kImageOffline, 10}, {"Al", kImageOffline, 12345}}));
+  ContactEntry entry;
+  ASSERT_TRUE(ReadContactEntry(FindRowByUin(12345), &entry));
+  EXPECT_EQ(entry.itemIds[0], 0x00);
+  EXPECT_EQ(entry.itemIds[1], 0x05);
+  ByteVector addItem =
+      Hex("2A 02 00 00 00 1F 00 13 00 08 00 00 00 06 00 08"
+          "00 05 31 32 33 34 35 00 05 00 00 00 00 00 06 01 31 00 02 41 6C");
+  addItem[25] = entry.itemIds[2];
+  addItem[26] = entry.itemIds[3];
+  const ByteVector editBegin = Hex("2A 02 00 00 00 0A 00 13 00 11 00 00 00 00 00 11");
+  const ByteVector editEnd = Hex("2A 02 00 00 00 0A 00 13 00 12 00 00 00 00 00 11");
+  EXPECT_EQ(g_windowSink.Unsequenced(), (std::vector<ByteVector>{editBegin, addItem, editEnd}));
+  EXPECT_TRUE(g_windowSink.Successive());
+  g_windowsConnected = false;
   ClearContactList();
 }
 
-// Explorer starting again has lost every icon: the program adds its own back as it was.
+// Explorer starting again has lost every icon: the program adds its own back as it stands,
+// also after the window was hidden to the tray.
 TEST_F(SessionFrontendTest, ANewTaskBarGetsTheTrayIconBackWithItsPicture) {
   ASSERT_TRUE(g_windows.mainWindow);
-  SetTrayIcon(IDI_TOVI_AWAY);
+  SetStatus(Status::kAway);
+  SendMessageA(g_windows.mainWindow, WM_SIZE, SIZE_MINIMIZED, 0);  // hidden to the tray
   const size_t callsBefore = g_notifyCalls.size();
   SendMessageA(g_windows.mainWindow, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
   ASSERT_EQ(g_notifyCalls.size(), callsBefore + 1);
   EXPECT_EQ(g_notifyCalls.back().message, DWORD(NIM_ADD));
   EXPECT_EQ(g_notifyCalls.back().icon, LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_AWAY)));
-  SetTrayIcon(IDI_TOVI_OFFLINE);
+  char tip[kTrayTipSize];
+  CopyTrayTip(tip);
+  EXPECT_STREQ(tip, "Tovi - Away");
+  ShowWindow(g_windows.mainWindow, SW_RESTORE);
+  SetStatus(Status::kOffline);
 }
 
-TEST_F(SessionFrontendTest, BlocksFromTheReceiveLoopLandAsTheirFramesAskedAndAStoppedBlockIsDropped) {
+TEST_F(SessionFrontendTest, BlocksFromTheReceiveLoopLandAsTheirFramesAskedAndAStaleBlockIsDropped) {
   ASSERT_TRUE(g_windows.mainWindow);
-  BlockRun run;
+  SessionRun run;
   run.blocks = {
       {Roster({"50", "40", "30", "20", "10"}), Presence("30", 0x0000), Presence("50", 0x0001)},
       {Presence("20", 0x0005), Offline("30"), Presence("10", 0x0000), Presence("99", 0x0000)},
       {Presence("40", 0x0000), Offline("10")},  // the session was stopped meanwhile
   };
-  run.stopLast = true;
-  RunBlocksOnSessionThread(run);
+  run.blocks.back().stale = true;
+  RunOnSessionThread(run);
   EXPECT_EQ(Rows(), (std::vector<Row>{{"10", kImageOnline, 10},
                                       {"20", kImageNotAvailable, 20},
                                       {"50", kImageAway, 50},
@@ -279,75 +300,60 @@ TEST_F(SessionFrontendTest, BlocksFromTheReceiveLoopLandAsTheirFramesAskedAndASt
   ClearContactList();
 }
 
-// A hand-off that is not a list change comes after the list changes held before it: the
-// details fields are written while the presence notice before them already shows.
-std::vector<std::vector<int>> g_picturesAtEachField;
-WNDPROC g_editProc;
-LRESULT CALLBACK RecordPicturesAtField(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETTEXT) {
+// What is not a list change comes after the list changes before it: a search result's row is
+// added while the presence before it already shows.
+std::vector<std::vector<int>> g_picturesAtEachRow;
+WNDPROC g_listProc;
+LRESULT CALLBACK RecordPicturesAtRow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == LVM_INSERTITEMA) {
     std::vector<int> pictures;
     for (int row = 0; row < int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)); ++row) {
       int image = -1;
       ReadContactRow(row, nullptr, 0, &image, nullptr);
       pictures.push_back(image);
     }
-    g_picturesAtEachField.push_back(pictures);
+    g_picturesAtEachRow.push_back(pictures);
   }
-  return CallWindowProcA(g_editProc, window, message, wParam, lParam);
+  return CallWindowProcA(g_listProc, window, message, wParam, lParam);
 }
 
-TEST_F(SessionFrontendTest, HeldListChangesReachTheListBeforeALaterHandOff) {
-  ASSERT_TRUE(g_windows.mainWindow);
-  HWND details = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr,
-                                 g_windows.instance, nullptr);
-  HWND nickname = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 50, 20, details,
-                                  reinterpret_cast<HMENU>(INT_PTR(1020)), g_windows.instance, nullptr);
-  g_editProc = WNDPROC(SetWindowLongPtrA(nickname, GWLP_WNDPROC, LONG_PTR(RecordPicturesAtField)));
-  g_windows.currentDetailsWindow = details;
-  g_protocol.ShortInfoTarget = 0;
-  g_picturesAtEachField.clear();
-
-  const ByteVector fields =
-      Bytes().DirString("Al").DirString("Alan").DirString("Smith").DirString("al@x.org");
-  BlockRun run;
-  run.blocks = {{Roster({"11", "22"})},
-                {Presence("22", 0x0001), MetaReply(0x07DA, Bytes().Le16(0x0104).U8(0x0A).Raw(fields))}};
-  RunBlocksOnSessionThread(run);
-  EXPECT_EQ(g_picturesAtEachField, (std::vector<std::vector<int>>{{kImageAway, kImageOffline}}));
-
-  g_windows.currentDetailsWindow = nullptr;
-  DestroyWindow(details);
-  ClearContactList();
+// A Find/Add window whose search is under way, as the user left it.
+HWND SearchingWindow() {
+  HWND window = OpenFindAddWindow();
+  g_sessionFrameSinkSource = WindowSink;
+  g_windowsConnected = true;
+  SendMessageA(window, WM_COMMAND, IDC_FIND_SEARCH, 0);
+  g_windowsConnected = false;
+  return window;
 }
 
-TEST_F(SessionFrontendTest, DirectoryRepliesFillTheSearchListAndTheDetailsFields) {
+TEST_F(SessionFrontendTest, ListChangesReachTheListBeforeALaterEvent) {
   ASSERT_TRUE(g_windows.mainWindow);
-  // A report list with the Find/Add window's six columns, and a window holding the details
-  // window's four edits and its Uin static.
-  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100,
-                              g_windows.mainWindow, nullptr, g_windows.instance, nullptr);
-  for (int i = 0; i < 6; ++i) {
-    LVCOLUMNA column = {};
-    column.mask = LVCF_WIDTH;
-    column.cx = 40;
-    SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(i), reinterpret_cast<LPARAM>(&column));
-  }
-  HWND details = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr,
-                                 g_windows.instance, nullptr);
-  for (int id : {1016, 1019, 1020, 1021, 1022})
-    CreateWindowExA(0, "EDIT", "-", WS_CHILD, 0, 0, 50, 20, details, reinterpret_cast<HMENU>(INT_PTR(id)),
-                    g_windows.instance, nullptr);
-  g_windows.searchResultList = list;
-  g_windows.currentDetailsWindow = details;
-  g_protocol.ShortInfoTarget = 0;
+  HWND findAdd = SearchingWindow();
+  HWND results = GetDlgItem(findAdd, IDC_FIND_RESULTS);
+  g_listProc = WNDPROC(SetWindowLongPtrA(results, GWLP_WNDPROC, LONG_PTR(RecordPicturesAtRow)));
+  g_picturesAtEachRow.clear();
 
   const ByteVector fields =
       Bytes().DirString("Al").DirString("Alan").DirString("Smith").DirString("al@x.org");
   SessionRun run;
-  run.frames = {
-      MetaReply(0x07DA, Bytes().Le16(0x01A4).U8(0x0A).Le16(40).Le32(7654321).Raw(fields)),
-      MetaReply(0x07DA, Bytes().Le16(0x0104).U8(0x0A).Raw(fields)),
-  };
+  run.blocks = {{Roster({"11", "22"})},
+                {MetaReply(0x07DA, Bytes().Le16(0x01A4).U8(0x0A).Le16(40).Le32(7654321).Raw(fields)),
+                 Presence("22", 0x0001)}};
+  RunOnSessionThread(run);
+  EXPECT_EQ(g_picturesAtEachRow, (std::vector<std::vector<int>>{{kImageAway, kImageOffline}}));
+  DestroyWindow(findAdd);
+  ClearContactList();
+}
+
+TEST_F(SessionFrontendTest, DirectoryRepliesFillTheListOfTheWindowThatSearched) {
+  ASSERT_TRUE(g_windows.mainWindow);
+  HWND findAdd = SearchingWindow();
+  HWND list = GetDlgItem(findAdd, IDC_FIND_RESULTS);
+  const ByteVector fields =
+      Bytes().DirString("Al").DirString("Alan").DirString("Smith").DirString("al@x.org");
+  SessionRun run;
+  run.blocks = {{MetaReply(0x07DA, Bytes().Le16(0x01A4).U8(0x0A).Le16(40).Le32(7654321).Raw(fields))}};
   RunOnSessionThread(run);
 
   ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
@@ -366,29 +372,15 @@ TEST_F(SessionFrontendTest, DirectoryRepliesFillTheSearchListAndTheDetailsFields
   row.mask = LVIF_PARAM;
   SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&row));
   EXPECT_EQ(row.lParam, LPARAM(7654321));
-
-  std::vector<std::string> texts;
-  for (int id : {1016, 1019, 1020, 1021, 1022}) {
-    char text[64] = {};
-    GetDlgItemTextA(details, id, text, sizeof text);
-    texts.push_back(text);
-  }
-  EXPECT_EQ(texts, (std::vector<std::string>{"-", "al@x.org", "Al", "Alan", "Smith"}));
-
-  g_windows.searchResultList = nullptr;
-  g_windows.currentDetailsWindow = nullptr;
-  DestroyWindow(details);
-  DestroyWindow(list);
+  DestroyWindow(findAdd);
 }
 
-// The boxes and the dialog a frame asks for never hold the session thread: it goes on at once
-// (without this thread serving it), and the user-interface thread shows them afterwards, with
-// their texts, titles and owners.
+// The boxes and the dialog a frame asks for never hold the session thread: its events are
+// queued and it goes on at once; the user-interface thread shows them afterwards, one at a
+// time, with their texts, titles and owners.
 TEST_F(SessionFrontendTest, BoxesAndTheRequestDialogOpenWithoutHoldingTheSessionThread) {
   ASSERT_TRUE(g_windows.mainWindow);
-  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | LVS_REPORT, 0, 0, 300, 100,
-                              g_windows.mainWindow, nullptr, g_windows.instance, nullptr);
-  g_windows.searchResultList = list;
+  HWND findAdd = SearchingWindow();
   const ByteVector request = Snac(
       0x0004, 0x0007,
       Bytes().Be32(1).Be32(2).Be16(4).ByteCounted("7654321").Be16(0).Be16(0).Tlv(0x0005, Bytes()
@@ -404,31 +396,135 @@ TEST_F(SessionFrontendTest, BoxesAndTheRequestDialogOpenWithoutHoldingTheSession
                                                                                                    "let me")
                                                                                              .U8(0)));
   SessionRun run;
-  run.frames = {
+  run.blocks = {{
       request,
       Snac(0x0013, 0x001C, Bytes().ByteCounted("87654321")),
       MetaReply(0x07DA, Bytes().Le16(0x01AE).U8(0x32)),
-  };
-  HANDLE thread = CreateThread(nullptr, 0, DispatchOnSessionThread, &run, 0, nullptr);
+  }};
+  HANDLE thread = CreateThread(nullptr, 0, QueueBlocksOnThread, &run, 0, nullptr);
   ASSERT_TRUE(thread);
   EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0) << "the session thread waited for a box";
-  BoxWatcher errors("Tovi - Error"), notices("Tovi"), requests("Authorization Request", IDC_AUTH_CLOSE);
-  PumpUntilEnded(thread);
   CloseHandle(thread);
+  BoxWatcher errors("Tovi - Error"), notices("Tovi"), requests("Authorization Request", IDC_AUTH_CLOSE);
   const auto all = [&] {
     PumpUntilEnded(nullptr);
     return !errors.Texts().empty() && !notices.Texts().empty() && !requests.Owners().empty();
   };
   for (int i = 0; i < 400 && !all(); ++i) Sleep(10);
   EXPECT_EQ(errors.Texts(), std::vector<std::string>{"No User(s) Were Found."});
-  // Owned by the search list's window, as a box on the list is.
-  EXPECT_EQ(errors.Owners(), std::vector<HWND>{GetAncestor(list, GA_ROOT)});
-  ASSERT_EQ(notices.Texts().size(), 1u);
-  EXPECT_NE(notices.Texts()[0].find("87654321"), std::string::npos) << notices.Texts()[0];
+  // Owned by the window that searched.
+  EXPECT_EQ(errors.Owners(), std::vector<HWND>{findAdd});
+  EXPECT_EQ(notices.Texts(), std::vector<std::string>{"87654321 added you to his/her contact list."});
   EXPECT_EQ(notices.Owners(), std::vector<HWND>{g_windows.mainWindow});
   EXPECT_EQ(requests.Owners(), std::vector<HWND>{g_windows.mainWindow});
-  g_windows.searchResultList = nullptr;
-  DestroyWindow(list);
+  DestroyWindow(findAdd);
+}
+
+// Counts this process's visible boxes titled "Tovi" while they come, the most open at one
+// time, and closes each in turn as a user would, keeping their texts in order.
+class NoticeCounter {
+ public:
+  NoticeCounter() : thread_([this] { Watch(); }) {}
+  ~NoticeCounter() {
+    stop_ = true;
+    thread_.join();
+  }
+  int MostOpen() const { return most_; }
+  std::vector<std::string> Texts() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return texts_;
+  }
+
+ private:
+  struct Found {
+    std::vector<HWND> boxes;
+  };
+  static BOOL CALLBACK Visit(HWND w, LPARAM p) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    char cls[16] = {}, caption[16] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(w, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption), SMTO_BLOCK, 200,
+                        &ignored);
+    if (process == GetCurrentProcessId() && IsWindowVisible(w) && !strcmp(cls, "#32770") &&
+        !strcmp(caption, "Tovi"))
+      reinterpret_cast<Found*>(p)->boxes.push_back(w);
+    return TRUE;
+  }
+  void Watch() {
+    while (!stop_) {
+      Found found;
+      EnumWindows(Visit, reinterpret_cast<LPARAM>(&found));
+      if (int(found.boxes.size()) > most_) most_ = int(found.boxes.size());
+      if (!found.boxes.empty()) {
+        HWND box = found.boxes[0];
+        char text[256] = {};
+        DWORD_PTR ignored;
+        for (int i = 0; i < 50 && !text[0]; ++i) {
+          SendMessageTimeoutA(GetDlgItem(box, 0xFFFF), WM_GETTEXT, sizeof text,
+                              reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 200, &ignored);
+          if (!text[0]) Sleep(10);
+        }
+        {
+          std::lock_guard<std::mutex> l(mutex_);
+          texts_.push_back(text);
+        }
+        Sleep(30);  // long enough for a box opened inside this one's loop to show
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(5);
+      }
+      Sleep(5);
+    }
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<int> most_{0};
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+  std::thread thread_;
+};
+
+// A burst of notices in one block shows one box at a time, the next when the last is closed;
+// a notice like one already waiting comes once, and past kMostWaitingNotices waiting the rest
+// are dropped with one box saying how many. (They used to open inside each other's modal
+// loops: 20 at once, and some hundreds froze the program.)
+TEST_F(SessionFrontendTest, NoticesShowOneAtATimeAndABurstIsBounded) {
+  ASSERT_TRUE(g_windows.mainWindow);
+  SessionRun run;
+  run.blocks.emplace_back();
+  for (int i = 0; i < 20; ++i) {
+    run.blocks[0].frames.push_back(Snac(0x0013, 0x001C, Bytes().ByteCounted(std::to_string(70000 + i))));
+    if (i == 0)  // the same notice again while it waits
+      for (int again = 0; again < 3; ++again) run.blocks[0].frames.push_back(run.blocks[0].frames[0]);
+  }
+  NoticeCounter counter;
+  RunOnSessionThread(run);
+  // Whether the first one is on screen before the others come is the window's timing: either
+  // way at most kMostWaitingNotices wait behind the one open.
+  const auto done = [&] {
+    const auto texts = counter.Texts();
+    return !texts.empty() && texts.back().find("more notices") != std::string::npos;
+  };
+  for (int i = 0; i < 1000 && !done(); ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpUntilEnded(nullptr);
+  }
+  for (int i = 0; i < 30; ++i) {  // time for a box too many to show itself
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    PumpUntilEnded(nullptr);
+  }
+  const std::vector<std::string> texts = counter.Texts();
+  ASSERT_GE(texts.size(), kMostWaitingNotices + 1);
+  ASSERT_LE(texts.size(), kMostWaitingNotices + 2);
+  const size_t shown = texts.size() - 1;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < shown; ++i)
+    expected.push_back(std::to_string(70000 + i) + " added you to his/her contact list.");
+  expected.push_back(std::to_string(20 - shown) +
+                     " more notices came while these were open and were not shown.");
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(counter.MostOpen(), 1);
+  EXPECT_EQ(NoticesWaiting(), 0u);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(Md5Login, ByteForByteThenSignsOn) {
       GreetSession(s, seen);
       closesocket(s);
     });
-    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    ASSERT_TRUE(StartSession(RecordFrame));
     EXPECT_TRUE(Ended(fresh.window)) << c.name;
     server.join();
     EXPECT_EQ(Unstamped(md5.opening), (Bytes{0x2A, 1, 0, 0, 0, 4, 0, 0, 0, 1})) << c.name;
@@ -162,7 +162,7 @@ TEST(Md5Login, RefusalsSayWhyAsTheRoastedLoginsDo) {
       PeerClosed(s);
       closesocket(s);
     });
-    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    ASSERT_TRUE(StartSession(RecordFrame));
     EXPECT_TRUE(Ended(fresh.window)) << c.name;
     server.join();
     EXPECT_EQ(SessionWindow::lastEnd, c.end) << c.name;
@@ -185,7 +185,7 @@ TEST(Md5Login, WithTheBoxOffTheRoastedLoginGoesAsBefore) {
     ReadFrameBytes(s);
     closesocket(s);
   });
-  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(StartSession(RecordFrame));
   EXPECT_TRUE(Ended(fresh.window));
   server.join();
   // "abc" XOR F3 26 81.
@@ -253,7 +253,7 @@ TEST(LoginConnection, AServerThatClosesOrResetsIsToldAsSuch) {
       PeerClosed(s);
       closesocket(s);
     });
-    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    ASSERT_TRUE(StartSession(RecordFrame));
     EXPECT_TRUE(Ended(fresh.window)) << c.name;
     server.join();
     EXPECT_EQ(SessionWindow::lastEnd, kEndServerClosed) << c.name;
@@ -276,7 +276,7 @@ TEST(LoginConnection, AReplyOfAnyLengthIsReadWhole) {
     GreetSession(s, seen);
     closesocket(s);
   });
-  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(StartSession(RecordFrame));
   EXPECT_TRUE(Ended(fresh.window));
   server.join();
   EXPECT_EQ(Unstamped(seen.signOn),
@@ -317,7 +317,7 @@ TEST(LoginConnection, TheWholeHandshakeIsBoundedHoweverSlowlyTheServerTrickles) 
       }
       closesocket(s);
     });
-    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    ASSERT_TRUE(StartSession(RecordFrame));
     const DWORD began = GetTickCount();
     EXPECT_TRUE(EndedWithin(60)) << c.name;
     const DWORD took = GetTickCount() - began;

@@ -5,6 +5,7 @@
 
 #include "app/contact_commands.h"
 #include "dialogs/authorization_ids.h"
+#include "dialogs/details_ids.h"
 #include "protocol/delete_item_frame.h"
 #include "protocol/settings.h"
 
@@ -14,7 +15,9 @@ namespace {
 
 constexpr uint8_t kNoIds[4] = {};
 constexpr char kNotDeleted[] = "The contact was not deleted: you are not connected.";
-constexpr char kConfirm[] = "Are you sure that you want to delete the user?";
+// The question names the contact as the list shows it, with its Uin.
+constexpr char kConfirmAl[] = "Delete Al (123) from your contact list?";
+constexpr char kConfirm[] = "Delete Eve (1) from your contact list?";
 
 void Command(int id) {
   SendMessageA(g_windows.mainWindow, WM_COMMAND, WPARAM(id), 0);
@@ -30,10 +33,7 @@ void Focus(uint32_t uin) {
 }
 
 void Incoming(uint32_t uin, const char* text) {
-  char buffer[1024];
-  lstrcpynA(buffer, text, sizeof buffer);
-  SendMessageA(g_windows.mainWindow, UM_INCOMINGTEXT, WPARAM(uin), LPARAM(buffer));
-  Pump();
+  Deliver([&](Frontend& session) { session.OnText(uin, text); });
 }
 
 std::vector<std::string> RowTexts() {
@@ -55,7 +55,7 @@ TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
   Incoming(5551, "hello");
   ASSERT_EQ(MessageWindowsOf(5551).size(), 1u);
   HWND window = MessageWindowsOf(5551)[0];
-  EXPECT_EQ(g_windows.currentMessageWindow, window);
+  EXPECT_EQ(FindConversation(5551), window);
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(WindowText(window), "5551");  // bound before the text arrived
   Incoming(5551, "again");
@@ -64,7 +64,7 @@ TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
   Incoming(5552, "someone else");
   EXPECT_EQ(MessageWindowsOf(5552).size(), 1u);
   EXPECT_EQ(MessageWindowsOf(5551), std::vector<HWND>{window});
-  EXPECT_EQ(g_windows.currentMessageWindow, MessageWindowsOf(5552)[0]);
+  EXPECT_EQ(FindConversation(5552), MessageWindowsOf(5552)[0]);
 }
 
 TEST_F(ContactCommandTest, AWindowOpenedByAReceivedTextAppearsWithoutActivation) {
@@ -84,7 +84,6 @@ TEST_F(ContactCommandTest, AWindowOpenedByAReceivedTextAppearsWithoutActivation)
   EXPECT_EQ(ItemText(opened, IDC_MESSAGE_HISTORY), "5553:\r\na new sender\r\n");
   EXPECT_EQ(GetActiveWindow(), typing);
   EXPECT_EQ(GetFocus(), input);
-  EXPECT_EQ(g_windows.activeMessageWindow, typing);
 }
 
 TEST_F(ContactCommandTest, SendMessageOpensTheFocusedContactsWindowOnce) {
@@ -121,7 +120,7 @@ TEST_F(ContactCommandTest, DeleteUserTellsTheServerThenRemovesTheRowAndSorts) {
   Command(IDM_DELETE_USER);
   ASSERT_EQ(boxes.seen.size(), 1u);
   EXPECT_EQ(boxes.seen[0].title, "Tovi");
-  EXPECT_EQ(boxes.seen[0].text, kConfirm);
+  EXPECT_EQ(boxes.seen[0].text, kConfirmAl);
 
   ASSERT_EQ(g_recorder.frames.size(), 3u);
   const Bytes begin = {0x2A, 0x02, 0, 0, 0x00, 0x0A, 0x00, 0x13, 0x00, 0x11, 0, 0, 0, 0, 0, 0x11};
@@ -184,6 +183,25 @@ TEST_F(ContactCommandTest, DeleteUserLosingTheConnectionKeepsTheRow) {
     EXPECT_EQ(boxes.seen[1].text, kNotDeleted);
     EXPECT_NE(FindRowByUin(1), -1) << failAt;
   }
+}
+
+// The session ends while the question is open (the list empties as the drop is taken): the
+// answer OK is told that nothing was deleted, rather than doing nothing without a word.
+TEST_F(ContactCommandTest, DeleteUserConfirmedAsTheSessionDropsSaysItWasNotDeleted) {
+  ASSERT_TRUE(AddContactRow("Eve", 1, kNoIds));
+  Focus(1);
+  DialogAnswerer boxes(IDOK);
+  boxes.whileOpen = [](const std::string& text) {
+    if (text != kConfirm) return;
+    g_connected = false;
+    ClearContactList();
+  };
+  Command(IDM_DELETE_USER);
+  ASSERT_EQ(boxes.seen.size(), 2u);
+  EXPECT_EQ(boxes.seen[0].text, kConfirm);
+  EXPECT_EQ(boxes.seen[1].title, "Tovi - Error");
+  EXPECT_EQ(boxes.seen[1].text, kNotDeleted);
+  EXPECT_TRUE(g_recorder.frames.empty());
 }
 
 // The server holds the list open for an edit that began, so the edit is ended even when the
@@ -270,19 +288,24 @@ TEST_F(ContactCommandTest, ViewUserDetailsAsksForTheFocusedContact) {
   EXPECT_EQ(GetLe32(&request[32]), 777u);        // the contact asked about
 }
 
-TEST_F(ContactCommandTest, EveryAuthorizationNoticeOpensAWindowOfItsOwn) {
+// A second request from the same person brings up the window already open; the reply window
+// says whether the authorization was granted.
+TEST_F(ContactCommandTest, AuthorizationNoticesOpenAWindowPerRequesterAndTheReplySaysWhich) {
   // SNAC(13,19) and (13,1B) from Uin 12345, with a short reason.
   const uint8_t request[] = {0x2A, 0x02, 0x00, 0x01, 0x00, 0x17, 0x00, 0x13, 0x00, 0x19,
                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, '1',  '2',  '3',
                              '4',  '5',  0x00, 0x03, 'p',  'l',  's',  0x00, 0x00};
   const uint8_t reply[] = {0x2A, 0x02, 0x00, 0x01, 0x00, 0x15, 0x00, 0x13, 0x00, 0x1B, 0x00, 0x00, 0x00, 0x00,
                            0x00, 0x00, 0x05, '1',  '2',  '3',  '4',  '5',  0x01, 0x00, 0x02, 'o',  'k'};
-  SendMessageA(g_windows.mainWindow, UM_AUTHREQUEST, 0, LPARAM(request));
-  SendMessageA(g_windows.mainWindow, UM_AUTHREQUEST, 0, LPARAM(request));
-  SendMessageA(g_windows.mainWindow, UM_AUTHREPLY, 0, LPARAM(reply));
-  Pump();
+  Deliver([&](Frontend& session) {
+    session.OnAuthRequest(request);
+    session.OnAuthRequest(request);
+    session.OnAuthReply(reply);
+  });
   const auto requests = WindowsTitled("Authorization Request");
-  EXPECT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests.size(), 1u);
   for (HWND window : requests) EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
-  EXPECT_EQ(WindowsTitled("Authorization Reply").size(), 1u);
+  const auto replies = WindowsTitled("Authorization Reply");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(ItemText(replies[0], IDC_AUTH_RESULT), "Authorization granted.");
 }

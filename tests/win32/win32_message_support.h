@@ -16,8 +16,11 @@
 #include "app/main_window.h"
 #include "dialogs/message_window.h"
 #include "dialogs/message_window_ids.h"
+#include "net/session.h"
+#include "net/session_events.h"
 #include "net/session_link.h"
 #include "protocol/frame.h"
+#include "protocol/session_events.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
@@ -27,9 +30,12 @@ namespace message_test {
 using Bytes = std::vector<uint8_t>;
 
 // Takes every frame, or refuses from the `failAt`-th on (counting from 0), or refuses only
-// the frame handed on as number `refuse` (counting every attempt from 0).
+// the frame handed on as number `refuse` (counting every attempt from 0). Several frames
+// handed on at once are taken all or none, as the session's sink takes them; `receipts` are
+// the receipts they came with.
 struct RecordingSink : FrameSink {
   std::vector<Bytes> frames;
+  std::vector<SendReceipt> receipts;
   int failAt = -1;
   int refuse = -1;
   int attempts = 0;
@@ -40,6 +46,15 @@ struct RecordingSink : FrameSink {
     StampSequence(frames.back().data());  // as the session's sink does
     return true;
   }
+  bool SendFrames(const uint8_t* bytes, size_t size, const SendReceipt* receipt) override {
+    const size_t before = frames.size();
+    if (!FrameSink::SendFrames(bytes, size, nullptr)) {
+      frames.resize(before);
+      return false;
+    }
+    if (receipt) receipts.push_back(*receipt);
+    return true;
+  }
 };
 
 inline RecordingSink g_recorder;
@@ -47,15 +62,26 @@ inline bool g_connected = true;
 inline FrameSink* (*g_programSinkSource)();  // the program's own, kept for the tests that use it
 inline FrameSink* RecorderWhileConnected() { return g_connected ? &g_recorder : nullptr; }
 
-// Runs what is queued for this thread as the program's loop does: the active conversation
-// window gets its dialog keys first.
+// Runs what is queued for this thread as the program's loop does: the active modeless window
+// gets its dialog keys first.
 inline void Pump() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (g_windows.activeMessageWindow && IsDialogMessageA(g_windows.activeMessageWindow, &message)) continue;
+    HWND active = GetActiveWindow();
+    if (active && IsModelessWindow(active) && IsDialogMessageA(active, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+}
+
+// What the session says, as the session says it: one block of events for the current session,
+// queued for the main window, which takes them as the pump runs.
+inline void Deliver(const std::function<void(Frontend&)>& say) {
+  EventChain block;
+  EventFrontend frontend(block, CurrentSessionNumber());
+  say(frontend);
+  QueueSessionEvents(block);
+  Pump();
 }
 
 inline std::string WindowText(HWND window) {
@@ -116,6 +142,8 @@ class DialogAnswerer {
     current_ = nullptr;
   }
   std::vector<Seen> seen;
+  // Runs as a box is answered, with its text: what happens meanwhile, while the box is open.
+  std::function<void(const std::string& text)> whileOpen;
 
  private:
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
@@ -128,6 +156,7 @@ class DialogAnswerer {
     const std::string title = WindowText(window);
     if (title == "Tovi" || title == "Tovi - Error") {
       seen.push_back({title, BoxText(window)});
+      if (whileOpen) whileOpen(seen.back().text);
       PostMessageA(window, WM_COMMAND, WPARAM(button_), 0);
     } else if (inspect_ && GetWindow(window, GW_OWNER) == g_windows.mainWindow) {
       seen.push_back({title, ""});
@@ -147,7 +176,7 @@ inline std::vector<HWND> MessageWindowsOf(uint32_t uin) {
   std::vector<HWND> found;
   ForEachTopLevel([&](HWND window) {
     if (OfThisProcess(window) && ClassOf(window) == "#32770" && GetDlgItem(window, IDC_MESSAGE_INPUT) &&
-        uint32_t(GetWindowLongPtrA(window, DWLP_USER)) == uin)
+        ConversationUin(window) == uin)
       found.push_back(window);
   });
   return found;
@@ -173,10 +202,7 @@ inline void DestroyAllDialogs() {
 
 // A conversation window made the way the contact commands make one.
 inline HWND NewMessageWindow(uint32_t uin) {
-  HWND window =
-      CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
-  ShowWindow(window, SW_SHOW);
-  SendMessageA(window, UM_BINDUIN, 0, LPARAM(uin));
+  HWND window = OpenConversation(uin, true);
   Pump();
   return window;
 }

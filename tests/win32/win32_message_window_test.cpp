@@ -30,11 +30,7 @@ void ClickSend(HWND window) {
   Pump();
 }
 
-void Receive(HWND window, const char* text) {
-  char buffer[1024];
-  lstrcpynA(buffer, text, sizeof buffer);
-  SendMessageA(window, UM_APPENDTEXT, 0, LPARAM(buffer));
-}
+void Receive(HWND window, const char* text) { AppendReceivedTexts(window, &text, 1); }
 
 void SetNickname(const char* nickname) { lstrcpynA(g_protocol.OwnNickname, nickname, 64); }
 
@@ -134,8 +130,9 @@ DialogTemplate ReadTemplate(int id) {
 
 TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesAndPlaces) {
   const DialogTemplate t = ReadTemplate(IDD_MESSAGE);
-  EXPECT_EQ(t.style, DWORD(DS_SETFONT | DS_CENTER | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
-                           WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  // Not visible by itself: whoever opens a conversation shows it, activated or not.
+  EXPECT_EQ(t.style, DWORD(DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+                           WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
   EXPECT_EQ(t.width, 224);
   EXPECT_EQ(t.height, 159);
   EXPECT_EQ(t.title, L"Nick - Uin");
@@ -165,12 +162,15 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
   }
 
   // The window made from it: the same controls in the same order, at the template's places
-  // until the first size change, and the small icon posted at creation.
+  // until the first size change, the partner bound and named, and the small icon posted at
+  // creation.
   HWND window =
-      CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 0);
+      CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr, MessageWindowProc, 4321);
   ASSERT_TRUE(window);
   Pump();
-  EXPECT_EQ(WindowText(window), "Nick - Uin");
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(WindowText(window), "4321");
+  EXPECT_EQ(FindConversation(4321), window);
   EXPECT_TRUE(SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
   HWND child = GetWindow(window, GW_CHILD);
   for (const TemplateItem& e : expected) {
@@ -197,7 +197,7 @@ TEST_F(MessageWindowTest, TitleIsThePartnerNameAtBindingAndKeepsItAfterwards) {
   EXPECT_EQ(WindowText(NewMessageWindow(4002)), longName.substr(0, 47));
   HWND stranger = NewMessageWindow(12345678);
   EXPECT_EQ(WindowText(stranger), "12345678");
-  EXPECT_EQ(uint32_t(GetWindowLongPtrA(stranger, DWLP_USER)), 12345678u);
+  EXPECT_EQ(ConversationUin(stranger), 12345678u);
 
   Receive(stranger, "first");
   ASSERT_TRUE(AddContactRow("Bob", 12345678, kNoIds));  // the contact gets a row
@@ -240,7 +240,6 @@ TEST_F(MessageWindowTest, ATextForAnInactiveWindowLeavesTheKeyboardWhereTheUserI
   EXPECT_EQ(ItemText(other, IDC_MESSAGE_HISTORY), "2:\r\nfor the other one\r\n");
   EXPECT_EQ(GetActiveWindow(), typing);
   EXPECT_EQ(GetFocus(), input);
-  EXPECT_EQ(g_windows.activeMessageWindow, typing);  // its dialog keys too
   // A text for the window the user is in keeps them in its input box.
   SetFocus(GetDlgItem(typing, IDC_MESSAGE_HISTORY));
   Receive(typing, "for this one");
@@ -382,7 +381,10 @@ TEST_F(MessageWindowTest, ALongOwnParagraphIsEchoedWholeInShortParagraphs) {
   EXPECT_TRUE(ShownInShortParagraphs(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\n" + text + "\r\n"));
 }
 
-TEST_F(MessageWindowTest, ConnectionLostPartWayKeepsTheUnsentRestInTheInput) {
+// A text that needs several frames is handed to the connection whole or not at all: when the
+// connection takes only part of it, none of it goes, nothing is echoed, and the whole text
+// stays in the input box with a box that says the connection is not taking data.
+TEST_F(MessageWindowTest, AConnectionThatTakesOnlyPartOfATextTakesNoneOfIt) {
   SetNickname("Me");
   const std::string text(1200, 'x');
   HWND window = NewMessageWindow(4242);
@@ -390,12 +392,12 @@ TEST_F(MessageWindowTest, ConnectionLostPartWayKeepsTheUnsentRestInTheInput) {
   g_recorder.failAt = 1;
   DialogAnswerer boxes(IDOK);
   ClickSend(window);
-  ASSERT_EQ(g_recorder.frames.size(), 1u);
-  const std::string sent = TextOf(g_recorder.frames[0]);
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\n" + sent + "\r\n");
-  EXPECT_EQ(sent + ItemText(window, IDC_MESSAGE_INPUT), text);
+  EXPECT_TRUE(g_recorder.frames.empty());
+  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "");
+  EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), text);
   ASSERT_EQ(boxes.seen.size(), 1u);
-  EXPECT_EQ(boxes.seen[0].text, kNotSent);
+  EXPECT_EQ(boxes.seen[0].text,
+            "The message was not sent: the connection is not taking data. It is still in the box below.");
 }
 
 TEST_F(MessageWindowTest, LayoutFollowsTheClientAreaOfEachWindowAlone) {
@@ -564,33 +566,61 @@ TEST_F(MessageWindowTest, OnlyCloseEndsTheWindow) {
   EXPECT_FALSE(IsWindow(second));
 }
 
-TEST_F(MessageWindowTest, ActivationMakesAWindowTheOneThatGetsDialogKeys) {
+// The loop gives the dialog keys to the window that is active when the key comes: a caption
+// flash of another window takes nothing from it.
+TEST_F(MessageWindowTest, DialogKeysGoToTheActiveWindow) {
   HWND first = NewMessageWindow(1);
-  EXPECT_EQ(g_windows.activeMessageWindow, first);
   HWND second = NewMessageWindow(2);
-  EXPECT_EQ(g_windows.activeMessageWindow, second);
-  // What a caption flash sends a window the user is not in takes nothing from the active one.
+  ASSERT_EQ(GetActiveWindow(), second);
+  auto tab = [](HWND window) {
+    SetFocus(GetDlgItem(window, IDC_MESSAGE_INPUT));
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    Pump();
+    return GetParent(GetFocus());
+  };
+  EXPECT_EQ(tab(second), second);
+  EXPECT_NE(GetFocus(), GetDlgItem(second, IDC_MESSAGE_INPUT));  // Tab moved on
   SendMessageA(first, WM_NCACTIVATE, TRUE, 0);
   SendMessageA(first, WM_NCACTIVATE, FALSE, 0);
-  EXPECT_EQ(g_windows.activeMessageWindow, second);
+  EXPECT_EQ(tab(second), second);
   SetActiveWindow(first);
-  EXPECT_EQ(g_windows.activeMessageWindow, first);
-  // While no conversation window is active, the last one to be told of activation has them.
-  SetActiveWindow(g_windows.mainWindow);
-  SendMessageA(second, WM_NCACTIVATE, FALSE, 0);
-  EXPECT_EQ(g_windows.activeMessageWindow, second);
+  EXPECT_EQ(tab(first), first);
 }
 
-TEST_F(MessageWindowTest, FindMessageWindowGoesByTheBoundUin) {
+TEST_F(MessageWindowTest, ConversationsAreFoundByTheirPartnersUin) {
   HWND a = NewMessageWindow(111);
   HWND b = NewMessageWindow(222);
-  g_windows.currentMessageWindow = nullptr;
-  EXPECT_TRUE(FindMessageWindow(222));
-  EXPECT_EQ(g_windows.currentMessageWindow, b);
-  EXPECT_TRUE(FindMessageWindow(111));
-  EXPECT_EQ(g_windows.currentMessageWindow, a);
-  EXPECT_FALSE(FindMessageWindow(333));
-  EXPECT_EQ(g_windows.currentMessageWindow, a);  // kept when nothing is found
+  EXPECT_EQ(FindConversation(222), b);
+  EXPECT_EQ(FindConversation(111), a);
+  EXPECT_EQ(FindConversation(333), nullptr);
+  EXPECT_EQ(OpenConversation(222, true), b);  // the open one, not a second
+  EXPECT_EQ(ConversationUin(b), 222u);
+  EXPECT_EQ(ConversationUin(g_windows.mainWindow), 0u);
   DestroyWindow(a);
-  EXPECT_FALSE(FindMessageWindow(111));
+  EXPECT_EQ(FindConversation(111), nullptr);
+}
+
+// What became of a text the window handed over: written, nothing more is said; never sent (the
+// session ended before its bytes were written), the history says which text did not go.
+TEST_F(MessageWindowTest, ATextTheConnectionNeverWroteIsNamedInTheHistory) {
+  SetNickname("Me");
+  HWND window = NewMessageWindow(4343);
+  for (const char* text : {"this one went", "this one did not\r\nsecond line"}) {
+    SetInput(window, text);
+    ClickSend(window);
+  }
+  ASSERT_EQ(g_recorder.receipts.size(), 2u);
+  EXPECT_EQ(g_recorder.receipts[0].conversation, 4343u);
+  auto tell = [](EventKind kind, const SendReceipt& receipt) {
+    EventChain events;
+    events.Add(kind, 0, receipt.conversation, receipt.entry);
+    QueueSessionEvents(events);
+    Pump();
+  };
+  tell(EventKind::kTextWritten, g_recorder.receipts[0]);
+  tell(EventKind::kTextNotSent, g_recorder.receipts[0]);  // answered already: nothing
+  tell(EventKind::kTextNotSent, g_recorder.receipts[1]);
+  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY),
+            "Me:\r\nthis one went\r\nMe:\r\nthis one did not\r\nsecond line\r\n"
+            "Not sent, the connection ended first: \"this one did not...\"\r\n");
 }

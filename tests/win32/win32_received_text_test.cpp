@@ -7,14 +7,15 @@
 #include <atomic>
 #include <thread>
 
-#include "app/session_frontend.h"
 #include "dialogs/authorization_ids.h"
 #include "dialogs/details.h"
+#include "dialogs/details_ids.h"
 #include "dialogs/find_add.h"
 #include "dialogs/find_add_ids.h"
 #include "protocol/protocol_state.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/native/received_text_cases.h"
+#include "tests/win32/session_blocks.h"
 #include "util/text.h"
 
 namespace {
@@ -33,11 +34,12 @@ struct SessionRun {
 
 DWORD WINAPI DispatchBlocks(void* parameter) {
   auto* run = static_cast<SessionRun*>(parameter);
+  SessionBlocks session;
   for (const Block& block : run->blocks) {
-    for (const ByteVector& frame : block)
-      DispatchSessionFrame(g_windows.mainWindow, frame.data(), frame.size());
-    EndSessionBlock(g_windows.mainWindow, false);
+    session.blocks.emplace_back();
+    session.blocks.back().frames = block;
   }
+  QueueBlocks(session);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // that takes nothing; and the sink's frames whole and in order while the socket is full.
 #include <gtest/gtest.h>
 
+#include "net/session_run.h"
 #include "tests/win32/win32_session_fixture.h"
 
 TEST(SessionSink, WholeFramesInSequenceOrderFromTwoThreadsWhileTheSocketIsFull) {
@@ -72,7 +73,7 @@ TEST(Session, AnIdleSessionSendsKeepAlivesWithTheNextSequenceNumbers) {
     second = ReadFrameBytes(s);
     closesocket(s);
   });
-  ASSERT_TRUE(StartSession(again.window.Handle(), SignOnAtFirstFrame));
+  ASSERT_TRUE(StartSession(SignOnAtFirstFrame));
   EXPECT_TRUE(Ended(again.window));
   server.join();
   const uint16_t next = uint16_t(GetBe16(seen.signOn.data() + 2) + 1);
@@ -182,4 +183,64 @@ TEST(Session, AConnectionThatTakesNothingEndsWithoutHoldingTheSenders) {
       "longest send: %lu ms; %d frames of 60006 bytes taken; the connection ended %lu ms after "
       "the queue was full\n",
       static_cast<unsigned long>(longest), accepted, static_cast<unsigned long>(GetTickCount() - full));
+}
+
+// Several frames handed over at once (a text that needs more than one) are taken all or none:
+// with no room left for all of them, not even the first goes.
+TEST(SessionSink, FramesHandedOverTogetherAreTakenAllOrNone) {
+  Fresh fresh;
+  SignedOn live(fresh.window.Handle(), RecordFrame, true);  // a server that reads nothing yet
+  const Bytes big = Flap(2, Bytes(60000, 0x11));
+  int taken = 0;
+  while (SessionSink().SendFrame(big.data(), big.size())) ++taken;  // until the queue is full
+  const Bytes group = Cat({Flap(2, Bytes(1, 0x22)), Flap(2, Bytes(60000, 0x22))});
+  EXPECT_FALSE(SessionSink().SendFrames(group.data(), group.size(), nullptr));
+
+  auto stream = std::make_unique<FrameStream>();
+  struct Count : FrameConsumer {
+    size_t frames = 0, fromTheGroup = 0;
+    bool OnFrame(const uint8_t* frame, size_t) override {
+      ++frames;
+      fromTheGroup += frame[6] == 0x22;
+      return true;
+    }
+  } seen;
+  char buffer[8192];
+  while (seen.frames < size_t(taken)) {
+    const int n = recv(live.socket, buffer, sizeof buffer, 0);
+    if (n <= 0 || !stream->Feed(reinterpret_cast<uint8_t*>(buffer), size_t(n), seen)) break;
+  }
+  EXPECT_EQ(seen.frames, size_t(taken));
+  EXPECT_EQ(seen.fromTheGroup, 0u);
+}
+
+namespace {
+bool Told(EventKind kind, uint32_t uin, uint32_t entry) {
+  for (const auto& e : SessionWindow::events)
+    if (e.kind == kind && e.uin == uin && e.value == entry) return true;
+  return false;
+}
+}  // namespace
+
+// A text handed over with a receipt is answered once all its bytes are written; one whose
+// bytes still wait when the session ends is answered as never sent, so its window can say so.
+// (Texts the windows showed as sent used to vanish with the queue.)
+TEST(SessionSink, ReceiptsTellWhetherATextReachedTheWire) {
+  Fresh fresh;
+  SignedOn live(fresh.window.Handle(), RecordFrame, true);
+  const Bytes text = Flap(2, Bytes(100, 0x33));
+  const SendReceipt first = {42, 1}, second = {42, 2};
+  ASSERT_TRUE(SessionSink().SendFrames(text.data(), text.size(), &first));
+  EXPECT_TRUE(PumpUntil([] { return Told(EventKind::kTextWritten, 42, 1); }));
+
+  const Bytes big = Flap(2, Bytes(60000, 0x11));
+  for (int i = 0; i < 1000 && !BytesWaiting(); ++i) SessionSink().SendFrame(big.data(), big.size());
+  ASSERT_TRUE(BytesWaiting());
+  ASSERT_TRUE(SessionSink().SendFrames(text.data(), text.size(), &second));
+  Reset(live.socket);
+  live.socket = INVALID_SOCKET;
+  EXPECT_TRUE(Ended(fresh.window));
+  EXPECT_TRUE(PumpUntil([] { return Told(EventKind::kTextNotSent, 42, 2); }));
+  EXPECT_FALSE(Told(EventKind::kTextWritten, 42, 2));
+  EXPECT_FALSE(Told(EventKind::kTextNotSent, 42, 1));
 }

@@ -12,7 +12,7 @@ inline WinsockUp g_winsock;
 inline std::mutex g_framesMutex;
 inline std::vector<Bytes> g_frames;
 
-inline void RecordFrame(HWND, const uint8_t* frame, size_t size) {
+inline void RecordFrame(Frontend&, const uint8_t* frame, size_t size) {
   std::lock_guard<std::mutex> l(g_framesMutex);
   g_frames.emplace_back(frame, frame + size);
 }
@@ -61,7 +61,7 @@ struct SignedOn {
   SOCKET socket = INVALID_SOCKET;
   Seen seen;
   std::thread server;
-  explicit SignedOn(HWND window, SessionDispatch dispatch = RecordFrame, bool smallWindow = false) {
+  explicit SignedOn(HWND, SessionDispatch dispatch = RecordFrame, bool smallWindow = false) {
     UseSettings(login.Port());
     if (smallWindow) session.SmallReceiveWindow();
     std::atomic<bool> up{false};
@@ -71,7 +71,7 @@ struct SignedOn {
       GreetSession(socket, seen);
       up = true;
     });
-    EXPECT_TRUE(StartSession(window, dispatch));
+    EXPECT_TRUE(StartSession(dispatch));
     EXPECT_TRUE(PumpUntil([&] { return up.load() && SessionSocket() != 0; }));
     server.join();
   }
@@ -82,9 +82,9 @@ struct SignedOn {
 };
 
 // As the sign-on's end does: the session counts as signed on from its first frame.
-inline void SignOnAtFirstFrame(HWND window, const uint8_t* frame, size_t size) {
-  RecordFrame(window, frame, size);
-  SessionSignedOn();
+inline void SignOnAtFirstFrame(Frontend& frontend, const uint8_t* frame, size_t size) {
+  RecordFrame(frontend, frame, size);
+  frontend.OnSignedOn(0);
 }
 
 // Pumps until the session has ended, for up to `seconds`.

@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/status_table.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "tests/win32/redirected_registry.h"
 #include "ui/contact_list.h"
 #include "ui/settings_store.h"
-#include "ui/ui_thread.h"
+#include "net/session.h"
+#include "net/session_events.h"
+#include "protocol/session_events.h"
 #include "ui/window_state.h"
 
 namespace {
@@ -156,11 +159,9 @@ class MainWindowTest : public testing::Test {
 TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
   DestroyWindow(window_);
   Pump(50);
-  g_protocol.StatusMode = kNotAvailable;
-  g_windows.currentDetailsWindow = reinterpret_cast<HWND>(1);
+  SetStatus(Status::kNotAvailable);
   Create(300, 200, 125, 300);
-  EXPECT_EQ(g_protocol.StatusMode, kOffline);
-  EXPECT_EQ(g_windows.currentDetailsWindow, nullptr);
+  EXPECT_EQ(CurrentStatus(), Status::kOffline);
 
   const struct {
     HWND child;
@@ -200,8 +201,10 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
 }
 
 TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
-  const std::vector<std::string> status = {"Online 40004", "Away 40005", "NA 40006", "Invisible 40010",
-                                           "Offline 40002"};
+  // Every status in every status menu, each offered, with the same labels as the menu bar's.
+  const std::vector<std::string> status = {"&Online 40004",    "&Free For Chat 40009", "&Away 40005",
+                                           "&NA 40006",        "Occu&pied 40007",      "&DND 40008",
+                                           "&Invisible 40010", "Of&fline 40002"};
   std::vector<std::string> tray = {"My Status >"};
   for (const auto& line : status) tray.push_back("  " + line);
   tray.insert(tray.end(), {"-", "Hide/Show 39999", "Exit Program 40003"});
@@ -217,13 +220,12 @@ TEST_F(MainWindowTest, PopupMenusHoldTheirItemsInOrder) {
 }
 
 TEST_F(MainWindowTest, MenuBarIsTheProgramsResource) {
-  EXPECT_EQ(
-      Describe(GetMenu(window_)),
-      (std::vector<std::string>{"&Menu >", "  &Add User 40011 grayed", "  -", "  &Options 40001", "  &Help >",
-                                "    &About 40012", "    &Website 40016", "  -", "  Exit 40003", "&Status >",
-                                "  &Online 40004", "  &Away 40005", "  &NA 40006", "  Occu&pied 40007 grayed",
-                                "  &DND 40008 grayed", "  &Free For Chat 40009 grayed", "  &Invisible 40010",
-                                "  Of&fline 40002"}));
+  EXPECT_EQ(Describe(GetMenu(window_)),
+            (std::vector<std::string>{
+                "&Menu >", "  &Add User 40011 grayed", "  -", "  &Options 40001", "  &Help >",
+                "    &About 40012", "    &Website 40016", "  -", "  Exit 40003", "&Status >",
+                "  &Online 40004", "  &Free For Chat 40009", "  &Away 40005", "  &NA 40006",
+                "  Occu&pied 40007", "  &DND 40008", "  &Invisible 40010", "  Of&fline 40002"}));
 }
 
 TEST_F(MainWindowTest, ListIsOnePixelNarrowerAndTheStripTwentyHigh) {
@@ -244,21 +246,46 @@ TEST_F(MainWindowTest, ListIsOnePixelNarrowerAndTheStripTwentyHigh) {
   }
 }
 
-TEST_F(MainWindowTest, StatusStripNamesTheStatusMode) {
+// The one setter of the status: the strip's text, the tray icon and tip, and the check mark in
+// every status menu (the menu bar's, the popup's, the tray's) follow it at once.
+TEST_F(MainWindowTest, SetStatusChangesTheStripTheTrayAndEveryMenusCheck) {
   const struct {
-    int mode;
-    const char* text;
-  } cases[] = {{0, "OFFLINE"},   {1, "ONLINE"},  {2, "AWAY"},     {3, "NA"},
-               {4, "INVISIBLE"}, {5, "OFFLINE"}, {-1, "OFFLINE"}, {1000, "OFFLINE"}};
+    Status status;
+    const char* strip;
+    int icon;
+    const char* tip;
+  } cases[] = {
+      {Status::kOnline, "ONLINE", IDI_TOVI_ONLINE, "Tovi - Online"},
+      {Status::kFreeForChat, "FREE FOR CHAT", IDI_TOVI_ONLINE, "Tovi - Free for chat"},
+      {Status::kAway, "AWAY", IDI_TOVI_AWAY, "Tovi - Away"},
+      {Status::kNotAvailable, "NA", IDI_TOVI_NA, "Tovi - NA"},
+      {Status::kOccupied, "OCCUPIED", IDI_TOVI_AWAY, "Tovi - Occupied"},
+      {Status::kDoNotDisturb, "DND", IDI_TOVI_AWAY, "Tovi - DND"},
+      {Status::kInvisible, "INVISIBLE", IDI_TOVI_INVISIBLE, "Tovi - Invisible"},
+      {Status::kOffline, "OFFLINE", IDI_TOVI_OFFLINE, "Tovi"},
+  };
+  HMENU bar = GetMenu(window_);
+  HMENU menus[] = {GetSubMenu(bar, GetMenuItemCount(bar) - 1), g_windows.statusMenu,
+                   GetSubMenu(g_windows.trayMenu, 0)};
   for (const auto& c : cases) {
-    g_protocol.StatusMode = c.mode;
-    RefreshStatusLine();
-    Pump(20);
+    SetStatus(c.status);
     char text[32] = {};
     GetWindowTextA(g_windows.statusLine, text, sizeof text);
-    EXPECT_STREQ(text, c.text) << "mode " << c.mode;
+    EXPECT_STREQ(text, c.strip);
+    EXPECT_EQ(TrayIconId(), c.icon) << c.strip;
+    char tip[kTrayTipSize];
+    CopyTrayTip(tip);
+    EXPECT_STREQ(tip, c.tip);
+    for (HMENU menu : menus) {
+      ASSERT_EQ(GetMenuItemCount(menu), 8);
+      for (int i = 0; i < 8; ++i) {
+        const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+        const bool checked = (state & MF_CHECKED) != 0;
+        EXPECT_EQ(checked, int(GetMenuItemID(menu, i)) == RowOf(c.status).menuId) << c.strip << " item " << i;
+        EXPECT_FALSE(state & MF_GRAYED) << c.strip << " item " << i;
+      }
+    }
   }
-  g_protocol.StatusMode = kOffline;
 }
 
 TEST_F(MainWindowTest, CloseHidesToTheTrayAndKeepsTheProgram) {
@@ -404,34 +431,25 @@ TEST_F(MainWindowTest, DestructionRemovesTheTrayIconAndQuits) {
   window_ = nullptr;
 }
 
-TEST_F(MainWindowTest, SessionThreadWorkRunsOnTheWindowsThreadAsOneCall) {
-  const DWORD uiThread = GetCurrentThreadId();
-  DWORD ranOn = 0;
-  bool finishedBeforeReturn = false;
-  bool done = false;
-  std::thread session([&] {
-    bool ran = false;
-    RunOnUiThread([&] {
-      ranOn = GetCurrentThreadId();
-      const uint8_t ids[4] = {0, 1, 0, 2};
-      AddContactRow("Ann", 1, ids);
-      SetContactImage(FindRowByUin(1), kImageOnline);
-      SortContactList();
-      ran = true;
-    });
-    finishedBeforeReturn = ran;
-    done = true;
+// What another thread queues is done on the window's own thread, when the window takes it.
+TEST_F(MainWindowTest, SessionEventsAreTakenOnTheWindowsThread) {
+  std::thread session([] {
+    EventChain events;
+    EventFrontend frontend(events, CurrentSessionNumber());
+    const uint8_t ids[4] = {0, 1, 0, 2};
+    frontend.OnRosterContact("Ann", 1, ids);
+    frontend.OnPresence(1, kImageOnline);
+    QueueSessionEvents(events);
   });
-  for (int i = 0; i < 200 && !done; ++i) Pump(10);
   session.join();
-  EXPECT_EQ(ranOn, uiThread);
-  EXPECT_TRUE(finishedBeforeReturn);
+  EXPECT_EQ(FindRowByUin(1), -1);  // not before the window looks
+  Pump(50);
   int image = -1;
   EXPECT_TRUE(ReadContactRow(FindRowByUin(1), nullptr, 0, &image, nullptr));
   EXPECT_EQ(image, kImageOnline);
 
-  // A stray request message, as anything on the desktop could send, runs nothing.
-  EXPECT_EQ(SendMessageA(window_, UM_RUNONUITHREAD, 0x1234, 0x5678), 0);
+  // A stray message, as anything on the desktop could send, finds nothing to take.
+  EXPECT_EQ(SendMessageA(window_, UM_SESSIONEVENTS, 0x1234, 0x5678), 0);
   ClearContactList();
 }
 
@@ -503,8 +521,7 @@ TEST_F(MainWindowTest, FilledListShowsEachPresencesPicture) {
     SetContactImage(FindRowByUin(r.uin), r.image);
   }
   SortContactList();
-  g_protocol.StatusMode = kOnline;
-  RefreshStatusLine();
+  SetStatus(Status::kOnline);
   InvalidateRect(g_windows.contactList, nullptr, TRUE);
   Pump(300);
 
@@ -542,7 +559,7 @@ TEST_F(MainWindowTest, FilledListShowsEachPresencesPicture) {
     for (int i = 0; i < 300 && GetFileAttributesA(signal) != INVALID_FILE_ATTRIBUTES; ++i) Pump(100);
   }
   ClearContactList();
-  g_protocol.StatusMode = kOffline;
+  SetStatus(Status::kOffline);
 }
 
 }  // namespace

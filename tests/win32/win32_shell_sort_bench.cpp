@@ -1,21 +1,12 @@
 // Benchmark of a 1000-contact sign-on on the real main window (run by hand under Wine, never by
 // CTest): the server-stored list of 1000 contacts and the presence notices of the 500 who are
-// online, fed through the receive loop's stream reassembly on a second thread and dispatched
-// into the real list view. It reports the time from the first byte of the list to the last
-// picture applied, and the longest stretch the user-interface thread does not answer (a probe
-// thread asks it every millisecond).
+// online, fed through the receive loop's stream reassembly on a second thread, dispatched into
+// the session's events a block at a time, as the receive loop does, and taken by the real main
+// window into the real list view. It reports the time from the first byte of the list to the
+// last picture applied, and the longest stretch the user-interface thread does not answer (a
+// probe thread asks it every millisecond).
 //
-//   win32_shell_sort_bench.exe [notices the literal form goes through, default 2 | program]
-//
-// ("program" runs the program's own form only.)
-//
-// Three forms run in one process, on the same window:
-//   program     the program's own hand-offs (app/session_frontend.cpp);
-//   row-by-row  one call to the window per row, picture and sort, each sort reading every row
-//               once (how the program worked before it batched);
-//   literal     the same, but each comparison finds its two rows by walking the list from the
-//               first row; too slow to run through 500 notices, so it stops after a few, one
-//               read per frame, and the whole is extrapolated from them.
+//   win32_shell_sort_bench.exe
 #include <windows.h>
 #include <commctrl.h>
 
@@ -29,17 +20,18 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/session_frontend.h"
+#include "app/status_table.h"
 #include "net/session.h"
+#include "net/session_events.h"
 #include "protocol/contact_order.h"
 #include "protocol/dispatch.h"
 #include "protocol/frame_stream.h"
 #include "protocol/protocol_state.h"
+#include "protocol/session_events.h"
 #include "protocol/settings.h"
 #include "tests/native/protocol_fakes.h"
 #include "tests/win32/thread_pump.h"
 #include "ui/contact_list.h"
-#include "ui/ui_thread.h"
 #include "ui/window_state.h"
 
 namespace {
@@ -116,50 +108,6 @@ SignOnStream MakeSignOnStream(int contacts, int online) {
 // ---- The forms compared. Each keeps the program's hand-offs for everything but the list.
 
 // The first row, walking from the start, whose record passes `match`; -1 when none does.
-template <class Match>
-int WalkRows(Match match) {
-  for (int row = ListView_GetNextItem(g_windows.contactList, -1, LVNI_ALL); row != -1;
-       row = ListView_GetNextItem(g_windows.contactList, row, LVNI_ALL)) {
-    ContactEntry* entry = nullptr;
-    ReadContactRow(row, nullptr, 0, nullptr, &entry);
-    if (entry && match(*entry)) return row;
-  }
-  return -1;
-}
-
-// One call to the window per row, per picture and per sort, as the rules read literally; rows
-// found by walking them, pictures set on the control alone.
-class RowByRowFrontend : public SessionFrontend {
- public:
-  using Sort = void (*)();
-  RowByRowFrontend(HWND mainWindow, Sort sort) : SessionFrontend(mainWindow), sort_(sort) {}
-  void AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) override {
-    RunOnUiThread([&] { ::AddContactRow(text, uin, itemIds); });
-  }
-  void SetContactImageByUin(uint32_t uin, int image) override {
-    RunOnUiThread([&] {
-      LVITEMA item = {};
-      item.mask = LVIF_IMAGE;
-      item.iItem = WalkRows([uin](const ContactEntry& e) { return e.uin == uin; });
-      item.iImage = image;
-      if (item.iItem >= 0)
-        SendMessageA(g_windows.contactList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    });
-  }
-  bool HasRowWithItemIds(const uint8_t itemIds[4]) override {
-    bool found = false;
-    RunOnUiThread([&] {
-      found =
-          WalkRows([itemIds](const ContactEntry& e) { return std::memcmp(e.itemIds, itemIds, 4) == 0; }) >= 0;
-    });
-    return found;
-  }
-  void SortContactList() override { RunOnUiThread(sort_); }
-
- private:
-  Sort sort_;
-};
-
 // What the control shows on a row: it answers for the picture itself, or asks the window.
 void ReadKey(int row, ContactSortKey* key, ContactEntry** entry) {
   LVITEMA item = {};
@@ -175,106 +123,43 @@ void ReadKey(int row, ContactSortKey* key, ContactEntry** entry) {
   if (entry) *entry = reinterpret_cast<ContactEntry*>(item.lParam);
 }
 
-void SortAndArrange(PFNLVCOMPARE compare, LPARAM context) {
-  SendMessageA(g_windows.contactList, LVM_SORTITEMS, WPARAM(context), reinterpret_cast<LPARAM>(compare));
-  SendMessageA(g_windows.contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
-}
-
-// Every row read once before the sort, its key found by halving over the record addresses.
-struct ReadOnceRow {
-  const ContactEntry* entry;
-  ContactSortKey key;
-  bool operator<(const ReadOnceRow& other) const {
-    return std::less<const ContactEntry*>()(entry, other.entry);
-  }
-};
-const ContactSortKey& ReadOnceKey(const std::vector<ReadOnceRow>& rows, LPARAM record) {
-  static constexpr ContactSortKey kUnknown = {{}, -1};
-  const ReadOnceRow probe = {reinterpret_cast<const ContactEntry*>(record), {}};
-  auto at = std::lower_bound(rows.begin(), rows.end(), probe);
-  return at != rows.end() && at->entry == probe.entry ? at->key : kUnknown;
-}
-int CALLBACK CompareReadOnce(LPARAM a, LPARAM b, LPARAM context) {
-  const auto& rows = *reinterpret_cast<const std::vector<ReadOnceRow>*>(context);
-  return CompareContactRows(ReadOnceKey(rows, a), ReadOnceKey(rows, b));
-}
-void SortReadingOnce() {
-  std::vector<ReadOnceRow> rows(size_t(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)));
-  for (size_t row = 0; row < rows.size(); ++row) {
-    ContactEntry* entry = nullptr;
-    ReadKey(int(row), &rows[row].key, &entry);
-    rows[row].entry = entry;
-  }
-  std::sort(rows.begin(), rows.end());
-  SortAndArrange(CompareReadOnce, reinterpret_cast<LPARAM>(&rows));
-}
-
-// Each comparison walks the rows from the first for each of its two records.
-void FindAndRead(LPARAM record, ContactSortKey* key) {
-  ReadKey(WalkRows([record](const ContactEntry& e) { return LPARAM(&e) == record; }), key, nullptr);
-}
-int CALLBACK CompareWalking(LPARAM a, LPARAM b, LPARAM) {
-  ContactSortKey keyA, keyB;
-  FindAndRead(a, &keyA);
-  FindAndRead(b, &keyB);
-  return CompareContactRows(keyA, keyB);
-}
-void SortWalking() { SortAndArrange(CompareWalking, 0); }
-
-enum class Form { kProgram, kRowByRow, kLiteral };
-const char* FormName(Form form) {
-  return form == Form::kProgram ? "program" : form == Form::kRowByRow ? "row-by-row" : "literal";
-}
-
 // ---- The session thread: the stream cut into reads, each read fed to the reassembly as the
 // receive loop does, each complete frame dispatched.
 
 class Dispatching final : public FrameConsumer {
  public:
-  explicit Dispatching(Frontend* frontend) : frontend_(frontend) {}
   bool OnFrame(const uint8_t* frame, size_t size) override {
-    if (!frontend_) {
-      DispatchSessionFrame(g_windows.mainWindow, frame, size);
-      return true;
-    }
-    ProtocolContext context{SessionSink(), *frontend_, g_settings, g_protocol};
-    DispatchSnac(context, frame, size);
+    DispatchSessionFrame(frontend_, frame, size);
     return true;
   }
+  // The end of a read: its events go to the window.
+  void BlockDone() { QueueSessionEvents(block_); }
 
  private:
-  Frontend* frontend_;
+  EventChain block_;
+  EventFrontend frontend_{block_, CurrentSessionNumber()};
 };
 
 struct SessionWork {
   const SignOnStream* stream;
   std::vector<size_t> reads;  // offset just past each read
-  size_t stopAfter;           // bytes of the stream fed (the literal form stops early)
-  Form form;
-  double start = 0, end = 0;
-  double listDone = 0;  // when the read that completed the list had been handled
+  double start = 0, queued = 0;
 };
 
 DWORD WINAPI RunSession(void* parameter) {
   auto& work = *static_cast<SessionWork*>(parameter);
   static FrameStream stream;  // 64 KiB: not on this thread's stack
   stream = FrameStream();
-  RowByRowFrontend rowByRow(g_windows.mainWindow,
-                            work.form == Form::kLiteral ? SortWalking : SortReadingOnce);
-  Dispatching consumer(work.form == Form::kProgram ? nullptr : &rowByRow);
+  Dispatching consumer;
   const uint8_t* bytes = work.stream->bytes.data();
-  const size_t listEnd = work.stream->frameEnds[0];
   size_t at = 0;
   work.start = Now();
   for (size_t end : work.reads) {
-    if (at >= work.stopAfter) break;
     stream.Feed(bytes + at, end - at, consumer);
-    if (work.form == Form::kProgram)
-      EndSessionBlock(g_windows.mainWindow, false);  // as the receive loop does
-    if (at < listEnd && end >= listEnd) work.listDone = Now();
+    consumer.BlockDone();
     at = end;
   }
-  work.end = Now();
+  work.queued = Now();
   return 0;
 }
 
@@ -348,7 +233,7 @@ LRESULT CALLBACK SpyOnList(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT CALLBACK SpyOnWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == UM_RUNONUITHREAD) return Timed(kUnits, g_windowProc, window, message, wParam, lParam);
+  if (message == UM_SESSIONEVENTS) return Timed(kUnits, g_windowProc, window, message, wParam, lParam);
   return CallWindowProcA(g_windowProc, window, message, wParam, lParam);
 }
 
@@ -358,17 +243,17 @@ void Spy() {
 }
 
 struct Figures {
-  double total, list, longest, median, paint;
+  double total, queued, longest, median, paint;
   int present;
   Spent spent[kWorkKinds];
 };
 
-Figures Measure(const SignOnStream& stream, Form form, bool frameByFrame, size_t presence) {
+Figures Measure(const SignOnStream& stream, bool frameByFrame) {
   ClearContactList();
-  g_protocol.StatusMode = kOffline;
+  SetStatus(Status::kOffline);
   PumpUntilEnded(nullptr);
 
-  SessionWork work{&stream, {}, stream.frameEnds[std::min(presence, stream.frameEnds.size() - 1)], form};
+  SessionWork work{&stream, {}};
   if (frameByFrame) {
     work.reads = stream.frameEnds;
   } else {
@@ -380,6 +265,8 @@ Figures Measure(const SignOnStream& stream, Form form, bool frameByFrame, size_t
   HANDLE probeThread = CreateThread(nullptr, 0, RunProbe, &probe, 0, nullptr);
   Sleep(20);
   RunOnSecondThread(RunSession, &work);
+  PumpUntilEnded(nullptr);  // the events still waiting
+  const double end = Now();
   const double painting = Now();
   RedrawWindow(g_windows.mainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   const double paint = Now() - painting;
@@ -389,18 +276,17 @@ Figures Measure(const SignOnStream& stream, Form form, bool frameByFrame, size_t
 
   std::sort(probe.answers.begin(), probe.answers.end());
   const double median = probe.answers.empty() ? 0 : probe.answers[probe.answers.size() / 2];
-  const int present = CheckOrder(FormName(form), kContacts);
-  Figures figures = {
-      work.end - work.start, work.listDone - work.start, probe.longest, median, paint, present, {}};
+  const int present = CheckOrder("program", kContacts);
+  Figures figures = {end - work.start, work.queued - work.start, probe.longest, median, paint, present, {}};
   std::copy(std::begin(g_spent), std::end(g_spent), figures.spent);
   return figures;
 }
 
 void Report(const char* what, const Figures& f) {
   std::printf(
-      "%-34s %10.1f ms  (list %9.1f ms)  longest UI stretch %8.1f ms (median answer %.1f ms)  "
+      "%-34s %10.1f ms  (all queued at %9.1f ms)  longest UI stretch %8.1f ms (median answer %.1f ms)  "
       "paint after %.1f ms  %d shown present\n",
-      what, f.total, f.list, f.longest, f.median, f.paint, f.present);
+      what, f.total, f.queued, f.longest, f.median, f.paint, f.present);
   std::printf("%34s", "UI thread:");
   for (int w = 0; w < kWorkKinds; ++w)
     std::printf("  %s %d in %.1f ms (longest %.1f)", kWorkNames[w], f.spent[w].count, f.spent[w].ms,
@@ -410,9 +296,7 @@ void Report(const char* what, const Figures& f) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const bool programOnly = argc > 1 && std::strcmp(argv[1], "program") == 0;
-  const size_t literalPresence = argc > 1 && !programOnly ? size_t(std::atoi(argv[1])) : 2;
+int main() {
   // The window saves its place in the settings: keep them in a key of the benchmark's own.
   HKEY root = nullptr;
   RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\ToviTests\\sort_bench", 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -432,21 +316,10 @@ int main(int argc, char** argv) {
   const SignOnStream stream = MakeSignOnStream(kContacts, kPresent);
   std::printf("%d contacts, %d presence notices: %zu bytes, %zu reads of %zu bytes\n", kContacts, kPresent,
               stream.bytes.size(), (stream.bytes.size() + kSegment - 1) / kSegment, kSegment);
-  Measure(stream, Form::kProgram, false, kPresent);  // warm-up: fonts, image list, heap
+  Measure(stream, false);  // warm-up: fonts, image list, heap
 
-  Report("program, segment reads", Measure(stream, Form::kProgram, false, kPresent));
-  Report("program, one read per frame", Measure(stream, Form::kProgram, true, kPresent));
-  if (!programOnly) {
-    Report("row-by-row, segment reads", Measure(stream, Form::kRowByRow, false, kPresent));
-    const size_t notices = std::max<size_t>(literalPresence, 1);
-    const Figures some = Measure(stream, Form::kLiteral, true, notices);
-    char what[64];
-    std::snprintf(what, sizeof what, "literal, list and %zu notices", notices);
-    Report(what, some);
-    const double perNotice = (some.total - some.list) / double(notices);
-    std::printf("literal, extrapolated to %d notices: %.0f ms (%.0f ms per notice)\n", kPresent,
-                some.list + perNotice * kPresent, perNotice);
-  }
+  Report("program, segment reads", Measure(stream, false));
+  Report("program, one read per frame", Measure(stream, true));
 
   ClearContactList();
   DestroyWindow(g_windows.mainWindow);

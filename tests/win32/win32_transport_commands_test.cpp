@@ -11,6 +11,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "app/status_table.h"
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "tests/win32/redirected_registry.h"
@@ -115,7 +116,7 @@ TEST(StatusCommands, AwayWhileOfflineShowsTheBoxAndChangesNothing) {
     PumpUntil([&] { return !boxes.Texts().empty(); });
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Please login before changing status."}) << id;
     EXPECT_EQ(boxes.Owners(), std::vector<HWND>{g_windows.mainWindow}) << id;
-    EXPECT_EQ(g_protocol.StatusMode, kOffline);
+    EXPECT_EQ(CurrentStatus(), Status::kOffline);
     EXPECT_EQ(StatusLine(), "OFFLINE");
   }
 }
@@ -151,17 +152,20 @@ TEST(StatusCommands, EachStatusSendsItsFrameAndShowsItself) {
   LiveSession live;
   Command(IDM_ONLINE);
   ASSERT_TRUE(live.WaitUp());
-  g_protocol.StatusMode = kOnline;  // as the sign-on's end does
+  SetStatus(Status::kOnline);  // as the sign-on's end does
   const struct {
     int command;
     uint8_t code[2];
-    int mode;
+    Status status;
     const char* line;
   } cases[] = {
-      {IDM_AWAY, {0x00, 0x01}, kAway, "AWAY"},
-      {IDM_NA, {0x00, 0x05}, kNotAvailable, "NA"},
-      {IDM_INVISIBLE, {0x01, 0x00}, kInvisible, "INVISIBLE"},
-      {IDM_ONLINE, {0x00, 0x00}, kOnline, "ONLINE"},
+      {IDM_AWAY, {0x00, 0x01}, Status::kAway, "AWAY"},
+      {IDM_NA, {0x00, 0x05}, Status::kNotAvailable, "NA"},
+      {IDM_INVISIBLE, {0x01, 0x00}, Status::kInvisible, "INVISIBLE"},
+      {IDM_FREE_FOR_CHAT, {0x00, 0x20}, Status::kFreeForChat, "FREE FOR CHAT"},
+      {IDM_OCCUPIED, {0x00, 0x11}, Status::kOccupied, "OCCUPIED"},
+      {IDM_DND, {0x00, 0x13}, Status::kDoNotDisturb, "DND"},
+      {IDM_ONLINE, {0x00, 0x00}, Status::kOnline, "ONLINE"},
   };
   uint16_t previous = 0;
   for (const auto& c : cases) {
@@ -178,7 +182,7 @@ TEST(StatusCommands, EachStatusSendsItsFrameAndShowsItself) {
       EXPECT_EQ(sequence, uint16_t(previous + 1)) << c.line;
     }
     previous = sequence;
-    EXPECT_EQ(g_protocol.StatusMode, c.mode) << c.line;
+    EXPECT_EQ(CurrentStatus(), c.status) << c.line;
     EXPECT_EQ(StatusLine(), c.line);
   }
   EXPECT_EQ(SessionThreadsAlive(), 1) << "Online while signed on does not reconnect";
@@ -191,13 +195,17 @@ TEST(StatusCommands, OfflineOrTheServerEndingTheSessionEmptiesTheWindow) {
     LiveSession live;
     Command(IDM_ONLINE);
     ASSERT_TRUE(live.WaitUp());
-    g_protocol.StatusMode = byServer ? kNotAvailable : kAway;
+    SetStatus(byServer ? Status::kNotAvailable : Status::kAway);
     EnableMenuItem(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND | MF_ENABLED);
     AddRow(5);
     if (byServer) {
+      // Ended before its sign-on completed (this server never sends the list): said in a box.
+      BoxWatcher boxes("Tovi - Error");
       closesocket(live.socket);
       live.socket = INVALID_SOCKET;
-      EXPECT_TRUE(PumpUntil([] { return g_protocol.StatusMode == kOffline; }));
+      EXPECT_TRUE(PumpUntil([&] { return CurrentStatus() == Status::kOffline && !boxes.Texts().empty(); }));
+      EXPECT_EQ(boxes.Texts(),
+                std::vector<std::string>{"The server ended the connection before the sign-on completed."});
     } else {
       Command(IDM_OFFLINE);
       EXPECT_EQ(SessionSocket(), 0u);
@@ -205,7 +213,7 @@ TEST(StatusCommands, OfflineOrTheServerEndingTheSessionEmptiesTheWindow) {
     }
     EXPECT_TRUE(AddUserGrayed()) << byServer;
     EXPECT_EQ(Rows(), 0) << byServer;
-    EXPECT_EQ(g_protocol.StatusMode, kOffline) << byServer;
+    EXPECT_EQ(CurrentStatus(), Status::kOffline) << byServer;
     EXPECT_EQ(StatusLine(), "OFFLINE") << byServer;
     EXPECT_FALSE(SessionCurrent()) << byServer;
     EXPECT_TRUE(PumpUntil([] { return SessionThreadsAlive() == 0; })) << byServer;
@@ -220,6 +228,17 @@ namespace {
 std::string TrayTip() {
   char tip[64];
   CopyTrayTip(tip);
+  return tip;
+}
+
+// The wait a reconnection starts with: the first reconnection tip seen after a drop (each
+// second it counts down).
+std::string FirstWait() {
+  std::string tip;
+  PumpUntil([&] {
+    tip = TrayTip();
+    return tip.rfind("Tovi - reconnecting in ", 0) == 0;
+  });
   return tip;
 }
 
@@ -271,7 +290,7 @@ struct Servers {
       }
       done = true;
     });
-    bool ok = PumpUntil([&] { return done.load() && g_protocol.StatusMode != kOffline; });
+    bool ok = PumpUntil([&] { return done.load() && CurrentStatus() != Status::kOffline; });
     server.join();
     return ok;
   }
@@ -279,7 +298,28 @@ struct Servers {
     closesocket(live);
     live = INVALID_SOCKET;
   }
+  // Logs the client in, takes its sign-on frame, then ends the session connection with `end`
+  // (a plain close when null).
+  void EndBeforeSignOn(void (*end)(SOCKET)) {
+    Seen seen;
+    SOCKET c = login.Accept();
+    if (c == INVALID_SOCKET) return;
+    ServeLogin(c, LoginReply(session.Port()), seen);
+    SOCKET s = session.Accept();
+    if (s == INVALID_SOCKET) return;
+    GreetSession(s, seen);
+    if (end)
+      end(s);
+    else
+      closesocket(s);
+  }
 };
+
+void Reset(SOCKET s) {
+  linger now = {1, 0};  // a zero linger time makes the close a reset
+  setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
+  closesocket(s);
+}
 
 // The box watcher for both titles the program uses.
 struct Boxes {
@@ -306,21 +346,22 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   Command(IDM_ONLINE);
   ASSERT_TRUE(servers.SignOn());
   EXPECT_EQ(servers.announced, 0x0000);
-  EXPECT_EQ(TrayTip(), "Tovi");
+  EXPECT_EQ(TrayTip(), "Tovi - Online");
   Command(IDM_AWAY);
   ASSERT_EQ(StatusLine(), "AWAY");
 
-  // The server goes away: the window is offline, and says it will try again.
+  // The server goes away: the window is offline, and says it will try again. The session
+  // lasted less than a minute, so it counts as a failed attempt: 10 s, not 5.
   servers.Drop();
-  ASSERT_TRUE(PumpUntil([] { return g_protocol.StatusMode == kOffline && !SessionCurrent(); }));
+  ASSERT_TRUE(PumpUntil([] { return CurrentStatus() == Status::kOffline && !SessionCurrent(); }));
   EXPECT_EQ(StatusLine(), "OFFLINE");
   EXPECT_EQ(Rows(), 0);
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 4 s"; })) << TrayTip();
+  EXPECT_EQ(FirstWait(), "Tovi - reconnecting in 10 s");
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 9 s"; })) << TrayTip();
 
   // The first attempt fails with a reply it cannot use: quietly, and the wait doubles.
   std::thread refuse([&] { servers.Refuse(Flap(4, Tlv(1, Text("12345")))); });
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 10 s"; })) << TrayTip();
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 20 s"; })) << TrayTip();
   refuse.join();
 
   // Choosing a status tries at once, as the user's own attempt: its failure has its box.
@@ -338,13 +379,14 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   Command(IDM_INVISIBLE);
   ASSERT_TRUE(servers.SignOn());
   EXPECT_EQ(servers.announced, 0x0100) << "signed on in the chosen status, never online in between";
-  EXPECT_EQ(g_protocol.StatusMode, kInvisible);
+  EXPECT_EQ(CurrentStatus(), Status::kInvisible);
   EXPECT_EQ(StatusLine(), "INVISIBLE");
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi"; })) << TrayTip();
+  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - Invisible"; })) << TrayTip();
 
-  // A second drop starts again at 5 s; Offline during the wait stops the reconnection.
+  // A second drop so soon after the sign-on goes on from the failures before it (80 s after
+  // four); Offline during the wait stops the reconnection.
   servers.Drop();
-  EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+  EXPECT_EQ(FirstWait(), "Tovi - reconnecting in 80 s");
   Command(IDM_OFFLINE);
   EXPECT_EQ(TrayTip(), "Tovi");
   EXPECT_TRUE(NoAttemptWithin(6500)) << "an attempt after Offline";
@@ -354,6 +396,8 @@ TEST(Reconnection, ADroppedSessionComesBackByItselfInTheChosenStatus) {
   EXPECT_TRUE(boxes.notices.Texts().empty());
 }
 
+// Refused for good, the reconnection stops, and says so once (the password may have been
+// changed elsewhere: the user could not tell otherwise why Tovi stays offline).
 TEST(Reconnection, StopsAtARefusedPasswordOrASecondLoginElsewhere) {
   for (bool elsewhere : {false, true}) {
     Offline offline;
@@ -369,17 +413,92 @@ TEST(Reconnection, StopsAtARefusedPasswordOrASecondLoginElsewhere) {
       EXPECT_EQ(boxes.notices.Owners(), std::vector<HWND>{g_windows.mainWindow});
     } else {
       servers.Drop();
-      EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi - reconnecting in 5 s"; })) << TrayTip();
+      EXPECT_NE(FirstWait(), "");
       std::thread refuse([&] { servers.Refuse(Refusal(0x0005)); });
       EXPECT_TRUE(PumpUntil([] { return TrayTip() == "Tovi"; })) << TrayTip();
       refuse.join();
+      EXPECT_TRUE(PumpUntil([&] { return !boxes.errors.Texts().empty(); }));
+      EXPECT_EQ(boxes.errors.Texts(),
+                std::vector<std::string>{"Login error encountered. Check that both your "
+                                         "uin and password are correct."});
       EXPECT_TRUE(boxes.notices.Texts().empty());
     }
     EXPECT_EQ(StatusLine(), "OFFLINE");
     EXPECT_EQ(TrayTip(), "Tovi");
     EXPECT_TRUE(NoAttemptWithin(6500)) << elsewhere;
-    EXPECT_TRUE(boxes.errors.Texts().empty()) << "an automatic attempt showed a box";
+    EXPECT_EQ(boxes.errors.Texts().size(), elsewhere ? 0u : 1u) << "told once";
   }
+}
+
+// A status chosen while an attempt is under way is the one its sign-on announces, and makes
+// the attempt the user's own. (It was dropped: an Invisible user chosen during a reconnection
+// signed on as Online, seen by every contact.)
+TEST(Reconnection, AStatusChosenWhileAnAttemptIsUnderWayIsTheOneAnnounced) {
+  Offline offline;
+  Boxes boxes;
+  Servers servers;
+  Command(IDM_ONLINE);
+  Command(IDM_INVISIBLE);  // the login server has not answered yet
+  ASSERT_TRUE(servers.SignOn());
+  EXPECT_EQ(servers.announced, 0x0100);
+  EXPECT_EQ(StatusLine(), "INVISIBLE");
+
+  // During an attempt of the reconnection's timer.
+  servers.Drop();
+  ASSERT_NE(FirstWait(), "");
+  for (int i = 0; i < 8 && !SessionCurrent(); ++i) PumpUntil([] { return SessionCurrent(); });
+  ASSERT_TRUE(SessionCurrent()) << "the timer's attempt did not start";
+  Command(IDM_DND);
+  ASSERT_TRUE(servers.SignOn());
+  EXPECT_EQ(servers.announced, 0x0013);
+  EXPECT_EQ(StatusLine(), "DND");
+
+  // The attempt is the user's own now: its failure is told.
+  servers.Drop();
+  ASSERT_NE(FirstWait(), "");
+  for (int i = 0; i < 8 && !SessionCurrent(); ++i) PumpUntil([] { return SessionCurrent(); });
+  ASSERT_TRUE(SessionCurrent());
+  Command(IDM_AWAY);
+  std::thread refuse([&] { servers.Refuse(Refusal(0x0011)); });
+  EXPECT_TRUE(PumpUntil([&] { return !boxes.errors.Texts().empty(); }));
+  refuse.join();
+  EXPECT_EQ(boxes.errors.Texts(),
+            std::vector<std::string>{
+                "Login error encountered. Check that both your uin and password are correct."});
+  Command(IDM_OFFLINE);
+}
+
+// Offline wins: handled after a drop but before the window took the drop's event, it still
+// ends everything, and no reconnection follows.
+TEST(Reconnection, OfflineJustAfterADropIsNotUndoneByTheDrop) {
+  Offline offline;
+  Servers servers;
+  Command(IDM_ONLINE);
+  ASSERT_TRUE(servers.SignOn());
+  servers.Drop();
+  // The session thread sees the drop and ends; the window has not looked at its events yet.
+  for (int i = 0; i < 2000 && (SessionThreadsAlive() != 0 || SessionCurrent()); ++i) Sleep(10);
+  ASSERT_EQ(SessionThreadsAlive(), 0);
+  Command(IDM_OFFLINE);
+  PumpPending();
+  EXPECT_EQ(StatusLine(), "OFFLINE");
+  EXPECT_EQ(TrayTip(), "Tovi");
+  EXPECT_TRUE(NoAttemptWithin(6500)) << "reconnected after Offline";
+}
+
+// A server that drops every session right after its sign-on (a kicked or broken account) is
+// asked less and less often: such a session counts as a failed attempt.
+TEST(Reconnection, SessionsThatDropRightAfterSignOnBackOff) {
+  Offline offline;
+  Servers servers;
+  Command(IDM_ONLINE);
+  ASSERT_TRUE(servers.SignOn());
+  servers.Drop();
+  EXPECT_EQ(FirstWait(), "Tovi - reconnecting in 10 s");
+  ASSERT_TRUE(servers.SignOn());  // the timer's attempt signs on
+  servers.Drop();
+  EXPECT_EQ(FirstWait(), "Tovi - reconnecting in 20 s");
+  Command(IDM_OFFLINE);
 }
 
 // The user's own attempt that fails says why, in the box of that failure.
@@ -409,6 +528,20 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
        "Login error encountered. Check that both your uin and password are correct.", false},
       {"rate limit", nullptr, [](Servers& s) { s.Refuse(Refusal(0x001D)); },
        "The server refused the login for now (too many attempts). Try again in a few minutes.", false},
+      // The session server ends the connection after the login, before the sign-on completes:
+      // closed, reset, or a goodbye for another reason than a second login.
+      {"session closed before sign-on", nullptr, [](Servers& s) { s.EndBeforeSignOn(nullptr); },
+       "The server ended the connection before the sign-on completed.", false},
+      {"session reset before sign-on", nullptr, [](Servers& s) { s.EndBeforeSignOn(Reset); },
+       "The server ended the connection before the sign-on completed.", false},
+      {"goodbye before sign-on", nullptr,
+       [](Servers& s) {
+         s.EndBeforeSignOn([](SOCKET c) {
+           SendBytes(c, Goodbye(0x0002));
+           closesocket(c);
+         });
+       },
+       "The server ended the connection before the sign-on completed.", false},
       {"the login server closes", nullptr,
        [](Servers& s) {
          SOCKET c = s.login.Accept();

@@ -14,6 +14,8 @@
 
 #include "net/connect.h"
 #include "net/session.h"
+#include "net/session_events.h"
+#include "resources/window_messages.h"
 #include "protocol/frame_stream.h"
 #include "protocol/settings.h"
 #include "tests/win32/box_watcher.h"
@@ -125,8 +127,8 @@ inline bool PumpUntil(const std::function<bool()>& done) {
   return done();
 }
 
-// Stands in for the main window: counts UM_SESSIONENDED and keeps what the last one said,
-// and counts UM_SESSIONSIGNEDON.
+// Stands in for the main window: takes the session's events, counts its ends (keeping what
+// the last one said) and its sign-ons.
 class SessionWindow {
  public:
   SessionWindow() {
@@ -141,22 +143,42 @@ class SessionWindow {
     signedOn = 0;
     lastEnd = -1;
     lastSignedOn = -1;
+    events.clear();
+    SetSessionEventWindow(window_);
   }
-  ~SessionWindow() { DestroyWindow(window_); }
+  ~SessionWindow() {
+    SetSessionEventWindow(nullptr);
+    FreeEvents(TakeSessionEvents());
+    DestroyWindow(window_);
+  }
   HWND Handle() const { return window_; }
   static inline std::atomic<int> ended{0};
   static inline std::atomic<int> signedOn{0};
-  static inline std::atomic<int> lastEnd{-1};       // the SessionEnd of the last UM_SESSIONENDED
+  static inline std::atomic<int> lastEnd{-1};       // the SessionEnd of the last end
   static inline std::atomic<int> lastSignedOn{-1};  // and whether that session had signed on
+  // Every event taken, its kind, session number, Uin and value, for the tests that look closer.
+  struct Seen {
+    EventKind kind;
+    uint32_t session, uin, value;
+  };
+  static inline std::vector<Seen> events;
 
  private:
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == UM_SESSIONENDED) {
-      lastEnd = int(wp);
-      lastSignedOn = int(lp);
-      ++ended;
+    if (m == UM_SESSIONEVENTS) {
+      SessionEvent* taken = TakeSessionEvents();
+      for (const SessionEvent* e = taken; e; e = e->next) {
+        events.push_back({e->kind, e->session, e->uin, e->value});
+        if (e->kind == EventKind::kSessionEnded) {
+          lastEnd = int(e->value);
+          lastSignedOn = int(e->uin);
+          ++ended;
+        }
+        if (e->kind == EventKind::kSignedOn) ++signedOn;
+      }
+      FreeEvents(taken);
+      return 0;
     }
-    if (m == UM_SESSIONSIGNEDON) ++signedOn;
     return DefWindowProcA(w, m, wp, lp);
   }
   HWND window_;

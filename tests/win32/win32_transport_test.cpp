@@ -28,7 +28,7 @@ TEST(Session, LogsInSignsOnAndHandsOnEveryChannel2FrameInOrder) {
     Sleep(50);
     closesocket(s);
   });
-  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(StartSession(RecordFrame));
   EXPECT_TRUE(Ended(fresh.window));
   server.join();
 
@@ -67,7 +67,7 @@ TEST(Session, ThroughTheProxyWithReplyAndFirstFrameTogether) {
     Sleep(50);
     closesocket(s);
   });
-  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(StartSession(RecordFrame));
   EXPECT_TRUE(Ended(fresh.window));
   server.join();
   EXPECT_EQ(requests[0], (Bytes{4, 1, 0x14, 0x46, 127, 0, 0, 1, 0}));
@@ -183,7 +183,7 @@ TEST(Session, BadHostNameOrAClosedPortEndsAndSaysWhy) {
     Fresh fresh;
     BoxWatcher boxes("Tovi - Error");
     UseSettings(c.port, c.host);
-    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    ASSERT_TRUE(StartSession(RecordFrame));
     EXPECT_TRUE(Ended(fresh.window)) << c.host;
     EXPECT_EQ(SessionWindow::lastEnd, c.end) << c.host;
     EXPECT_EQ(SessionWindow::lastSignedOn, 0) << c.host;
@@ -234,7 +234,7 @@ TEST(Session, RefusedLoginSendsTheCloseFrameAndSaysWhy) {
       PeerClosed(s);
       closesocket(s);
     });
-    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    ASSERT_TRUE(StartSession(RecordFrame));
     EXPECT_TRUE(Ended(fresh.window)) << c.name;
     server.join();
     EXPECT_EQ(SessionWindow::lastEnd, c.end) << c.name;
@@ -258,7 +258,7 @@ TEST(Session, ReadAndCloseInOneWakeUpHandOnTheFramesFirst) {
     SendBytes(s, Cat({a, b}));
     closesocket(s);  // data and close arrive together
   });
-  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(StartSession(RecordFrame));
   EXPECT_TRUE(Ended(fresh.window));
   server.join();
   EXPECT_EQ(Frames(), (std::vector<Bytes>{a, b}));
@@ -266,7 +266,7 @@ TEST(Session, ReadAndCloseInOneWakeUpHandOnTheFramesFirst) {
   EXPECT_FALSE(SessionCurrent());
 }
 
-TEST(Session, OfflineEndsTheThreadWithoutTellingTheWindow) {
+TEST(Session, OfflineEndsTheThreadAndWhatItSaysAfterIsStale) {
   Fresh fresh;
   Listener login, session;
   UseSettings(login.Port());
@@ -281,18 +281,23 @@ TEST(Session, OfflineEndsTheThreadWithoutTellingTheWindow) {
     shut = PeerClosed(s);
     closesocket(s);
   });
-  ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+  ASSERT_TRUE(StartSession(RecordFrame));
   EXPECT_TRUE(PumpUntil([] { return Frames().size() == 1; }));
   EXPECT_NE(SessionSocket(), 0u);
-  EXPECT_FALSE(StartSession(fresh.window.Handle(), RecordFrame)) << "one session at a time";
+  EXPECT_FALSE(StartSession(RecordFrame)) << "one session at a time";
   StopSession();
   EXPECT_EQ(SessionSocket(), 0u);
   EXPECT_FALSE(SessionCurrent());
   EXPECT_TRUE(PumpUntil([] { return SessionThreadsAlive() == 0; }));
   server.join();
   EXPECT_TRUE(shut);
-  PumpPending();  // the thread would have posted before it counted itself out
-  EXPECT_EQ(SessionWindow::ended, 0);
+  // The thread says it ended, but under a number that is no longer current: the windows drop
+  // it, as they drop everything of a session the user ended.
+  PumpPending();
+  EXPECT_EQ(SessionWindow::ended, 1);
+  ASSERT_FALSE(SessionWindow::events.empty());
+  EXPECT_EQ(SessionWindow::events.back().kind, EventKind::kSessionEnded);
+  EXPECT_NE(SessionWindow::events.back().session, CurrentSessionNumber());
 }
 
 TEST(SessionSink, WithoutASessionNothingIsSent) {
@@ -318,7 +323,7 @@ TEST(Session, HellosOfAnyLengthAreSkippedWholeAndWhatFollowsIsKept) {
       Sleep(100);
       closesocket(s);
     });
-    ASSERT_TRUE(StartSession(fresh.window.Handle(), RecordFrame));
+    ASSERT_TRUE(StartSession(RecordFrame));
     EXPECT_TRUE(Ended(fresh.window)) << length;
     server.join();
     EXPECT_EQ(seen.login.size(), 131u) << length;

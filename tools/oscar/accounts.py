@@ -1,5 +1,6 @@
 """Accounts the server holds: identity and directory fields, password, the server-stored
 contact list (SSI items), stored offline messages, and how they are read from JSON."""
+import calendar
 import json
 import time
 
@@ -14,6 +15,8 @@ STATUS_INVISIBLE = 0x0100
 
 ITEM_BUDDY, ITEM_GROUP = 0x0000, 0x0001
 TLV_NICKNAME, TLV_AWAITING_AUTH, TLV_MEMBERS = 0x0131, 0x0066, 0x00C8
+# The master group lists the groups in the order they are stored, unless the JSON says another.
+AS_STORED = "as stored"
 # A list larger than this would not fit one SNAC(13,06); additions beyond it are refused.
 MAX_LIST_BYTES = 60000
 
@@ -70,14 +73,31 @@ class Item:
         return f"Item({self.name!r}, {self.group_id:#06x}, {self.item_id:#06x}, {self.type})"
 
 
+def utc_time(when):
+    """The UTC time a stored message was sent, from what a test or the accounts file gives: a
+    time.struct_time, seconds since 1970, "YYYY-MM-DD HH:MM", or (year, month, day, hour,
+    minute); None is now."""
+    if when is None:
+        return time.gmtime()
+    if isinstance(when, time.struct_time):
+        return when
+    if isinstance(when, (int, float)):
+        return time.gmtime(when)
+    if isinstance(when, str):
+        return time.strptime(when, "%Y-%m-%d %H:%M")
+    fields = tuple(int(f) for f in when) + (0,) * (6 - len(when))
+    return time.gmtime(calendar.timegm(fields[:6] + (0, 0, 0)))
+
+
 class StoredMessage:
-    """A message kept for an account that was offline: ICQ type, flags and raw text bytes."""
+    """A message kept for an account that was offline: ICQ type, flags, raw text bytes, and
+    when it was sent (UTC, as the meta reply carries it)."""
 
     __slots__ = ("sender", "msg_type", "flags", "text", "when", "delivered")
 
     def __init__(self, sender: int, text: bytes, msg_type: int = 1, flags: int = 0, when=None):
         self.sender, self.text, self.msg_type, self.flags = sender, text, msg_type, flags
-        self.when = time.gmtime() if when is None else when
+        self.when = utc_time(when)
         self.delivered = False
 
 
@@ -90,6 +110,8 @@ class Account:
         self.items = []              # SSI records in stored order
         self.list_time = 0           # modification time of the list
         self.list_parts = 1          # how many SNAC(13,06) frames the list is sent in
+        self.group_order = AS_STORED # group ids the master group lists in TLV 0x00C8: the
+                                     # groups in stored order, a list, or None for no such TLV
         self.offline = []            # StoredMessage
         self.future_auth = set()     # Uins granted authorization in advance
         self.pending = []            # frames for the next sign-on (replies, added-you)
@@ -127,11 +149,15 @@ class Account:
         if item.type != ITEM_GROUP:
             return item.encode()
         # Group records list their members, as the service keeps them, in TLV 0x00C8.
-        if item.group_id == 0:
-            members = [i.group_id for i in self.items if i.type == ITEM_GROUP and i.group_id]
-        else:
-            members = [i.item_id for i in self.buddy_items() if i.group_id == item.group_id]
         tlvs = [(t, v) for t, v in item.tlvs if t != TLV_MEMBERS]
+        if item.group_id != 0:
+            members = [i.item_id for i in self.buddy_items() if i.group_id == item.group_id]
+        elif self.group_order is AS_STORED:
+            members = [i.group_id for i in self.items if i.type == ITEM_GROUP and i.group_id]
+        elif self.group_order is None:
+            return item.encode(tlvs)
+        else:   # the order the JSON gives, sent even when it lists no group
+            return item.encode(tlvs + [(TLV_MEMBERS, b"".join(u16(m) for m in self.group_order))])
         if members:
             tlvs.append((TLV_MEMBERS, b"".join(u16(m) for m in members)))
         return item.encode(tlvs)
@@ -160,12 +186,6 @@ def _text(entry, key):
     return value
 
 
-def _when(text):
-    if text is None:
-        return None
-    return time.strptime(text, "%Y-%m-%d %H:%M")
-
-
 def account_from_json(entry: dict) -> Account:
     uin = int(entry["uin"])
     if not 0 < uin <= 0xFFFFFFFF:
@@ -179,6 +199,9 @@ def account_from_json(entry: dict) -> Account:
         a.items.append(Item(b"", 0, 0, ITEM_GROUP))
     for g in groups:
         a.items.append(Item(g["name"].encode(), int(g["id"]), 0, ITEM_GROUP))
+    if "group_order" in roster:
+        order = roster["group_order"]
+        a.group_order = None if order is None else tuple(int(g) for g in order)
     for b in roster.get("buddies", []):
         tlvs = []
         if "nickname" in b:
@@ -198,7 +221,7 @@ def account_from_json(entry: dict) -> Account:
         raise ValueError("list_parts must be 1 or more")
     for m in entry.get("offline_messages", []):
         a.offline.append(StoredMessage(int(m["from"]), m["text"].encode(), int(m.get("type", 1)),
-                                       when=_when(m.get("time"))))
+                                       when=m.get("time")))
     if "bot" in entry:
         a.bot = dict(entry["bot"])
         status = a.bot.get("status", "online")

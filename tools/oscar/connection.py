@@ -53,6 +53,7 @@ class _Base:
         self.close_reason = None
         self.ready = False       # signed on and client ready: visible to others
         self.info = None         # frames.UserInfo once signed on
+        self.icbm_flags = 0      # message flags of its SNAC(04,02): 0x08 takes typing notices
 
     def _stamp(self, frame):
         if isinstance(frame, Flap):

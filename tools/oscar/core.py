@@ -40,11 +40,13 @@ class ServerCore:
         self.sessions = {}        # uin -> Connection or VirtualConnection
         self.connections = []     # every connection, oldest first
         self.cookies = {}         # cookie -> (uin, expiry)
-        self.shown = {}           # uin -> (flags, status) its watchers were last told
+        self.shown = {}           # uin -> (flags, status, capabilities) its watchers were last told
+        self.utf8 = {}            # uin -> True/False: what tests said of its UTF-8 capability
         self.drop_rules = []
         self.refusals = []        # [uin or None, code, times]: logins the test has refused
         self.md5_keys = []        # [uin or None, key, times]: keys the test has chosen
         self.login_reply_order = None   # TLV types a login reply puts first, in that order
+        self.edit_refusals = []   # [uin or None, subtype, code, times]: list edits the test refuses
         self.recorded = []
         self._serial = 0
         self._version = 0
@@ -147,15 +149,15 @@ class ServerCore:
         return False
 
     @staticmethod
-    def _take(rules, uin):
-        """The value of the first armed [uin or None, value, times] rule this login matches,
+    def _take(rules, uin, *key):
+        """The value of the first armed [uin or None, *key, value, times] rule this matches,
         once; None when there is none."""
         for rule in rules:
-            if rule[0] in (None, uin):
-                rule[2] -= 1
-                if rule[2] <= 0:
+            if rule[0] in (None, uin) and rule[1:-2] == list(key):
+                rule[-1] -= 1
+                if rule[-1] <= 0:
                     rules.remove(rule)
-                return rule[1]
+                return rule[-2]
         return None
 
     def take_refusal(self, uin):
@@ -165,6 +167,10 @@ class ServerCore:
     def take_md5_key(self, uin):
         """The key an armed rule gives this MD5 login."""
         return self._take(self.md5_keys, uin)
+
+    def take_edit_refusal(self, uin, subtype):
+        """The status code of an armed refusal of this list edit."""
+        return self._take(self.edit_refusals, uin, subtype)
 
     # -- login and sign-on --
 
@@ -196,7 +202,7 @@ class ServerCore:
         if old is not None:
             old.close("replaced by a new sign-on")
         self.sessions[conn.uin] = conn
-        conn.info = frames.UserInfo(conn.uin)
+        conn.info = frames.UserInfo(conn.uin, utf8=self.utf8.get(conn.uin))
         self.log(f"{conn.uin} signed on (session connection {conn.id})")
         conn.start_keepalive(self.keepalive, frames.keepalive)
         self.changed()
@@ -240,7 +246,8 @@ class ServerCore:
     def announce(self, uin):
         """Tell every watcher when what they see of uin changed: status, arrival, leaving."""
         info = self.visible_info(uin)
-        state = (info.status_flags, info.status) if info else None
+        caps = info.shown_capabilities() if info else None
+        state = (info.status_flags, info.status, tuple(caps) if caps is not None else None) if info else None
         if self.shown.get(uin) == state:
             return
         self.shown[uin] = state
@@ -252,6 +259,27 @@ class ServerCore:
         conn.info.status_flags, conn.info.status = flags, status
         if conn.ready:
             self.announce(conn.uin)
+        self.changed()
+
+    def set_capabilities(self, conn, capabilities):
+        """What the client announced in SNAC(02,04); its watchers hear of a change."""
+        conn.info.capabilities = capabilities
+        if conn.ready:
+            self.announce(conn.uin)
+        self.changed()
+
+    def set_utf8(self, uin, has):
+        """Show uin as having the UTF-8 capability (True), not having it (False), or as its
+        client announced (None), from now on and at its later sign-ons."""
+        if has is None:
+            self.utf8.pop(uin, None)
+        else:
+            self.utf8[uin] = bool(has)
+        s = self.sessions.get(uin)
+        if s is not None:
+            s.info.utf8 = self.utf8.get(uin)
+            if s.ready:
+                self.announce(uin)
         self.changed()
 
     def set_presence(self, uin, status):
@@ -267,7 +295,8 @@ class ServerCore:
             self.set_status(s, 0, status)
             return
         account = self.accounts[uin]
-        v = VirtualConnection(self, uin, frames.UserInfo(uin, 0, status), bots.handler(self, account))
+        v = VirtualConnection(self, uin, frames.UserInfo(uin, 0, status, utf8=self.utf8.get(uin)),
+                              bots.handler(self, account))
         self.connections.append(v)
         self.sessions[uin] = v
         self.client_ready(v)
@@ -293,6 +322,13 @@ class ServerCore:
         self.accounts[to].offline.append(StoredMessage(sender, text, msg_type, flags))
         self.changed()
         return True
+
+    def relay_typing(self, to, frame):
+        """A typing notice goes to a signed-on recipient that asked for them, and is otherwise
+        dropped: nobody keeps or acknowledges one."""
+        s = self.sessions.get(to)
+        if s is not None and s.ready and s.icbm_flags & 0x00000008:
+            s.send(frame)
 
     def notify(self, uin, frame):
         """A list notice for uin: now when it is online, else at its next sign-on."""

@@ -70,13 +70,31 @@ def family_versions(pairs, request_id) -> Flap:
     return snac_flap(0x0001, 0x0018, data, request_id=request_id)
 
 
-class UserInfo:
-    """What other users see of a signed-on account."""
+# {0946134E-4C7F-11D1-8222-444553540000}: the client takes UTF-8 messages (and so UCS-2).
+CAPABILITY_UTF8 = bytes.fromhex("0946134E4C7F11D18222444553540000")
+CAPABILITY_SIZE = 16
 
-    def __init__(self, uin, status_flags=0, status=0, signon_time=None):
+
+class UserInfo:
+    """What other users see of a signed-on account. capabilities: the 16-byte values its client
+    announced in SNAC(02,04), None when it announced none. utf8: what a test said of the UTF-8
+    capability (True given, False taken away, None as announced)."""
+
+    def __init__(self, uin, status_flags=0, status=0, signon_time=None, utf8=None):
         self.uin = uin
         self.status_flags, self.status = status_flags, status
         self.signon_time = int(time.time()) if signon_time is None else signon_time
+        self.capabilities = None
+        self.utf8 = utf8
+
+    def shown_capabilities(self):
+        """The capability list others are given (TLV 0x000D), or None for no such TLV."""
+        caps = self.capabilities
+        if self.utf8 is True and CAPABILITY_UTF8 not in (caps or []):
+            caps = list(caps or []) + [CAPABILITY_UTF8]
+        elif self.utf8 is False and caps is not None:
+            caps = [c for c in caps if c != CAPABILITY_UTF8]
+        return caps
 
     def encode(self) -> bytes:
         # Types 0x0002 and 0x0005 (account dates elsewhere) are left out on purpose: a client
@@ -87,6 +105,9 @@ class UserInfo:
             tlv(0x000F, u32(max(0, int(time.time()) - self.signon_time))),
             tlv(0x0003, u32(self.signon_time)),
         ]
+        caps = self.shown_capabilities()
+        if caps is not None:
+            tlvs.append(tlv(0x000D, b"".join(caps)))
         return screen_name(self.uin) + u16(0) + u16(len(tlvs)) + b"".join(tlvs)
 
 
@@ -115,6 +136,11 @@ def incoming_message(info: UserInfo, channel: int, message_tlvs: bytes, cookie: 
     if cookie is None:
         cookie = os.urandom(8)
     return snac_flap(0x0004, 0x0007, cookie + u16(channel) + info.encode() + message_tlvs)
+
+
+def typing_notice(cookie: bytes, channel: int, sender, notice: int) -> Flap:
+    """SNAC(04,14): how far `sender` has got with a text (2 begun, 1 typed, 0 finished)."""
+    return snac_flap(0x0004, 0x0014, cookie + u16(channel) + screen_name(sender) + u16(notice))
 
 
 def message_ack(cookie: bytes, channel: int, recipient, request_id) -> Flap:

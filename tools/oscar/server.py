@@ -157,6 +157,18 @@ class OscarServer(ServerCore):
             return (s.info.status_flags, s.info.status) if s is not None else None
         return self.call(get)
 
+    def capabilities(self, uin):
+        """The capability values uin's client announced (16 bytes each), or None."""
+        def get():
+            s = self.sessions.get(uin)
+            return list(s.info.capabilities) if s is not None and s.info.capabilities is not None else None
+        return self.call(get)
+
+    def set_utf8_capability(self, uin, has):
+        """Others see uin with the UTF-8 capability (True), without it (False), or as its client
+        announced (None); it holds for uin's later sign-ons too."""
+        self.call(self.set_utf8, uin, has)
+
     def list_items(self, uin):
         """The server-stored list: (name, group id, item id, type, [(tlv type, value)])."""
         return self.call(lambda: [(i.name.decode("latin-1"), i.group_id, i.item_id, i.type,
@@ -228,11 +240,18 @@ class OscarServer(ServerCore):
     def send_added_you(self, to, sender, extra_block=None, **kw):
         self.send(to, frames.added_you(sender, extra_block), **kw)
 
+    def send_typing(self, to, sender, notice, **kw):
+        """SNAC(04,14) from sender: 2 typing begun, 1 text typed (paused), 0 finished. Sent
+        whether or not the recipient asked for notices, as a test may want to see either."""
+        self.send(to, frames.typing_notice(bytes(8), 1, sender, notice), **kw)
+
     def send_keepalive(self, to, **kw):
         self.send(to, frames.keepalive(), **kw)
 
     def store_offline(self, to, sender, text, msg_type=1, flags=0, when=None):
-        """A message waiting for uin's next sign-on. when: a time.struct_time (UTC)."""
+        """A message waiting for uin's next sign-on, sent at `when` (UTC: a time.struct_time,
+        seconds since 1970, "YYYY-MM-DD HH:MM" or [year, month, day, hour, minute]; None is
+        now)."""
         raw = text.encode("utf-8") if isinstance(text, str) else bytes(text)
         self.call(lambda: self.accounts[to].offline.append(StoredMessage(sender, raw, msg_type, flags, when)))
 
@@ -262,6 +281,12 @@ class OscarServer(ServerCore):
         """Login replies from now on put the TLVs of these types first, in this order (None: the
         usual order, 0x0001 then the address and cookie, or the URL and code)."""
         self.call(lambda: setattr(self, "login_reply_order", list(types) if types else None))
+
+    def refuse_edit(self, code, uin=None, subtype=0x0009, times=1):
+        """Answer the next list edit (13,subtype) of uin (or anyone) with this status code in
+        SNAC(13,0E) for each of its items, and leave the list as it was: 0x000A, say, for a
+        rename the service will not take."""
+        self.call(lambda: self.edit_refusals.append([uin, subtype, code, times]))
 
     def stop_reading(self, uin):
         """uin's session reads nothing more from its client (until resume_reading)."""

@@ -82,6 +82,16 @@ def client_ready(server, conn, snac):
     server.client_ready(conn)
 
 
+def set_location_info(server, conn, snac):
+    """SNAC(02,04): only the capabilities TLV 0x0005 is kept (profile and away text are not
+    shown to anyone here). A tail shorter than one value is no value."""
+    value = first_tlv(snac.reader().tlvs("location TLV"), 0x0005)
+    if value is None:
+        return
+    size = frames.CAPABILITY_SIZE
+    server.set_capabilities(conn, [value[i:i + size] for i in range(0, len(value) - size + 1, size)])
+
+
 def _fragments(value: bytes):
     """The (id, version, data) fragments of message TLV 0x0002."""
     r, out = Reader(value), []
@@ -100,8 +110,18 @@ def _plain_text(value: bytes):
             charset, text = int.from_bytes(data[:2], "big"), data[4:]
             if charset == 2:
                 return text.decode("utf-16-be", errors="replace").encode("utf-8")
+            if charset == 3:
+                return windows_1252(text).encode("utf-8")
             return text
     return None
+
+
+# Bytes Windows-1252 leaves unassigned: Windows reads each as the control character of its value.
+_UNASSIGNED_1252 = {0x81, 0x8D, 0x8F, 0x90, 0x9D}
+
+
+def windows_1252(text: bytes) -> str:
+    return "".join(chr(b) if b in _UNASSIGNED_1252 else bytes([b]).decode("cp1252") for b in text)
 
 
 def _typed(value: bytes):
@@ -143,6 +163,26 @@ def send_message(server, conn, snac):
         conn.send(frames.message_ack(cookie, channel, name, snac.request_id))
 
 
+# Message flags of SNAC(04,02): the client takes typing notices.
+ICBM_TYPING_NOTICES = 0x00000008
+
+
+def message_params(server, conn, snac):
+    r = snac.reader()
+    r.u16("message parameters channel")
+    conn.icbm_flags = r.u32("message flags")
+
+
+def typing_notice(server, conn, snac):
+    """Passed on to the named contact, as from this client, when it asked for notices."""
+    r = snac.reader()
+    cookie, channel = r.take(8, "notice cookie"), r.u16("notice channel")
+    to = _uin_of(r.screen_name("notice recipient"))
+    notice = r.u16("typing notice")
+    if to is not None:
+        server.relay_typing(to, frames.typing_notice(cookie, channel, conn.uin, notice))
+
+
 def roster_check(server, conn, snac):
     r = snac.reader()
     r.u32("list time")
@@ -160,7 +200,12 @@ def send_roster(server, conn, snac):
 
 def list_edit(operation):
     def handler(server, conn, snac):
-        codes = [operation(server, conn, item) for item in parse_items(snac.reader())]
+        items = parse_items(snac.reader())
+        refused = server.take_edit_refusal(conn.uin, snac.subtype)
+        if refused is not None:   # a test's refusal: every item gets its code, the list stays
+            codes = [refused] * len(items)
+        else:
+            codes = [operation(server, conn, item) for item in items]
         conn.send(frames.list_edit_ack(codes, snac.request_id))
     return handler
 
@@ -232,7 +277,10 @@ HANDLERS = {
     (0x0001, 0x0002): client_ready,
     (0x0001, 0x0017): family_versions,
     (0x0001, 0x001E): set_status,
+    (0x0002, 0x0004): set_location_info,
+    (0x0004, 0x0002): message_params,
     (0x0004, 0x0006): send_message,
+    (0x0004, 0x0014): typing_notice,
     (0x0013, 0x0004): send_roster,
     (0x0013, 0x0005): roster_check,
     (0x0013, 0x0008): list_edit(lambda s, c, item: s.add_item(c.uin, item)),
@@ -243,5 +291,5 @@ HANDLERS = {
     (0x0013, 0x001A): auth_reply,
     (0x0015, 0x0002): meta_request,
 }
-# Accepted without an answer: message parameters (04,02), list activation (13,07), the
-# edit transaction brackets (13,11)/(13,12), and anything not in the table.
+# Accepted without an answer: list activation (13,07), the edit transaction brackets
+# (13,11)/(13,12), and anything not in the table.

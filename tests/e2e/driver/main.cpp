@@ -114,6 +114,17 @@ std::string Info(const Arguments& a) {
   return Success(DescribeWindow(window).Bool("exists", true));
 }
 
+// Bytes as lower-case hexadecimal pairs.
+std::string HexText(const void* bytes, size_t size) {
+  std::string hex;
+  for (size_t i = 0; i < size; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", static_cast<const unsigned char*>(bytes)[i]);
+    hex += two;
+  }
+  return hex;
+}
+
 std::string Rows(const Arguments& a) {
   std::vector<RemoteRow> rows;
   if (!ReadRemoteRows(Window(a, 1), int(Number(a, 2, 1)), Number(a, 3) != 0, rows))
@@ -132,15 +143,7 @@ std::string Rows(const Arguments& a) {
         .Rect("bounds", row.bounds)
         .Rect("icon", row.icon)
         .Rect("label", row.label);
-    if (row.hasEntry) {
-      std::string entry;
-      for (unsigned char b : row.entry) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", b);
-        entry += two;
-      }
-      r.Text("entry", entry);
-    }
+    if (row.hasEntry) r.Text("entry", HexText(row.entry, sizeof row.entry));
     items.push_back(r.Json());
   }
   return Success(Reply().Raw("rows", JsonArray(items.data(), items.size())));
@@ -180,6 +183,16 @@ std::string Move(const Arguments& a) {
   return ok ? Success() : Failure("SetWindowPos failed");
 }
 
+// The stored values, each as its name, registry type and bytes in hexadecimal.
+std::string Settings() {
+  std::vector<std::string> items;
+  for (const StoredValue& v : ReadSettings()) {
+    const std::string hex = HexText(v.data.data(), v.data.size());
+    items.push_back(Reply().Text("name", v.name).Number("type", v.type).Text("data", hex).Json());
+  }
+  return Success(Reply().Raw("values", JsonArray(items.data(), items.size())));
+}
+
 std::string Run(const Arguments& a) {
   const std::string& command = a[0];
   if (command == "ping") return Success();
@@ -189,6 +202,11 @@ std::string Run(const Arguments& a) {
     std::string error;
     return PresetSettings(Arguments(a.begin() + 1, a.end()), error) ? Success() : Failure(error);
   }
+  if (command == "update") {
+    std::string error;
+    return UpdateSettings(Arguments(a.begin() + 1, a.end()), error) ? Success() : Failure(error);
+  }
+  if (command == "settings") return Settings();
   if (command == "start") return Start(a);
   if (command == "alive") return Alive(a);
   if (command == "kill") return Kill(a);

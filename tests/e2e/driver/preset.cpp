@@ -51,15 +51,15 @@ bool ResetSettings() {
   return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
-bool PresetSettings(const std::vector<std::string>& arguments, std::string& error) {
+namespace {
+
+// Writes the values into the key (made when missing); the login when `login` is set or a
+// uin or password is among them.
+bool WriteSettings(const std::vector<std::string>& arguments, bool login, std::string& error) {
   std::string uin, password;
   for (const std::string& a : arguments) {
-    if (a.rfind("uin=", 0) == 0) uin = a.substr(4);
-    if (a.rfind("password=", 0) == 0) password = a.substr(9);
-  }
-  if (!ResetSettings()) {
-    error = "cannot remove the old settings";
-    return false;
+    if (a.rfind("uin=", 0) == 0) uin = a.substr(4), login = true;
+    if (a.rfind("password=", 0) == 0) password = a.substr(9), login = true;
   }
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) !=
@@ -67,17 +67,19 @@ bool PresetSettings(const std::vector<std::string>& arguments, std::string& erro
     error = "cannot create the settings key";
     return false;
   }
-  uint8_t stored[kLoginSize];
-  EncodeStoredLogin(uin.c_str(), password.c_str(), stored);
-  RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);
-  // A password past 8 characters keeps the rest as the program does, unless the test asks for
-  // the store of an older Tovi, which has the login alone.
-  bool older = false;
-  for (const std::string& a : arguments) older = older || a == "older=1";
-  if (!older && NeedsLoginRest(password.c_str())) {
-    uint8_t rest[kLoginRestSize];
-    EncodeLoginRest(password.c_str(), stored, rest);
-    RegSetValueExA(key, "loginrest", 0, REG_BINARY, rest, sizeof rest);
+  if (login) {
+    uint8_t stored[kLoginSize];
+    EncodeStoredLogin(uin.c_str(), password.c_str(), stored);
+    RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);
+    // A password past 8 characters keeps the rest as the program does, unless the test asks
+    // for the store of an older Tovi, which has the login alone.
+    bool older = false;
+    for (const std::string& a : arguments) older = older || a == "older=1";
+    if (!older && NeedsLoginRest(password.c_str())) {
+      uint8_t rest[kLoginRestSize];
+      EncodeLoginRest(password.c_str(), stored, rest);
+      RegSetValueExA(key, "loginrest", 0, REG_BINARY, rest, sizeof rest);
+    }
   }
   bool ok = true;
   for (const std::string& a : arguments) {
@@ -115,4 +117,38 @@ bool PresetSettings(const std::vector<std::string>& arguments, std::string& erro
   }
   RegCloseKey(key);
   return ok;
+}
+
+}  // namespace
+
+bool PresetSettings(const std::vector<std::string>& arguments, std::string& error) {
+  if (!ResetSettings()) {
+    error = "cannot remove the old settings";
+    return false;
+  }
+  return WriteSettings(arguments, true, error);
+}
+
+bool UpdateSettings(const std::vector<std::string>& arguments, std::string& error) {
+  return WriteSettings(arguments, false, error);
+}
+
+std::vector<StoredValue> ReadSettings() {
+  std::vector<StoredValue> values;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD nameSize = sizeof name, type = 0, size = 0;
+    if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+    std::string data(size, '\0');
+    nameSize = sizeof name;
+    if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size) !=
+        ERROR_SUCCESS)
+      break;
+    data.resize(size);
+    values.push_back({std::string(name, nameSize), type, data});
+  }
+  RegCloseKey(key);
+  return values;
 }

@@ -13,3 +13,15 @@ bool ResetSettings();
 // status, autoconnect and startwithwindows (as their text), keepalive, position
 // (x,y,width,height). Others are refused.
 bool PresetSettings(const std::vector<std::string>& arguments, std::string& error);
+// Writes only the given values, in the same forms, and keeps every other value as it is; the
+// login only when a uin or password is given.
+bool UpdateSettings(const std::vector<std::string>& arguments, std::string& error);
+
+// One value of the key as stored: its name, registry type and bytes.
+struct StoredValue {
+  std::string name;
+  unsigned long type;
+  std::string data;
+};
+// Every value of the key; empty when there is no key.
+std::vector<StoredValue> ReadSettings();

@@ -14,7 +14,6 @@ void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap)
   // (double-byte code pages).
   ScopedHeapBlock<wchar_t> block(units * (sizeof(wchar_t) + 2));
   wchar_t* wide = block.Get();
-  if (wide == nullptr) return;
   char* ansi = reinterpret_cast<char*>(wide + units);
   size_t count = 0;
   while (count < units) {

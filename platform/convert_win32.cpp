@@ -11,7 +11,6 @@ void ConvertUtf8ToAnsi(char* text) {
   // either converted entirely or left as it was, however long it is.
   ScopedHeapBlock<wchar_t> block(size_t(size) * (sizeof(wchar_t) + 1));
   wchar_t* wide = block.Get();
-  if (wide == nullptr) return;
   char* ansi = reinterpret_cast<char*>(wide + size);
   const int units = MultiByteToWideChar(CP_UTF8, 0, text, size, wide, size);
   const int bytes =

@@ -1,0 +1,117 @@
+// Event records: one heap block each, the record then its data.
+#include "protocol/session_events.h"
+
+#include <cstring>
+#include <new>
+
+#include "protocol/frame.h"
+
+const char* SessionEvent::Text(unsigned index) const {
+  const char* at = reinterpret_cast<const char*>(Data());
+  const char* end = at + size;
+  for (; index > 0 && at < end; --index) at += std::strlen(at) + 1;
+  return at < end ? at : "";
+}
+
+SessionEvent& EventChain::Add(EventKind kind, uint32_t session, uint32_t uin, uint32_t value, size_t size) {
+  // Out of memory the plain allocator stops the program, as everywhere in it.
+  auto* event = static_cast<SessionEvent*>(::operator new(sizeof(SessionEvent) + size));
+  *event = {nullptr, kind, {}, session, uin, value, uint32_t(size)};
+  *last_ = event;
+  last_ = &event->next;
+  return *event;
+}
+
+SessionEvent& EventChain::AddTexts(EventKind kind, uint32_t session, uint32_t uin, const char* const* texts,
+                                   unsigned count) {
+  size_t size = 0;
+  for (unsigned i = 0; i < count; ++i) size += std::strlen(texts[i]) + 1;
+  SessionEvent& event = Add(kind, session, uin, 0, size);
+  char* at = reinterpret_cast<char*>(&event + 1);
+  for (unsigned i = 0; i < count; ++i) {
+    const size_t n = std::strlen(texts[i]) + 1;
+    std::memcpy(at, texts[i], n);
+    at += n;
+  }
+  return event;
+}
+
+void EventChain::Splice(EventChain& other) {
+  if (!other.first_) return;
+  *last_ = other.first_;
+  last_ = other.last_;
+  other.first_ = nullptr;
+  other.last_ = &other.first_;
+}
+
+void EventChain::Append(SessionEvent* event) {
+  *last_ = event;
+  last_ = &event->next;
+}
+
+SessionEvent* EventChain::Release() {
+  SessionEvent* events = first_;
+  first_ = nullptr;
+  last_ = &first_;
+  return events;
+}
+
+void EventChain::Free() { FreeEvents(Release()); }
+
+void FreeEvents(SessionEvent* events) {
+  while (events) {
+    SessionEvent* next = events->next;
+    ::operator delete(events);
+    events = next;
+  }
+}
+
+void EventFrontend::OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
+  SessionEvent& event = chain_.AddTexts(EventKind::kRosterContact, session_, uin, &text, 1);
+  std::memcpy(event.itemIds, itemIds, 4);
+}
+
+void EventFrontend::OnPresence(uint32_t uin, int image) {
+  chain_.Add(EventKind::kPresence, session_, uin, uint32_t(image));
+}
+
+void EventFrontend::OnText(uint32_t uin, const char* text) {
+  chain_.AddTexts(EventKind::kText, session_, uin, &text, 1);
+}
+
+void EventFrontend::AddFrame(EventKind kind, const uint8_t* frame) {
+  const size_t size = FlapFrameSize(frame);
+  SessionEvent& event = chain_.Add(kind, session_, 0, 0, size);
+  std::memcpy(&event + 1, frame, size);
+}
+
+void EventFrontend::OnAuthRequest(const uint8_t* frame) { AddFrame(EventKind::kAuthRequest, frame); }
+void EventFrontend::OnAuthReply(const uint8_t* frame) { AddFrame(EventKind::kAuthReply, frame); }
+void EventFrontend::OnAuthRequestMessage(const uint8_t* frame) {
+  AddFrame(EventKind::kAuthRequestMessage, frame);
+}
+
+void EventFrontend::OnSignedOn(uint16_t statusWord) {
+  signedOn_ = true;
+  chain_.Add(EventKind::kSignedOn, session_, 0, statusWord);
+}
+
+void EventFrontend::OnDetails(const char* nickname, const char* first, const char* last, const char* email) {
+  const char* texts[] = {nickname, first, last, email};
+  chain_.AddTexts(EventKind::kDetails, session_, 0, texts, 4);
+}
+
+void EventFrontend::OnSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
+                                   const char* email) {
+  const char* texts[] = {nickname, first, last, email};
+  chain_.AddTexts(EventKind::kSearchResult, session_, uin, texts, 4);
+}
+
+void EventFrontend::OnNoUsersFound() { chain_.Add(EventKind::kNoUsersFound, session_, 0, 0); }
+
+void EventFrontend::OnAddedYou(uint32_t uin) { chain_.Add(EventKind::kAddedYou, session_, uin, 0); }
+
+void EventFrontend::OnPendingContact(uint32_t uin, const char* stored, const char* shown) {
+  const char* texts[] = {stored, shown};
+  chain_.AddTexts(EventKind::kPendingContact, session_, uin, texts, 2);
+}

@@ -1,0 +1,121 @@
+// Measures the history files (run by hand under Wine, never by CTest): how long the recent past
+// of a 100 MB history takes to read beside an empty and a short one, and what appending one
+// entry costs, over 10,000 appends. Prints the figures; the files it makes are removed.
+//
+//   win32_history_store_bench.exe [megabytes, default 100]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "protocol/history_tail.h"
+#include "ui/history_store.h"
+
+namespace {
+
+constexpr uint32_t kOwn = 3999999990u;
+constexpr uint32_t kLong = 1, kShort = 2, kNone = 3, kAppended = 4;
+
+double Now() {
+  LARGE_INTEGER counter, frequency;
+  QueryPerformanceCounter(&counter);
+  QueryPerformanceFrequency(&frequency);
+  return double(counter.QuadPart) / double(frequency.QuadPart);
+}
+
+HistoryEntry Sample(int64_t time, const std::u16string& text) {
+  static const std::u16string name = u"Bob";
+  return {time,        time % 2 ? HistoryDirection::kOut : HistoryDirection::kIn,
+          name.data(), name.size(),
+          text.data(), text.size()};
+}
+
+// A history of about `bytes` bytes, written in large pieces (the appends are measured apart).
+bool MakeHistory(uint32_t contact, size_t bytes) {
+  HistoryPath path(kOwn, contact);
+  if (!path.Ok() || !path.MakeFolders()) return false;
+  HANDLE file = CreateFileW(path.Text(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const std::u16string text = u"an everyday line of a conversation, some sixty letters long";
+  size_t written = 0;
+  int64_t time = 1700000000;
+  DWORD done;
+  WriteFile(file, kHistoryFileStart, sizeof kHistoryFileStart, &done, nullptr);
+  while (written < bytes) {
+    Growable<uint8_t> piece;
+    while (piece.Count() < (1u << 20)) LayOutHistoryEntry(Sample(time++, text), piece);
+    WriteFile(file, piece.Items(), DWORD(piece.Count()), &done, nullptr);
+    written += done;
+  }
+  CloseHandle(file);
+  return true;
+}
+
+// Milliseconds per reading of the recent past: the median and the slowest of `rounds`.
+void TimeRecent(const char* what, uint32_t contact, int rounds) {
+  std::vector<double> times;
+  size_t count = 0;
+  for (int i = 0; i < rounds; ++i) {
+    HistoryEntries kept;
+    const double start = Now();
+    ReadRecentHistory(kOwn, contact, kRecentPastEntries, kept);
+    times.push_back((Now() - start) * 1000);
+    count = kept.Count();
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("recent past of %-18s %2zu entries  median %7.3f ms  slowest %7.3f ms\n", what, count,
+              times[times.size() / 2], times.back());
+}
+
+void Remove(uint32_t contact) {
+  HistoryPath path(kOwn, contact);
+  if (path.Ok()) DeleteFileW(path.Text());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t megabytes = argc > 1 ? size_t(std::atoi(argv[1])) : 100;
+  const double made = Now();
+  if (!MakeHistory(kLong, megabytes << 20)) {
+    std::printf("could not make the history file\n");
+    return 1;
+  }
+  std::printf("made a history of %zu MB in %.1f s\n", megabytes, Now() - made);
+  Remove(kNone);
+  Remove(kShort);
+  const std::u16string text = u"a short line";
+  for (int i = 0; i < 30; ++i) AppendHistoryEntry(kOwn, kShort, Sample(i, text));
+
+  const std::string longName = "a " + std::to_string(megabytes) + " MB history";
+  TimeRecent(longName.c_str(), kLong, 50);
+  TimeRecent("a 30-entry history", kShort, 50);
+  TimeRecent("no history", kNone, 50);
+
+  Remove(kAppended);
+  const int appends = 10000;
+  const std::u16string line = u"an everyday line of a conversation, some sixty letters long";
+  std::vector<double> each;
+  each.reserve(appends);
+  int failed = 0;
+  const double start = Now();
+  for (int i = 0; i < appends; ++i) {
+    const double before = Now();
+    if (!AppendHistoryEntry(kOwn, kAppended, Sample(i, line))) ++failed;
+    each.push_back((Now() - before) * 1e6);
+  }
+  const double total = Now() - start;
+  std::sort(each.begin(), each.end());
+  std::printf(
+      "appended %d entries in %.2f s: %.1f us each on average, median %.1f us, 99th percentile %.1f us, "
+      "%d failed\n",
+      appends, total, total * 1e6 / appends, each[each.size() / 2], each[each.size() * 99 / 100], failed);
+
+  Remove(kLong);
+  Remove(kShort);
+  Remove(kAppended);
+  return 0;
+}
