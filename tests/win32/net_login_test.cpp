@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/settings.h"
-#include "tests/win32/win32_session_fixture.h"
+#include "tests/win32/net_session_fixture.h"
 
 namespace {
 
