@@ -103,6 +103,7 @@ void TellWhy(HWND mainWindow, uint32_t end) {
       owner = nullptr;
       break;
     case kEndNoAnswer: text = "The server did not answer."; break;
+    case kEndServerClosed: text = "The server ended the connection."; break;
     case kEndLoginRefused:
     case kEndLoginFailed: text = kLoginErrorText; break;
     case kEndRateLimited:

@@ -23,15 +23,6 @@ ACCOUNTS = [
 SIGNED_ON_ROWS = [("Bob", 3), ("Carl", 1), ("Aaron", 2)]
 
 
-def tlvs(data):
-    out, at = {}, 0
-    while at + 4 <= len(data):
-        t, n = int.from_bytes(data[at:at + 2], "big"), int.from_bytes(data[at + 2:at + 4], "big")
-        out.setdefault(t, data[at + 4:at + 4 + n])
-        at += 4 + n
-    return out
-
-
 def socks4_request(port):
     return bytes([4, 1]) + port.to_bytes(2, "big") + bytes([127, 0, 0, 1, 0])
 
@@ -61,7 +52,7 @@ class Base(harness.TestCase):
         self.assertTrue(wire.same_frame(auth_in[0], wire.login_frame(ME, password)), auth_in[0].hex())
         self.assertTrue(wire.same_frame(auth_in[1], wire.close_frame()), auth_in[1].hex())
         reply = self.server.frames(uin=ME, direction="out", kind="auth")[-1]
-        cookie = tlvs(reply[6:])[0x0006]
+        cookie = wire.tlvs(reply[6:])[0x0006]
         session_in = self.server.frames(uin=ME, direction="in", kind="session")
         expected = [wire.signon_frame(cookie)] + wire.sign_on_answers(ME)
         self.assertGreaterEqual(len(session_in), len(expected))
