@@ -7,6 +7,7 @@
 
 #include "platform/scoped.h"
 #include "protocol/socks4.h"
+#include "util/byte_order.h"
 #include "util/cipher.h"
 #include "util/text.h"
 
@@ -48,7 +49,7 @@ long ReadValue(HKEY key, const char* name, void* buffer, DWORD capacity) {
 bool ReadNumber(HKEY key, const char* name, uint32_t& out) {
   uint8_t raw[4];
   if (ReadValue(key, name, raw, sizeof raw) != 4) return false;
-  out = uint32_t(raw[0]) | uint32_t(raw[1]) << 8 | uint32_t(raw[2]) << 16 | uint32_t(raw[3]) << 24;
+  out = GetLe32(raw);
   return true;
 }
 

@@ -1,6 +1,7 @@
 """Signing on and off as a user sees it: the list after sign-on (whole or in parts), a wrong
 password, an unknown host, a SOCKS4 proxy that relays or refuses, and a connection the server
 drops."""
+import time
 import unittest
 
 import harness
@@ -120,6 +121,32 @@ class ConnectTest(Base):
         again = self.server.frames(uin=ME, direction="in", kind="session", since=mark)
         answers = wire.sign_on_answers(ME)
         self.assertEqual([wire.key(f) for f in again[1:1 + len(answers)]], [wire.key(f) for f in answers])
+
+
+class SignOnAtStartTest(Base):
+    def test_tovi_signs_on_by_itself_in_the_status_chosen_last_and_only_when_asked(self):
+        # Off (the default): started, Tovi stays offline.
+        t = self.start_tovi(ME, ME_PASSWORD)
+        time.sleep(3)
+        self.assertEqual(t.status_line(), "OFFLINE")
+        self.assertEqual(self.server_connections(), [])
+        # On, with Away chosen last: it signs on by itself, announcing Away.
+        t.exit()
+        t.driver.call("update", "autoconnect=1", "status=1")
+        t.relaunch()
+        t.wait_status_line("AWAY")
+        t.wait_contacts(SIGNED_ON_ROWS)
+        status = self.server.wait_frame(ME, "in", 0x01, 0x1E)
+        self.assertEqual(int.from_bytes(status[22:24], "big"), 0x0001)
+        # A status chosen now is the one of the next start.
+        t.status("dnd")
+        t.wait_status_line("DND")
+        t.exit()
+        mark = self.server.mark()
+        t.relaunch()
+        t.wait_status_line("DND")
+        status = self.server.wait_frame(ME, "in", 0x01, 0x1E, since=mark)
+        self.assertEqual(int.from_bytes(status[22:24], "big"), 0x0013)
 
 
 class ProxyTest(Base):
