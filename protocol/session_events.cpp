@@ -6,19 +6,29 @@
 
 #include "protocol/frame.h"
 
+namespace {
+
+// Where the index-th text of the data begins, or null past the last: each text ends at its
+// zero byte, and none is looked for past the data (bytes may follow the texts).
+const uint8_t* TextAt(const uint8_t* at, const uint8_t* end, unsigned index) {
+  for (; index > 0 && at < end; --index) {
+    const void* zero = std::memchr(at, 0, size_t(end - at));
+    at = zero ? static_cast<const uint8_t*>(zero) + 1 : end;
+  }
+  return at < end ? at : nullptr;
+}
+
+}  // namespace
+
 const char* SessionEvent::Text(unsigned index) const {
-  const char* at = reinterpret_cast<const char*>(Data());
-  const char* end = at + size;
-  for (; index > 0 && at < end; --index) at += std::strlen(at) + 1;
-  return at < end ? at : "";
+  const uint8_t* at = TextAt(Data(), Data() + size, index);
+  return at && std::memchr(at, 0, size_t(Data() + size - at)) ? reinterpret_cast<const char*>(at) : "";
 }
 
 const uint8_t* SessionEvent::Tail(unsigned texts, size_t* tailSize) const {
-  const uint8_t* at = Data();
-  const uint8_t* end = at + size;
-  for (; texts > 0 && at < end; --texts) at += std::strlen(reinterpret_cast<const char*>(at)) + 1;
-  *tailSize = at < end ? size_t(end - at) : 0;
-  return at < end ? at : end;
+  const uint8_t* at = TextAt(Data(), Data() + size, texts);
+  *tailSize = at ? size_t(Data() + size - at) : 0;
+  return at ? at : Data() + size;
 }
 
 SessionEvent& EventChain::Add(EventKind kind, uint32_t session, uint32_t uin, uint32_t value, size_t size) {

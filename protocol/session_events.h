@@ -11,10 +11,7 @@
 enum class EventKind : uint8_t {
   // From the handlers (Frontend): uin, value and data as each names.
   kRosterContact,       // uin, itemIds, data: the row text, then the item record (Tail(1))
-  kRosterGroup,         // value: the group id, data: its name
-  kGroupOrder,          // data: the group ids in order, 16-bit each
   kPresence,            // uin, value: the picture
-  kRenameAnswer,        // value: the status word
   kText,                // uin, data: the text
   kAuthRequest,         // data: the frame
   kAuthReply,           // data: the frame
@@ -25,6 +22,9 @@ enum class EventKind : uint8_t {
   kNoUsersFound,        //
   kAddedYou,            // uin
   kPendingContact,      // uin, data: nickname as stored, nickname as shown
+  kRosterGroup,         // value: the group id, data: its name
+  kGroupOrder,          // data: the group ids in order, 16-bit each
+  kRenameAnswer,        // value: the status word
   // From the session itself.
   kSessionEnded,  // value: why (SessionEnd), uin: 1 when it had signed on
   kTextWritten,   // uin: the conversation, value: the entry; all its bytes are on the wire
@@ -41,7 +41,8 @@ struct SessionEvent {
   uint32_t size;  // bytes of data after the record
 
   const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(this + 1); }
-  // The index-th of the NUL-terminated texts of the data; "" past the last.
+  // The index-th of the NUL-terminated texts of the data; "" past the last, or for bytes after
+  // the texts that hold no whole text.
   const char* Text(unsigned index = 0) const;
   // The bytes after the first `texts` texts of the data, and in *size how many.
   const uint8_t* Tail(unsigned texts, size_t* size) const;
