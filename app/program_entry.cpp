@@ -78,4 +78,16 @@ void RunMessageLoop() {
   ExitProcess(0);
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { ProgramEntry(); }
+// Where Windows starts the program (app/CMakeLists.txt names it). The C runtime's own start-up
+// prepares what the program never uses (its command line, standard streams and exit handling:
+// the program ends by ExitProcess), about 6 KiB of Tovi.exe; only the two steps the code needs
+// are taken here: the pointers to data of the system's libraries put right (the runtime's
+// relocator), then the constructors of the program's objects (__main).
+extern "C" void _pei386_runtime_relocator();
+extern "C" void __main();
+
+extern "C" [[noreturn]] void __stdcall ProgramStart() {
+  _pei386_runtime_relocator();
+  __main();
+  ProgramEntry();
+}
