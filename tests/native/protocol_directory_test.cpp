@@ -1,7 +1,7 @@
 // Directory replies for their askers, and the contact-list notices.
 #include <gtest/gtest.h>
 
-#include "tests/native/protocol_fakes.h"
+#include "tests/native/protocol_cases.h"
 #include "tests/native/received_text_cases.h"
 
 namespace {
@@ -149,13 +149,7 @@ TEST(Search, ResultsAddOneRowEachAndNoUserShowsTheBox) {
        SearchReply(0x01A4, Bytes().Le16(0).Le32(1).DirString(std::string(600, 'n'))),
        {"result 1 " + std::string(511, 'n') + "|||"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProtocolHarness h;
-    h.Dispatch(c.frame);
-    EXPECT_EQ(h.frontend.log, c.log);
-    EXPECT_TRUE(h.sink.frames.empty());
-  }
+  ExpectEachFrameLogs(cases);
 }
 
 TEST(AddedYou, TheNoticeNamesTheAdderThenTheListEditIsClosed) {

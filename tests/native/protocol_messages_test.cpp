@@ -1,7 +1,7 @@
 // Received messages, online and offline, into texts and authorization requests.
 #include <gtest/gtest.h>
 
-#include "tests/native/protocol_fakes.h"
+#include "tests/native/protocol_cases.h"
 #include "tests/native/received_text_cases.h"
 
 namespace {
@@ -139,13 +139,7 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
       {"eleven digits", Plain("00000022222", TextFragment("hi")), {}},
       {"the largest Uin", Plain("4294967295", TextFragment("hi")), {"text 4294967295 hi"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProtocolHarness h;
-    h.Dispatch(c.frame);
-    EXPECT_EQ(h.frontend.log, c.log);
-    EXPECT_TRUE(h.sink.frames.empty());
-  }
+  ExpectEachFrameLogs(cases);
 }
 
 TEST(Messages, EveryPathReadsItsTextByTheOneRule) {

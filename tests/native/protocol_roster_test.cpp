@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/status_picture.h"
-#include "tests/native/protocol_fakes.h"
+#include "tests/native/protocol_cases.h"
 
 namespace {
 
@@ -123,13 +123,7 @@ TEST(Roster, TheAnswerToARenameIsHandedOnAndOtherEditsAnswersAreNot) {
       {"an addition's answer", Snac(0x0013, 0x000E, Hex("00 00"), 0, 0x00060008), {}},
       {"a deletion's answer", Snac(0x0013, 0x000E, Hex("00 0A"), 0, 0x0006000A), {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProtocolHarness h;
-    h.Dispatch(c.frame);
-    EXPECT_EQ(h.frontend.log, c.log);
-    EXPECT_TRUE(h.sink.frames.empty());
-  }
+  ExpectEachFrameLogs(cases);
 }
 
 ByteVector Online(const std::string& uin, const ByteVector& tlvs, uint16_t count) {

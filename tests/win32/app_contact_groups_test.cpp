@@ -18,6 +18,7 @@
 #include "tests/native/protocol_fakes.h"
 #include "tests/win32/box_watcher.h"
 #include "tests/win32/session_blocks.h"
+#include "tests/win32/suite_main_window.h"
 #include "tests/win32/thread_pump.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
@@ -59,20 +60,8 @@ const ByteVector kCy = Buddy("30", 2, 0x0201, Nickname("Cy"));
 
 class ContactGroupsTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    g_windows.instance = GetModuleHandleA(nullptr);
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-    RegisterToviWinClass();
-    g_windows.mainWindow = CreateMainWindow(100, 100, 160, 320);
-    ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
-    PumpUntilEnded(nullptr);
-  }
-  static void TearDownTestSuite() {
-    DestroyWindow(g_windows.mainWindow);
-    g_windows.mainWindow = nullptr;
-    PumpUntilEnded(nullptr);
-  }
+  static void SetUpTestSuite() { OpenSuiteMainWindow(100, 100, 160, 320); }
+  static void TearDownTestSuite() { CloseSuiteMainWindow(); }
   void SetUp() override {
     g_sessionFrameSinkSource = ConnectedSink;
     g_sink.frames.clear();

@@ -21,6 +21,7 @@
 #include "protocol/status_picture.h"
 #include "resources/resource_ids.h"
 #include "tests/win32/redirected_registry.h"
+#include "tests/win32/suite_main_window.h"
 #include "ui/contact_list.h"
 #include "ui/settings_store.h"
 #include "net/session.h"
@@ -131,12 +132,7 @@ RECT ChildRect(HWND child) {
 
 class MainWindowTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    g_windows.instance = GetModuleHandleA(nullptr);
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-    RegisterToviWinClass();
-  }
+  static void SetUpTestSuite() { RegisterMainWindowClass(); }
 
   void SetUp() override { Create(300, 200, 125, 300); }
   void TearDown() override {

@@ -30,6 +30,7 @@
 #include "tests/native/protocol_fakes.h"
 #include "tests/win32/box_watcher.h"
 #include "tests/win32/session_blocks.h"
+#include "tests/win32/suite_main_window.h"
 #include "tests/win32/thread_pump.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
@@ -74,27 +75,8 @@ FrameSink* WindowSink() { return g_windowsConnected ? &g_windowSink : nullptr; }
 // One main window for the whole suite: hiding a window waits for the X server under Wine.
 class SessionFrontendTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    g_windows.instance = GetModuleHandleA(nullptr);
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = MainWindowProc;
-    windowClass.hInstance = g_windows.instance;
-    windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
-    windowClass.lpszClassName = kMainWindowClass;
-    RegisterClassA(&windowClass);
-    g_windows.mainWindow =
-        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, 100,
-                        100, 125, 300, nullptr, nullptr, g_windows.instance, nullptr);
-    ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
-    PumpUntilEnded(nullptr);
-  }
-  static void TearDownTestSuite() {
-    DestroyWindow(g_windows.mainWindow);
-    g_windows.mainWindow = nullptr;
-    PumpUntilEnded(nullptr);
-  }
+  static void SetUpTestSuite() { OpenSuiteMainWindow(100, 100, 125, 300); }
+  static void TearDownTestSuite() { CloseSuiteMainWindow(); }
 
   static std::string StatusLine() {
     char text[32] = {};

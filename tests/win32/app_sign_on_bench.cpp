@@ -31,6 +31,7 @@
 #include "protocol/session_events.h"
 #include "protocol/settings.h"
 #include "tests/native/protocol_fakes.h"
+#include "tests/win32/suite_main_window.h"
 #include "tests/win32/thread_pump.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
@@ -291,14 +292,7 @@ int main() {
                   nullptr, &root, nullptr);
   RegOverridePredefKey(HKEY_CURRENT_USER, root);
 
-  g_windows.instance = GetModuleHandleA(nullptr);
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
-  InitCommonControlsEx(&controls);
-  RegisterToviWinClass();
-  g_windows.mainWindow = CreateMainWindow(100, 100, 125, 300);
-  ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
-  UpdateWindow(g_windows.mainWindow);
-  PumpUntilEnded(nullptr);
+  OpenSuiteMainWindow(100, 100, 125, 300);
   Spy();
 
   const SignOnStream stream = MakeSignOnStream(kContacts, kPresent);
