@@ -160,6 +160,8 @@ LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
     case LVN_ENDLABELEDITA: EndRename(window, info); return FALSE;
     case LVN_GETDISPINFOA: FillContactLine(info); return 0;
     case NM_CUSTOMDRAW: return DrawContactLine(reinterpret_cast<const NMLVCUSTOMDRAW*>(lParam));
+    case LVN_ODFINDITEMA:
+    case LVN_ODFINDITEMW: return FindContactLine(reinterpret_cast<const NMHDR*>(lParam));
     default: return DefWindowProcA(window, WM_NOTIFY, wParam, lParam);
   }
 }

@@ -164,6 +164,33 @@ LRESULT DrawContactLine(const NMLVCUSTOMDRAW* draw) {
   return CDRF_NEWFONT;
 }
 
+int FindContactLine(const NMHDR* notice) {
+  // The two forms differ in the search text only.
+  const auto* find = reinterpret_cast<const NMLVFINDITEMA*>(notice);
+  char letters[64] = "";
+  if (notice->code == LVN_ODFINDITEMW) {
+    const auto* wide = reinterpret_cast<const NMLVFINDITEMW*>(notice)->lvfi.psz;
+    if (wide) WideCharToMultiByte(CP_ACP, 0, wide, -1, letters, sizeof letters - 1, nullptr, nullptr);
+  } else if (find->lvfi.psz) {
+    lstrcpynA(letters, find->lvfi.psz, sizeof letters);
+  }
+  const int count = g_state.lines.LineCount();
+  const int typed = int(TextLength(letters));
+  if (!(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || typed == 0 || count == 0) return -1;
+  const int start = find->iStart >= 0 && find->iStart < count ? find->iStart : 0;
+  for (int k = 0; k < count; ++k) {
+    const int line = (start + k) % count;
+    const ListLine& at = g_state.lines.Line(line);
+    char header[kGroupNameCapacity + 2 * kDecimalTextSize + 4];
+    const char* text = at.contact ? at.contact->text : header;
+    if (!at.contact) g_state.lines.HeaderText(at.group, header, sizeof header);
+    if (int(TextLength(text)) >= typed &&
+        CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text, typed, letters, typed) == CSTR_EQUAL)
+      return line;
+  }
+  return -1;
+}
+
 bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4], const uint8_t* item,
                    size_t itemSize) {
   ContactRows& rows = Rows();

@@ -28,6 +28,10 @@ HWND CreateContactListControl(HWND parent);
 void FillContactLine(NMLVDISPINFOA* info);
 // Answers the control's NM_CUSTOMDRAW: a group's header is drawn in g_windows.headerFont.
 LRESULT DrawContactLine(const NMLVCUSTOMDRAW* draw);
+// Answers LVN_ODFINDITEM (either form: Wine asks in the wide one of every parent), the letters
+// typed into the list: the next line from where the search starts (round to the top again)
+// whose text begins with them, whatever their case, or -1.
+int FindContactLine(const NMHDR* find);
 
 // Adds a row with `text`, image 2 (offline), a new record and a copy of the contact's item
 // record (`item` may be null). false when there was no memory for it: nothing is added.

@@ -148,6 +148,22 @@ TEST_F(ContactGroupsTest, HeadersCountAndFoldAndTheFocusStaysOnItsContact) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Work (0/1)", "Cy", "Friends (2/2)", "Ann", "Bob"}));
 }
 
+// Letters typed into the list go to the next line that begins with them, a header's too.
+TEST_F(ContactGroupsTest, TypedLettersGoToTheLineThatBeginsWithThem) {
+  const struct {
+    const char* typed;
+    const char* focused;  // the line's text, or null: the focus stays
+  } cases[] = {{"b", "Bob"}, {"f", "Friends (1/2)"}, {"A", "Ann"}, {"q", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Focus(LineOf("Cy"));
+    Sleep(1100);  // a new search, not more letters of the last one
+    SendMessageA(g_windows.contactList, WM_CHAR, WPARAM(c.typed[0]), 1);
+    EXPECT_EQ(ListView_GetNextItem(g_windows.contactList, -1, LVNI_FOCUSED),
+              LineOf(c.focused ? c.focused : "Cy"));
+  }
+}
+
 // A double click on a header is the two clicks it is made of: the group is as it was, and no
 // conversation opens. No command on the contacts acts on a header.
 TEST_F(ContactGroupsTest, HeadersTakeNoCommandOfTheContacts) {
