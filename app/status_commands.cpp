@@ -9,6 +9,7 @@
 #include "dialogs/find_add.h"
 #include "dialogs/options.h"
 #include "net/session.h"
+#include "platform/wide.h"
 #include "protocol/protocol_state.h"
 #include "protocol/reconnect_rule.h"
 #include "protocol/senders.h"
@@ -17,16 +18,15 @@
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "ui/tray_icon.h"
-#include "util/text.h"
 
 namespace {
 
 // Chosen when the program is built (app/CMakeLists.txt); nothing at run time changes it.
 // Empty while the program has no web site.
-constexpr char kHomePage[] = TOVI_HOME_PAGE;
+constexpr wchar_t kHomePage[] = L"" TOVI_HOME_PAGE;
 constexpr UINT_PTR kReconnectTimer = 1;
-constexpr char kLoginErrorText[] =
-    "Login error encountered. Check that both your uin and password are correct.";
+constexpr wchar_t kLoginErrorText[] =
+    L"Login error encountered. Check that both your uin and password are correct.";
 // A session that ends sooner than this after its sign-on counts as a failed attempt: a server
 // that drops every session at once must not be asked again every 5 s for ever.
 constexpr DWORD kShortSessionMs = 60 * 1000;
@@ -56,7 +56,9 @@ void StopReconnecting(HWND mainWindow) {
 void ShowWait(uint32_t seconds) {
   char tip[kTrayTipSize];
   FormatReconnectTip(seconds, tip);
-  SetTrayTip(tip);
+  wchar_t shown[kTrayTipSize];
+  WidenAscii(tip, AsUnits(shown), kTrayTipSize);
+  SetTrayTip(shown);
 }
 
 void ScheduleAttempt(HWND mainWindow, uint32_t seconds) {
@@ -73,7 +75,7 @@ void StartAttempt(HWND mainWindow, bool byTimer) {
   ClearContactList();
   if (!StartSession(DispatchSessionFrame)) return;
   g_reconnect.attemptByTimer = byTimer;
-  if (g_reconnect.on) SetTrayTip("Tovi - reconnecting");
+  if (g_reconnect.on) SetTrayTip(L"Tovi - reconnecting");
 }
 
 void ShowOffline(HWND mainWindow) {
@@ -83,35 +85,35 @@ void ShowOffline(HWND mainWindow) {
 }
 
 void ShowErrorNotice(HWND owner, const void* text, size_t) {
-  ShowErrorBox(owner, static_cast<const char*>(text));
+  ShowErrorBox(owner, static_cast<const wchar_t*>(text));
 }
 
 void ShowSignedOffNotice(HWND owner, const void*, size_t) {
-  MessageBoxA(owner, "You were signed off: this Uin signed on from another place.", "Tovi", MB_OK);
+  MessageBoxW(owner, L"You were signed off: this Uin signed on from another place.", L"Tovi", MB_OK);
 }
 
 // What the user is told about an attempt of theirs that ended; a notice, so it waits its turn
 // with the others the session brings.
 void TellWhy(HWND mainWindow, uint32_t end) {
-  const char* text = nullptr;
+  const wchar_t* text = nullptr;
   HWND owner = mainWindow;
   switch (end) {
-    case kEndBadHost: text = "Bad host name!"; break;
-    case kEndCannotConnect: text = "Cannot connect to the server."; break;
+    case kEndBadHost: text = L"Bad host name!"; break;
+    case kEndCannotConnect: text = L"Cannot connect to the server."; break;
     case kEndProxyFailed:
-      text = "Cannot connect to Socks4 proxy!";
+      text = L"Cannot connect to Socks4 proxy!";
       owner = nullptr;
       break;
-    case kEndNoAnswer: text = "The server did not answer."; break;
+    case kEndNoAnswer: text = L"The server did not answer."; break;
     case kEndLoginRefused:
     case kEndLoginFailed: text = kLoginErrorText; break;
     case kEndRateLimited:
-      text = "The server refused the login for now (too many attempts). Try again in a few minutes.";
+      text = L"The server refused the login for now (too many attempts). Try again in a few minutes.";
       break;
-    case kEndDropped: text = "The server ended the connection before the sign-on completed."; break;
+    case kEndDropped: text = L"The server ended the connection before the sign-on completed."; break;
     default: return;
   }
-  QueueNotice(owner, ShowErrorNotice, text, TextLength(text) + 1);
+  QueueNotice(owner, ShowErrorNotice, text, (WideLength(text) + 1) * sizeof(wchar_t));
 }
 
 }  // namespace
@@ -132,7 +134,7 @@ void ChooseStatus(HWND mainWindow, const StatusRow& row) {
     return;
   }
   if (row.status != Status::kOnline && !g_reconnect.on) {
-    ShowErrorBox(mainWindow, "Please login before changing status.");
+    ShowErrorBox(mainWindow, L"Please login before changing status.");
     return;
   }
   // While a reconnection waits, choosing a status tries again at once, in that status.
@@ -151,11 +153,11 @@ void OpenFindAdd(HWND) { OpenFindAddWindow(); }
 void ShowAbout(HWND mainWindow) { ShowAboutBox(mainWindow); }
 
 void OpenHomePage(HWND mainWindow) {
-  if (kHomePage[0] == '\0') {
-    MessageBoxA(mainWindow, "Tovi has no web site yet.", "Tovi", MB_OK | MB_ICONINFORMATION);
+  if (kHomePage[0] == L'\0') {
+    MessageBoxW(mainWindow, L"Tovi has no web site yet.", L"Tovi", MB_OK | MB_ICONINFORMATION);
     return;
   }
-  ShellExecuteA(nullptr, nullptr, kHomePage, nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, nullptr, kHomePage, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void OnSessionSignedOn(HWND mainWindow, uint16_t word) {

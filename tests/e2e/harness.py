@@ -104,19 +104,15 @@ class Tovi:
 
     # -- reading --
 
-    def info(self, hwnd):
-        return self._decoded(self.driver.call("info", hwnd))
+    # Every text the driver reports is the window's own UTF-16, exactly as the window holds it.
 
-    def _decoded(self, w):
-        if "text" in w:
-            w["text"] = self.driver.text(w["text"])
-        return w
+    def info(self, hwnd):
+        return self.driver.call("info", hwnd)
 
     def windows(self, **match):
         """Top-level windows of this process matching every given field (cls for the class)."""
         out = []
         for w in self.driver.call("windows", self.pid)["windows"]:
-            self._decoded(w)
             if all(w.get("class" if k == "cls" else k) == v for k, v in match.items()):
                 out.append(w)
         return out
@@ -129,7 +125,7 @@ class Tovi:
         wait_for(lambda: not self.info(hwnd)["exists"], timeout, what)
 
     def children(self, hwnd):
-        return [self._decoded(w) for w in self.driver.call("children", hwnd)["windows"]]
+        return self.driver.call("children", hwnd)["windows"]
 
     def control(self, hwnd, control_id):
         for c in self.children(hwnd):
@@ -138,12 +134,11 @@ class Tovi:
         raise AssertionError(f"no control {control_id} in window {hwnd}")
 
     def text(self, hwnd):
-        return self.driver.text(self.driver.call("text", hwnd)["text"])
+        return self.driver.call("text", hwnd)["text"]
 
     def rows(self, list_hwnd, columns=1, entries=False):
         rows = self.driver.call("rows", list_hwnd, columns, 1 if entries else 0)["rows"]
         for r in rows:
-            r["columns"] = [self.driver.text(c) for c in r["columns"]]
             r["text"] = r["columns"][0]
         return rows
 

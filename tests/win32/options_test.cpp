@@ -63,7 +63,7 @@ struct Dialog {
     return text;
   }
   void Set(int id, const char* text) { SetDlgItemTextA(window, id, text); }
-  void Command(int id) { SendMessageA(window, WM_COMMAND, id, 0); }
+  void Command(int id) { SendMessageW(window, WM_COMMAND, id, 0); }
   bool Ended() { return !IsWindowVisible(window); }
   HWND window;
 };
@@ -226,7 +226,7 @@ TEST(Options, CancelAndCloseChangeNothing) {
     CheckDlgButton(d.window, IDC_OPTIONS_USE_PROXY, BST_CHECKED);
     SendDlgItemMessageA(d.window, IDC_OPTIONS_PROXY_ADDRESS, IPM_SETADDRESS, 0, MAKEIPADDRESS(1, 2, 3, 4));
     if (close)
-      SendMessageA(d.window, WM_CLOSE, 0, 0);
+      SendMessageW(d.window, WM_CLOSE, 0, 0);
     else
       d.Command(IDC_OPTIONS_CANCEL);
     EXPECT_TRUE(d.Ended());
@@ -241,7 +241,7 @@ TEST(Options, CancelAndCloseChangeNothing) {
 // own thread: the dialog still reads the whole password it holds, for the length check and
 // for what it stores.
 DWORD WINAPI PressSaveFromAnotherThread(void* dialog) {
-  SendMessageA(static_cast<HWND>(dialog), WM_COMMAND, IDC_OPTIONS_SAVE, 0);
+  SendMessageW(static_cast<HWND>(dialog), WM_COMMAND, IDC_OPTIONS_SAVE, 0);
   return 0;
 }
 

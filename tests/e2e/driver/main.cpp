@@ -132,7 +132,7 @@ std::string Rows(const Arguments& a) {
   std::vector<std::string> items;
   for (const RemoteRow& row : rows) {
     std::vector<std::string> columns;
-    for (const std::string& c : row.columns) columns.push_back(Reply::Quote(c.data(), c.size()));
+    for (const std::wstring& c : row.columns) columns.push_back(Reply::Quote(c));
     Reply r;
     r.Number("index", row.index)
         .Raw("columns", JsonArray(columns.data(), columns.size()))
@@ -196,7 +196,6 @@ std::string Settings() {
 std::string Run(const Arguments& a) {
   const std::string& command = a[0];
   if (command == "ping") return Success();
-  if (command == "acp") return Success(Reply().Number("acp", GetACP()));
   if (command == "reset") return ResetSettings() ? Success() : Failure("cannot remove the settings");
   if (command == "preset") {
     std::string error;
