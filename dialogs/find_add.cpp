@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <iterator>
 
 #include "dialogs/find_add_ids.h"
 #include "dialogs/not_sent.h"
@@ -66,7 +67,7 @@ void OpenWindow(HWND window) {
 template <size_t N>
 void ReadSearchField(HWND window, int id, char (&out)[N]) {
   wchar_t typed[N];
-  const int n = GetDlgItemTextW(window, id, typed, int(N));
+  const int n = GetDlgItemTextW(window, id, typed, int(std::size(typed)));
   EncodeSearchText(AsUnits(typed), size_t(n > 0 ? n : 0), out, N);
 }
 
@@ -122,7 +123,7 @@ void AddFocusedResult(HWND window) {
   item.pszText = nickname;
   item.cchTextMax = int(kNicknameSize);
   if (!SendMessageW(list, LVM_GETITEMW, 0, LPARAM(&item))) return;
-  if (item.pszText != nickname) lstrcpynW(nickname, item.pszText, int(kNicknameSize));
+  if (item.pszText != nickname) lstrcpynW(nickname, item.pszText, int(std::size(nickname)));
   nickname[kNicknameSize - 1] = 0;
   const uint32_t uin = uint32_t(item.lParam);
 

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <iterator>
+
 #include "dialogs/options_ids.h"
 #include "platform/scoped.h"
 #include "resources/resource_ids.h"
@@ -70,7 +72,7 @@ void SetAnsiText(HWND dialog, int id, const char* text) {
 // The box's text in the ANSI code page; returns its whole ANSI length.
 int GetAnsiText(HWND dialog, int id, char* out, int capacity) {
   wchar_t wide[kBoxUnits];
-  if (GetDlgItemTextW(dialog, id, wide, kBoxUnits) <= 0) wide[0] = 0;
+  if (GetDlgItemTextW(dialog, id, wide, int(std::size(wide))) <= 0) wide[0] = 0;
   return ToAnsi(wide, out, capacity);
 }
 
