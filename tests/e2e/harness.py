@@ -194,6 +194,16 @@ class Tovi:
     def key(self, *keys):
         self.rig.xdotool("key", "--delay", 40, *keys)
 
+    def paste(self, control, text):
+        """Puts text on the clipboard, as another program of the user's would, then clicks into
+        the control and pastes it with Ctrl+V."""
+        self.driver.call("setclipboard", text.encode("utf-8").hex())
+        self.click(control)
+        self.key("ctrl+v")
+
+    def clipboard(self):
+        return self.driver.call("clipboard")["text"]
+
     def click_button(self, hwnd, label):
         for c in self.children(hwnd):
             if c["class"].upper() == "BUTTON" and c["text"] == label:
