@@ -73,7 +73,7 @@ void StartAttempt(HWND mainWindow, bool byTimer) {
   if (SessionCurrent()) return;
   KillTimer(mainWindow, kReconnectTimer);
   ClearContactList();
-  if (!StartSession(DispatchSessionFrame)) return;
+  if (!StartSession()) return;
   g_reconnect.attemptByTimer = byTimer;
   if (g_reconnect.on) SetTrayTip(L"Tovi - reconnecting");
 }

@@ -7,7 +7,7 @@
 #include "net/session_events.h"
 #include "net/session_run.h"
 #include "platform/scoped.h"
-#include "protocol/dispatch.h"
+#include "protocol/block_dispatch.h"
 #include "protocol/frame_stream.h"
 #include "protocol/protocol_state.h"
 #include "protocol/session_events.h"
@@ -76,32 +76,20 @@ bool LogIn(SessionRun& run, LoginResult& result) {
   return ok;
 }
 
-// Hands each frame to the handlers; what they have for the windows is gathered for the whole
-// received block and queued at its end, so the windows show a block as one update.
-class Dispatcher final : public FrameConsumer {
- public:
-  explicit Dispatcher(SessionRun& run) : run_(run), frontend_(block_, run.number) {}
-  bool OnFrame(const uint8_t* frame, size_t size) override {
-    if (RunStopped(run_)) return false;  // offline: the rest of the block is stale
-    if (run_.dispatch) run_.dispatch(frontend_, frame, size);
-    if (frontend_.SignedOn()) InterlockedExchange(&run_.signedOn, 1);
-    return true;
-  }
-  void OnGoodbye(const uint8_t* frame, size_t size) override {
-    run_.end = GoodbyeCode(frame, size) == kSignedOnElsewhere ? kEndSignedOnElsewhere : kEndDropped;
-  }
-  void OnBlockDone() { QueueSessionEvents(block_); }
-
- private:
-  SessionRun& run_;
-  EventChain block_;
-  EventFrontend frontend_;
-};
+// The end of a received block: its events go to the windows as one, so the windows show a
+// block as one update; what the block said about the session is taken for the run.
+void BlockDone(SessionRun& run, BlockDispatcher& dispatcher) {
+  QueueSessionEvents(dispatcher.Events());
+  if (dispatcher.SignedOn()) InterlockedExchange(&run.signedOn, 1);
+  if (dispatcher.SaidGoodbye())
+    run.end = dispatcher.GoodbyeCodeGiven() == kSignedOnElsewhere ? kEndSignedOnElsewhere : kEndDropped;
+}
 
 // Reads what the socket says is waiting into one block and feeds it on. With `drain` (the
 // server has closed) it reads until nothing is left. false when the session must end: the
 // connection closed, was reset or failed, or the stream stopped. `heard` is set when bytes came.
-bool ReadWaiting(SOCKET socket, FrameStream& stream, Dispatcher& dispatcher, bool drain, bool& heard) {
+bool ReadWaiting(SessionRun& run, SOCKET socket, FrameStream& stream, BlockDispatcher& dispatcher, bool drain,
+                 bool& heard) {
   for (;;) {
     u_long waiting = 0;
     if (ioctlsocket(socket, FIONREAD, &waiting) != 0) return false;
@@ -115,7 +103,7 @@ bool ReadWaiting(SOCKET socket, FrameStream& stream, Dispatcher& dispatcher, boo
       if (got <= 0) return false;  // closed, reset or failed: all the same end
       heard = true;
       inStep = stream.Feed(block.Get(), size_t(got), dispatcher);
-      dispatcher.OnBlockDone();
+      BlockDone(run, dispatcher);
     }
     if (!inStep) return false;
     if (!drain) return true;
@@ -156,7 +144,7 @@ void ReceiveLoop(SessionRun& run, SOCKET socket, WSAEVENT network) {
     PublishSocket(run, socket);
     // Bounded by the largest frame the header can describe; lives on this thread's stack.
     FrameStream stream;
-    Dispatcher dispatcher(run);
+    BlockDispatcher dispatcher(SessionSink(), g_settings, g_protocol, run.number, run.handler, run.halted);
     WSAEVENT events[2] = {network, run.stopEvent};
     DWORD lastHeard = GetTickCount();
     for (;;) {
@@ -169,7 +157,7 @@ void ReceiveLoop(SessionRun& run, SOCKET socket, WSAEVENT network) {
         bool closed = happened.lNetworkEvents & FD_CLOSE, heard = false;
         // On a close, what arrived before it is still handed on first.
         if ((happened.lNetworkEvents & FD_READ) || closed) {
-          bool goesOn = ReadWaiting(socket, stream, dispatcher, closed, heard);
+          bool goesOn = ReadWaiting(run, socket, stream, dispatcher, closed, heard);
           if (heard) lastHeard = GetTickCount();
           if (!goesOn || closed) break;
         }
@@ -219,11 +207,6 @@ void RunSession(SessionRun& run, LoginResult& login) {
 }
 
 }  // namespace
-
-void DispatchSessionFrame(Frontend& frontend, const uint8_t* frame, size_t size) {
-  ProtocolContext context{SessionSink(), frontend, g_settings, g_protocol};
-  DispatchSnac(context, frame, size);
-}
 
 void RunSessionThread(SessionRun& run) {
   LoginResult login;

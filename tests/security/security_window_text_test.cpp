@@ -19,7 +19,7 @@
 #include "app/main_window.h"
 #include "dialogs/options_ids.h"
 #include "resources/resource_ids.h"
-#include "tests/win32/win32_transport_support.h"
+#include "tests/win32/net_session_support.h"
 #include "ui/settings_store.h"
 #include "util/cipher.h"
 

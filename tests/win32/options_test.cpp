@@ -15,7 +15,7 @@
 #include "resources/resource_ids.h"
 #include "tests/win32/redirected_registry.h"
 #include "tests/win32/thread_pump.h"
-#include "tests/win32/win32_transport_support.h"
+#include "tests/win32/net_session_support.h"
 #include "ui/window_state.h"
 #include "util/cipher.h"
 

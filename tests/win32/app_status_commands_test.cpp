@@ -15,7 +15,7 @@
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "tests/win32/redirected_registry.h"
-#include "tests/win32/win32_transport_support.h"
+#include "tests/win32/net_session_support.h"
 #include "tests/win32/wide_text.h"
 #include "ui/contact_list.h"
 #include "ui/tray_icon.h"
@@ -28,7 +28,7 @@ WinsockUp g_winsock;
 
 // First, so the windows below never see the program's settings.
 const testing::Environment* const kRegistry =
-    testing::AddGlobalTestEnvironment(new RedirectedRegistry("transport_commands"));
+    testing::AddGlobalTestEnvironment(new RedirectedRegistry("status_commands"));
 
 class Environment : public testing::Environment {
  public:

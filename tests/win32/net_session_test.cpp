@@ -5,7 +5,7 @@
 
 #include "protocol/login.h"
 #include "protocol/settings.h"
-#include "tests/win32/win32_session_fixture.h"
+#include "tests/win32/net_session_fixture.h"
 
 // First in this program: the login's frames carry the first sequence numbers of the process.
 TEST(Session, LogsInSignsOnAndHandsOnEveryChannel2FrameInOrder) {
