@@ -76,7 +76,9 @@ TEST(ParseUin, TakesOneToTenDigitsWithinThirtyTwoBits) {
   for (const auto& c : cases) {
     uint32_t uin = 12345;
     EXPECT_EQ(ParseUin(c.text, std::strlen(c.text), &uin), c.isUin) << c.text;
-    if (c.isUin) EXPECT_EQ(uin, c.uin) << c.text;
+    if (c.isUin) {
+      EXPECT_EQ(uin, c.uin) << c.text;
+    }
   }
 }
 

@@ -89,9 +89,7 @@ class SessionFrontendTest : public testing::Test {
     PumpUntilEnded(nullptr);
   }
 
-  static std::string StatusLine() {
-    return Utf8Of(WideWindowText(g_windows.statusLine));
-  }
+  static std::string StatusLine() { return Utf8Of(WideWindowText(g_windows.statusLine)); }
   static bool AddUserGrayed() {
     return GetMenuState(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND) & MF_GRAYED;
   }

@@ -100,7 +100,8 @@ LRESULT CALLBACK ReadBox(int code, WPARAM wParam, LPARAM lParam) {
   const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
   if (code == HC_ACTION && message->message == WM_INITDIALOG && IsBox(message->hwnd)) {
     g_caught->push_back({Utf8Of(WideWindowText(message->hwnd)),
-                         Utf8Of(WideWindowText(GetDlgItem(message->hwnd, 0xFFFF))), GetWindow(message->hwnd, GW_OWNER)});
+                         Utf8Of(WideWindowText(GetDlgItem(message->hwnd, 0xFFFF))),
+                         GetWindow(message->hwnd, GW_OWNER)});
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -177,8 +177,8 @@ TEST_F(ContactListTest, RosterSortsAndAContactComingOnlineMoves) {
 // still sits on its own row.
 TEST_F(ContactListTest, RandomRostersStayInTheRulesOrderThroughPresenceChanges) {
   std::mt19937 random(20240611);
-  const wchar_t* pieces[] = {L"a", L"A", L"b", L"B", L"\x80", L"\xE9", L"\x416", L"\xD83D\xDE00",
-                             L"0", L"9", L" ", L"Ann", L"Bob", L"zz"};
+  const wchar_t* pieces[] = {L"a", L"A", L"b", L"B",   L"\x80", L"\xE9", L"\x416", L"\xD83D\xDE00",
+                             L"0", L"9", L" ", L"Ann", L"Bob",  L"zz"};
   std::vector<std::wstring> texts;
   for (uint32_t uin = 1; uin <= 300; ++uin) {
     std::wstring text;

@@ -213,7 +213,8 @@ inline HWND NewMessageWindow(uint32_t uin) {
 // Whether a history shows `sent` whole and in order, with no paragraph longer than a rich edit
 // lays out quickly (1000 UTF-16 units): the history may have a line break in place of a space,
 // or one between two characters of a long word, and nothing else of its own. Both in UTF-8.
-inline testing::AssertionResult ShownInShortParagraphs(const std::string& shownText, const std::string& sentText) {
+inline testing::AssertionResult ShownInShortParagraphs(const std::string& shownText,
+                                                       const std::string& sentText) {
   const std::wstring shown = Wide(shownText), sent = Wide(sentText);
   size_t i = 0, j = 0, paragraph = 0;
   while (i < shown.size() || j < sent.size()) {
@@ -227,8 +228,8 @@ inline testing::AssertionResult ShownInShortParagraphs(const std::string& shownT
       ++i;
       ++j;
     } else {
-      return testing::AssertionFailure() << "the history differs at unit " << i << " (sent unit " << j << ") of "
-                                         << shown.size() << " (" << sent.size() << ")";
+      return testing::AssertionFailure() << "the history differs at unit " << i << " (sent unit " << j
+                                         << ") of " << shown.size() << " (" << sent.size() << ")";
     }
     if (paragraph > 1000)
       return testing::AssertionFailure() << "a paragraph longer than 1000 units ends at " << i;

@@ -227,7 +227,8 @@ TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAsTheyCome) {
       {"7-bit, unit for unit", "Hi! ~{x}|@#$%^&*()_+", "Hi! ~{x}|@#$%^&*()_+"},
       {"accented letters", "caf\u00E9 cr\u00E8me", "caf\u00E9 cr\u00E8me"},
       {"letters that would read as UTF-8 if they were bytes", "caf\u00C3\u00A9", "caf\u00C3\u00A9"},
-      {"Cyrillic, CJK and an emoji", "\u041F\u0440\u0438 \u65E5\u672C \U0001F600", "\u041F\u0440\u0438 \u65E5\u672C \U0001F600"},
+      {"Cyrillic, CJK and an emoji", "\u041F\u0440\u0438 \u65E5\u672C \U0001F600",
+       "\u041F\u0440\u0438 \u65E5\u672C \U0001F600"},
       {"several lines", "one\r\ntwo", "one\r\ntwo"},
   };
   for (const Case& c : cases) {
@@ -309,8 +310,9 @@ TEST_F(MessageWindowTest, SendWritesTheExactFrameAndEchoesUnderTheOwnNickname) {
   Bytes frame = g_recorder.frames[0];
   EXPECT_NE(GetBe16(&frame[2]), 0);  // stamped
   uint8_t expected[kMessageFrameMax];
-  ASSERT_EQ(BuildMessageFrame(expected, sizeof expected, 12345678, 0, reinterpret_cast<const uint8_t*>("hi"), 2),
-            62u);
+  ASSERT_EQ(
+      BuildMessageFrame(expected, sizeof expected, 12345678, 0, reinterpret_cast<const uint8_t*>("hi"), 2),
+      62u);
   frame[2] = frame[3] = 0;
   EXPECT_EQ(frame, Bytes(expected, expected + 62));
   EXPECT_EQ(GetBe16(&frame[4]), 56);

@@ -68,7 +68,8 @@ bool ReadItem(const RemoteBlock& block, HWND list, int index, int subItem, UINT 
     // The control may answer with a pointer of its own instead of filling our buffer.
     wchar_t buffer[kTextRoom + 1] = {};
     const wchar_t* from = item.pszText ? item.pszText : remoteText;
-    if (!block.Read(from, buffer, kTextRoom * sizeof(wchar_t))) block.Read(remoteText, buffer, kTextRoom * sizeof(wchar_t));
+    if (!block.Read(from, buffer, kTextRoom * sizeof(wchar_t)))
+      block.Read(remoteText, buffer, kTextRoom * sizeof(wchar_t));
     buffer[kTextRoom] = 0;
     text->assign(buffer, wcsnlen(buffer, kTextRoom));
   }
