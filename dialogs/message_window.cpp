@@ -11,6 +11,8 @@
 #include <richedit.h>
 #include <windowsx.h>
 
+#include <initializer_list>
+
 #include "dialogs/message_window_ids.h"
 #include "net/session_link.h"
 #include "platform/scoped.h"
@@ -274,8 +276,15 @@ void Initialize(HWND window, uint32_t uin) {
   PostMessageW(window, WM_SETICON, ICON_SMALL, LPARAM(icon));
   // A rich edit stops taking text at 32K characters unless told otherwise: a long
   // conversation would silently stop growing, and a long paste would be cut.
-  SendDlgItemMessageW(window, IDC_MESSAGE_HISTORY, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-  SendDlgItemMessageW(window, IDC_MESSAGE_INPUT, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  // Plain text only (set while the boxes are empty and have nothing to undo, as the control
+  // requires): a copy puts the text on the clipboard as Unicode text and a paste takes that,
+  // never the rich text a rich edit copies beside it, in which a code page stands in for the
+  // characters it lacks.
+  for (int id : {IDC_MESSAGE_HISTORY, IDC_MESSAGE_INPUT}) {
+    SendDlgItemMessageW(window, id, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    SendDlgItemMessageW(window, id, EM_EMPTYUNDOBUFFER, 0, 0);
+    SendDlgItemMessageW(window, id, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
+  }
 }
 
 // The history takes what the fixed-height label, input box and button row leave.

@@ -191,6 +191,14 @@ class Tovi:
         # map when it takes the event, so such letters need a delay it can keep up with.
         self.rig.xdotool("type", "--delay", 15 if text.isascii() else 150, text)
 
+    def warm_keymap(self):
+        """Wine loses the first key of a letter the keyboard map lacks that it sees after it
+        starts (xdotool binds such a letter to a spare key for the keystroke, and the first
+        change of the map is taken too late). One such letter typed on the contact list, where a
+        letter only looks for a row, takes that loss before a test types its own text."""
+        self.click(self.contact_list())
+        self.type("ж")
+
     def key(self, *keys):
         self.rig.xdotool("key", "--delay", 40, *keys)
 

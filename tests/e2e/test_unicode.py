@@ -191,7 +191,8 @@ class KeyboardTest(harness.TestCase):
         t.click(row, double=True)
         window = t.move(t.wait_message_window(DIMA), 200, 200)
         hwnd = window["hwnd"]
-        typed = "Привет ё Ωμέγα ñ 日本"
+        typed = "Привет ё Ωμέγα ñ 日本 😀"
+        t.warm_keymap()
         t.click(t.control(hwnd, harness.INPUT_ID))
         t.type(typed)
         harness.wait_for(lambda: t.text(t.control(hwnd, harness.INPUT_ID)["hwnd"]) == typed,
@@ -204,16 +205,16 @@ class KeyboardTest(harness.TestCase):
 
         # Copied from the history and pasted into the input: the same characters, an emoji
         # received from the contact among them.
-        self.server.send_text(ME, DIMA, "И тебе 😀", charset=2)
-        t.wait_history(window, f"{ME_NICK}:\n{typed}\nДмитрий:\nИ тебе 😀\n")
+        self.server.send_text(ME, DIMA, "И тебе 🙂", charset=2)
+        t.wait_history(window, f"{ME_NICK}:\n{typed}\nДмитрий:\nИ тебе 🙂\n")
         t.click(t.control(hwnd, harness.HISTORY_ID))
         t.key("ctrl+a", "ctrl+c")
-        harness.wait_for(lambda: harness.lines(t.clipboard()) == f"{ME_NICK}:\n{typed}\nДмитрий:\nИ тебе 😀\n",
+        harness.wait_for(lambda: harness.lines(t.clipboard()) == f"{ME_NICK}:\n{typed}\nДмитрий:\nИ тебе 🙂\n",
                          what="the history on the clipboard")
         t.click(t.control(hwnd, harness.INPUT_ID))
         t.key("ctrl+v")
         harness.wait_for(lambda: harness.lines(t.text(t.control(hwnd, harness.INPUT_ID)["hwnd"])) ==
-                         f"{ME_NICK}:\n{typed}\nДмитрий:\nИ тебе 😀\n", what="the pasted history in the input")
+                         f"{ME_NICK}:\n{typed}\nДмитрий:\nИ тебе 🙂\n", what="the pasted history in the input")
 
 
 if __name__ == "__main__":

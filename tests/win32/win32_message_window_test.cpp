@@ -48,24 +48,28 @@ std::string TextOf(const Bytes& f) {
   return std::string(f.begin() + long(p) + 17, f.begin() + long(p + 17 + GetBe16(&f[p + 11]) - 4));
 }
 
+// The clipboard's Unicode text, in UTF-8.
 std::string ClipboardText() {
-  std::string text;
+  std::wstring text;
   if (!OpenClipboard(nullptr)) return "<no clipboard>";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    text = static_cast<const char*>(GlobalLock(data));
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(data));
     GlobalUnlock(data);
   }
   CloseClipboard();
-  return text;
+  return Utf8Of(text);
 }
 
-void SetClipboardText(const char* text) {
+// Puts a text (UTF-8 here) on the clipboard as Unicode text only, as a plain editor does.
+void SetClipboardText(const std::string& utf8) {
+  const std::wstring text = Wide(utf8);
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
-  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
-  memcpy(GlobalLock(data), text, strlen(text) + 1);
+  const size_t size = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, size);
+  memcpy(GlobalLock(data), text.c_str(), size);
   GlobalUnlock(data);
-  SetClipboardData(CF_TEXT, data);
+  SetClipboardData(CF_UNICODETEXT, data);
   CloseClipboard();
 }
 
@@ -562,6 +566,33 @@ TEST_F(MessageWindowTest, EditCommandsActOnTheirBox) {
   command(IDM_HISTORY_COPY);
   EXPECT_EQ(ClipboardText(), "1:\r\nfrom afar\r\n");
   EXPECT_EQ(WindowText(input), "");  // the history's commands leave the input alone
+}
+
+// Copy and paste keep every character as it is: a received text in several scripts, an emoji
+// among them, copied from the history reaches the clipboard as Unicode text and comes back
+// whole when pasted into the input, where nothing is added; so does a text another program put
+// on the clipboard.
+TEST_F(MessageWindowTest, CopyAndPasteKeepEveryCharacter) {
+  HWND window = NewMessageWindow(1);
+  HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
+  auto command = [&](WPARAM id) { SendMessageW(window, WM_COMMAND, id, 0); };
+  const std::string text =
+      "\u03A9\u03BC\u03AD\u03B3\u03B1 \u041F\u0440\u0438\u0432\u0435\u0442 \u65E5\u672C "
+      "\u0645\u0631\u062D\u0628\u0627 caf\u00E9 \U0001F600";
+  Receive(window, text);
+  command(IDM_HISTORY_SELECT_ALL);
+  command(IDM_HISTORY_COPY);
+  EXPECT_EQ(ClipboardText(), "1:\r\n" + text + "\r\n");
+  command(IDM_EDIT_PASTE);
+  EXPECT_EQ(WindowText(input), "1:\r\n" + text + "\r\n");
+  command(IDM_EDIT_SELECT_ALL);
+  command(IDM_EDIT_DELETE);
+  SetClipboardText(text);
+  command(IDM_EDIT_PASTE);
+  EXPECT_EQ(WindowText(input), text);
+  command(IDM_EDIT_SELECT_ALL);
+  command(IDM_EDIT_CUT);
+  EXPECT_EQ(ClipboardText(), text);
 }
 
 TEST_F(MessageWindowTest, OnlyCloseEndsTheWindow) {
