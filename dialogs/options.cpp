@@ -1,17 +1,18 @@
 // The Options dialog: filled from the in-memory settings, and on "Save and Exit" puts the
-// fields back there and into the settings store. Nothing changes on Cancel or close. The
-// settings keep their texts in the ANSI code page, as they have always been stored; the boxes'
-// UTF-16 is converted at the edge, to exactly the bytes the ANSI calls gave.
+// fields back there and into the settings store, and Tovi into the Run key or out of it.
+// Nothing changes on Cancel or close. The settings keep their texts in the ANSI code page, as
+// they have always been stored; the boxes' UTF-16 is converted at the edge, to exactly the
+// bytes the ANSI calls gave.
 #include "dialogs/options.h"
-
-#include <commctrl.h>
 
 #include <iterator>
 
 #include "dialogs/options_ids.h"
 #include "platform/scoped.h"
+#include "protocol/login.h"
 #include "resources/resource_ids.h"
 #include "ui/boxes.h"
+#include "ui/run_key.h"
 #include "ui/settings_store.h"
 #include "ui/window_state.h"
 #include "util/cipher.h"
@@ -19,12 +20,25 @@
 
 namespace {
 
-// Room for a box's text in UTF-16 and in the ANSI code page (two bytes a unit at most).
-constexpr int kBoxUnits = 64;
+// Room for a box's text in UTF-16 (a host name of kHostTextSize - 1 characters and its
+// terminator), and for it in the ANSI code page (two bytes a unit at most).
+constexpr int kBoxUnits = int(kHostTextSize);
 constexpr int kBoxBytes = 2 * kBoxUnits;
 
-constexpr int kMaxLoginText = int(sizeof g_settings.OwnUinText) - 1;  // 15
-constexpr unsigned kKeptPasswordLength = kLoginPasswordField;         // what survives a restart
+// The check boxes and the settings they stand for.
+const struct {
+  int id;
+  bool Settings::*on;
+} kSwitches[] = {
+    {IDC_OPTIONS_MD5_LOGIN, &Settings::Md5Login},
+    {IDC_OPTIONS_KEEP_HISTORY, &Settings::KeepHistory},
+    {IDC_OPTIONS_SEND_WITH_ENTER, &Settings::SendWithEnter},
+    {IDC_OPTIONS_PLAY_SOUNDS, &Settings::PlaySounds},
+    {IDC_OPTIONS_SHOW_GROUPS, &Settings::ShowGroups},
+    {IDC_OPTIONS_HIDE_OFFLINE, &Settings::HideOffline},
+    {IDC_OPTIONS_SIGN_ON_AT_START, &Settings::SignOnAtStart},
+    {IDC_OPTIONS_START_WITH_WINDOWS, &Settings::StartWithWindows},
+};
 
 // The edit class's own procedure, saved when the password box is taken over.
 WNDPROC g_savedPasswordProc;
@@ -60,6 +74,7 @@ int ToAnsi(const wchar_t* text, char* out, int capacity) {
   const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, all, int(sizeof all), nullptr, nullptr);
   const int length = n > 0 ? n - 1 : 0;
   if (capacity > 0) CopyBytes(out, all, unsigned(length < capacity ? length : capacity - 1));
+  WipeBytes(all, sizeof all);  // it may have held the password
   return length;
 }
 
@@ -67,6 +82,7 @@ void SetAnsiText(HWND dialog, int id, const char* text) {
   wchar_t wide[kBoxUnits];
   if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kBoxUnits) <= 0) wide[0] = 0;
   SetDlgItemTextW(dialog, id, wide);
+  WipeBytes(wide, sizeof wide);
 }
 
 // The box's text in the ANSI code page; returns its whole ANSI length.
@@ -79,9 +95,8 @@ int GetAnsiText(HWND dialog, int id, char* out, int capacity) {
 // The dialog's own reads of the password go past the guard to the edit itself: the guard
 // cannot tell them from a foreign read while the dialog is answering a message another thread
 // sent it (an automation tool pressing "Save and Exit"), and must never hide the password from
-// the dialog.
-// The password as the settings keep it (cut to `capacity` bytes); returns its whole ANSI
-// length. The box's text lives in this scope only, and is wiped before it ends.
+// the dialog. The password as the settings keep it (cut to `capacity` bytes); returns its whole
+// ANSI length. The box's text lives in this scope only, and is wiped before it ends.
 int ReadPassword(HWND dialog, char* text, int capacity) {
   wchar_t wide[kBoxUnits] = {};
   CallWindowProcW(g_savedPasswordProc, GetDlgItem(dialog, IDC_OPTIONS_PASSWORD), WM_GETTEXT,
@@ -111,24 +126,26 @@ void Fill(HWND dialog) {
   SetAnsiText(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText);
   SetAnsiText(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost);
   SetDlgItemInt(dialog, IDC_OPTIONS_PORT, g_settings.LoginPort, TRUE);
-  // 0 stays a blank control rather than 0.0.0.0.
-  if (g_settings.Socks4Address != 0)
-    SendDlgItemMessageW(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_SETADDRESS, 0,
-                        LPARAM(g_settings.Socks4Address));
+  SetAnsiText(dialog, IDC_OPTIONS_PROXY_HOST, g_settings.Socks4Host);
   SetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, g_settings.Socks4Port, TRUE);
+  // Typing stops at the longest host name the settings keep.
+  SendDlgItemMessageW(dialog, IDC_OPTIONS_HOST, EM_LIMITTEXT, kHostTextSize - 1, 0);
+  SendDlgItemMessageW(dialog, IDC_OPTIONS_PROXY_HOST, EM_LIMITTEXT, kHostTextSize - 1, 0);
   if (g_settings.Socks4Enabled != 0) CheckDlgButton(dialog, IDC_OPTIONS_USE_PROXY, BST_CHECKED);
+  for (const auto& s : kSwitches)
+    CheckDlgButton(dialog, s.id, g_settings.*s.on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void Refuse(HWND dialog, const wchar_t* text) { ShowErrorBox(dialog, text); }
 
 void Save(HWND dialog) {
   // Lengths are measured on the whole entries, so nothing longer is ever cut to fit.
-  if (PasswordLength(dialog) > kMaxLoginText) {
+  if (PasswordLength(dialog) > int(kMaxPasswordText)) {
     Refuse(dialog, L"Password is too long");
     return;
   }
   char uin[sizeof g_settings.OwnUinText];
-  if (GetAnsiText(dialog, IDC_OPTIONS_UIN, uin, int(sizeof uin)) > kMaxLoginText) {
+  if (GetAnsiText(dialog, IDC_OPTIONS_UIN, uin, int(sizeof uin)) > int(kMaxUinText)) {
     Refuse(dialog, L"Uin is too long");
     return;
   }
@@ -137,23 +154,18 @@ void Save(HWND dialog) {
   GetAnsiText(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost, sizeof g_settings.LoginHost);
   g_settings.LoginPort = GetDlgItemInt(dialog, IDC_OPTIONS_PORT, nullptr, FALSE);
   g_settings.Socks4Enabled = IsDlgButtonChecked(dialog, IDC_OPTIONS_USE_PROXY) == BST_CHECKED ? 1 : 0;
+  GetAnsiText(dialog, IDC_OPTIONS_PROXY_HOST, g_settings.Socks4Host, sizeof g_settings.Socks4Host);
   g_settings.Socks4Port = GetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, nullptr, FALSE);
-  DWORD address = 0;  // a blank control leaves it 0
-  SendDlgItemMessageW(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_GETADDRESS, 0,
-                      reinterpret_cast<LPARAM>(&address));
-  g_settings.Socks4Address = address;
+  for (const auto& s : kSwitches) g_settings.*s.on = IsDlgButtonChecked(dialog, s.id) == BST_CHECKED;
 
   {
     ScopedKey key(OpenSettingsKey(KEY_READ | KEY_WRITE, nullptr));
     SaveOptions(key.Get(), g_settings);
   }
-
-  // The store keeps 8 characters; say so rather than let the next start fail to log in.
-  if (PasswordLength(dialog) > int(kKeptPasswordLength))
-    MessageBoxW(dialog,
-                L"The password is used as entered until Tovi ends. Only its first 8 characters are "
-                L"stored, so after a restart the password is those 8 characters.",
-                L"Tovi", MB_OK | MB_ICONINFORMATION);
+  // At once, not at the next start: the next logon to Windows starts Tovi, or no longer does.
+  if (!SetStartWithWindows(g_settings.StartWithWindows))
+    ShowErrorBox(dialog, g_settings.StartWithWindows ? L"Tovi could not be set to start with Windows."
+                                                     : L"Tovi could not be kept from starting with Windows.");
   EndDialog(dialog, 0);
 }
 

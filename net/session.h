@@ -22,6 +22,7 @@ enum SessionEnd : uint32_t {
   kEndLoginFailed,        // refused for another reason, or a reply that could not be read
   kEndRateLimited,        // refused for too many attempts
   kEndSignedOnElsewhere,  // the server's goodbye: this Uin signed on from another place
+  kEndServerClosed,       // the login server closed or reset the connection before its reply
 };
 
 // Sends on SessionSocket: the whole frame or failure; sends from the two threads never

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "net/connect.h"
+#include "net/login_connection.h"
 #include "net/session_events.h"
 #include "net/session_run.h"
 #include "platform/scoped.h"
@@ -15,66 +16,6 @@
 #include "util/cipher.h"
 
 namespace {
-
-SOCKET NewTcpSocket() { return socket(AF_INET, SOCK_STREAM, IPPROTO_TCP); }
-
-SessionEnd EndOf(Connection connection) {
-  return connection == Connection::kProxyFailed ? kEndProxyFailed : kEndCannotConnect;
-}
-
-SessionEnd EndOf(LoginRefusal refusal) {
-  switch (refusal) {
-    case LoginRefusal::kWrongLogin: return kEndLoginRefused;
-    case LoginRefusal::kRateLimited: return kEndRateLimited;
-    default: return kEndLoginFailed;
-  }
-}
-
-bool LogIn(SessionRun& run, LoginResult& result) {
-  // Options may rewrite the settings while this runs; work from one copy of them.
-  Settings settings;
-  std::memcpy(&settings, &g_settings, sizeof settings);
-  settings.LoginHost[sizeof settings.LoginHost - 1] = 0;
-  const uint32_t keepAlive = settings.KeepAliveSeconds;
-  run.keepAliveMs =
-      (keepAlive >= 1 && keepAlive <= kLongestKeepAliveSeconds ? keepAlive : kLongestKeepAliveSeconds) * 1000;
-
-  sockaddr_in address;
-  if (!LookUpServer(settings.LoginHost, settings.LoginPort, address)) {
-    run.end = kEndBadHost;
-    WipeBytes(&settings, sizeof settings);
-    return false;
-  }
-  uint8_t frame[kLoginScratchSize];
-  size_t size = BuildLoginFrame(settings.OwnUinText, settings.PasswordText, frame, sizeof frame);
-  WipeBytes(&settings, sizeof settings);
-
-  SOCKET socket = NewTcpSocket();
-  bool ok = false;
-  run.end = kEndCannotConnect;
-  if (socket != INVALID_SOCKET && AttachSocket(run, socket)) {
-    Connection connection = ConnectSocket(socket, &address, sizeof address);
-    if (connection != Connection::kMade) {
-      run.end = EndOf(connection);
-    } else {
-      uint8_t reply[kLoginScratchSize];
-      size_t got = 0;
-      bool silent = false;
-      // The hello is skipped whole, however long; the reply is the frame after it.
-      if (SkipFrame(socket, &silent) && SendAll(socket, frame, size))
-        got = ReceiveFrame(socket, reply, sizeof reply, &silent);
-      ok = got && ParseLoginReply(reply, got, result);
-      if (!ok) run.end = silent ? kEndNoAnswer : EndOf(ClassifyLoginRefusal(reply, got));
-      WipeBytes(reply, sizeof reply);  // the cookie is the session's key
-      uint8_t close[kCloseFrameSize];
-      BuildCloseFrame(close);
-      SendAll(socket, close, sizeof close);
-    }
-    DetachSocket(run, socket);
-  }
-  WipeBytes(frame, sizeof frame);  // it held the roasted password
-  return ok;
-}
 
 // The end of a received block: its events go to the windows as one, so the windows show a
 // block as one update; what the block said about the session is taken for the run.
@@ -189,14 +130,16 @@ void RunSession(SessionRun& run, LoginResult& login) {
     socket = INVALID_SOCKET;
   }
   if (socket != INVALID_SOCKET && AttachSocket(run, socket)) {
-    Connection connection = ConnectSocket(socket, &address, sizeof address);
+    // The connection and the hello share one deadline; the sign-on has its own in the loop.
+    const Deadline deadline;
+    Connection connection = ConnectSocket(socket, &address, sizeof address, deadline);
     if (connection != Connection::kMade) {
-      run.end = EndOf(connection);
+      run.end = ConnectionEnd(connection);
     } else if (!RunStopped(run)) {
-      bool silent = false;
-      bool sent = SkipFrame(socket, &silent) && SendAll(socket, signOn, size);
+      const Received hello = SkipFrame(socket, deadline);
+      bool sent = hello == Received::kWhole && SendAll(socket, signOn, size);
       WipeBytes(signOn, sizeof signOn);
-      run.end = silent ? kEndNoAnswer : kEndDropped;
+      run.end = hello == Received::kSilent ? kEndNoAnswer : kEndDropped;
       if (sent) ReceiveLoop(run, socket, run.network);
     }
     DetachSocket(run, socket);

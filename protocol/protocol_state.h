@@ -4,8 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
-// The status words the server is told (SNAC(01,1E), TLV 6).
+// The status words the server is told (SNAC(01,1E), TLV 6): online, free for chat, away, not
+// available, occupied, do not disturb, invisible.
 constexpr uint16_t kStatusWordOnline = 0x0000;
+constexpr uint16_t kStatusWordFreeForChat = 0x0020;
+constexpr uint16_t kStatusWordAway = 0x0001;
+constexpr uint16_t kStatusWordNotAvailable = 0x0005;
+constexpr uint16_t kStatusWordOccupied = 0x0011;
+constexpr uint16_t kStatusWordDoNotDisturb = 0x0013;
+constexpr uint16_t kStatusWordInvisible = 0x0100;
 
 // Units of the own nickname, its terminator included.
 constexpr size_t kOwnNicknameCapacity = 64;

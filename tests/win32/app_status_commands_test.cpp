@@ -519,7 +519,7 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
       {"no proxy",
        [&](Servers&) {
          g_settings.Socks4Enabled = 1;
-         g_settings.Socks4Address = 0x7F000001;
+         strcpy(g_settings.Socks4Host, "127.0.0.1");
          g_settings.Socks4Port = closed;
        },
        nullptr, "Cannot connect to Socks4 proxy!", true},
@@ -543,6 +543,14 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
          });
        },
        "The server ended the connection before the sign-on completed.", false},
+      {"the login server closes", nullptr,
+       [](Servers& s) {
+         SOCKET c = s.login.Accept();
+         SendBytes(c, ServerHello());
+         ReadFrameBytes(c);
+         closesocket(c);
+       },
+       "The server ended the connection.", false},
   };
   for (const auto& c : cases) {
     Offline offline;
