@@ -16,7 +16,7 @@ namespace {
 
 // The UTF-8 form of a pending contact's nickname, cut to what the add-item frame takes.
 constexpr size_t kPendingNicknameBytes = kAddItemFrameCapacity - 64;
-constexpr wchar_t kNotDeletedText[] = L"The contact was not deleted: you are not connected.";
+constexpr char kNotDeletedText[] = "The contact was not deleted: you are not connected.";
 
 // The focused row's record. With no focused row there is nothing to act on, and no other
 // row's record may stand in for it.

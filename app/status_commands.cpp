@@ -27,8 +27,8 @@ namespace {
 // Empty while the program has no web site.
 constexpr wchar_t kHomePage[] = L"" TOVI_HOME_PAGE;
 constexpr UINT_PTR kReconnectTimer = 1;
-constexpr wchar_t kLoginErrorText[] =
-    L"Login error encountered. Check that both your uin and password are correct.";
+constexpr char kLoginErrorText[] =
+    "Login error encountered. Check that both your uin and password are correct.";
 // A session that ends sooner than this after its sign-on counts as a failed attempt: a server
 // that drops every session at once must not be asked again every 5 s for ever.
 constexpr DWORD kShortSessionMs = 60 * 1000;
@@ -87,7 +87,7 @@ void ShowOffline(HWND mainWindow) {
 }
 
 void ShowErrorNotice(HWND owner, const void* text, size_t) {
-  ShowErrorBox(owner, static_cast<const wchar_t*>(text));
+  ShowErrorBox(owner, static_cast<const char*>(text));
 }
 
 void ShowSignedOffNotice(HWND owner, const void*, size_t) {
@@ -97,26 +97,26 @@ void ShowSignedOffNotice(HWND owner, const void*, size_t) {
 // What the user is told about an attempt of theirs that ended; a notice, so it waits its turn
 // with the others the session brings.
 void TellWhy(HWND mainWindow, uint32_t end) {
-  const wchar_t* text = nullptr;
+  const char* text = nullptr;
   HWND owner = mainWindow;
   switch (end) {
-    case kEndBadHost: text = L"Bad host name!"; break;
-    case kEndCannotConnect: text = L"Cannot connect to the server."; break;
+    case kEndBadHost: text = "Bad host name!"; break;
+    case kEndCannotConnect: text = "Cannot connect to the server."; break;
     case kEndProxyFailed:
-      text = L"Cannot connect to Socks4 proxy!";
+      text = "Cannot connect to Socks4 proxy!";
       owner = nullptr;
       break;
-    case kEndNoAnswer: text = L"The server did not answer."; break;
-    case kEndServerClosed: text = L"The server ended the connection."; break;
+    case kEndNoAnswer: text = "The server did not answer."; break;
+    case kEndServerClosed: text = "The server ended the connection."; break;
     case kEndLoginRefused:
     case kEndLoginFailed: text = kLoginErrorText; break;
     case kEndRateLimited:
-      text = L"The server refused the login for now (too many attempts). Try again in a few minutes.";
+      text = "The server refused the login for now (too many attempts). Try again in a few minutes.";
       break;
-    case kEndDropped: text = L"The server ended the connection before the sign-on completed."; break;
+    case kEndDropped: text = "The server ended the connection before the sign-on completed."; break;
     default: return;
   }
-  QueueNotice(owner, ShowErrorNotice, text, (WideLength(text) + 1) * sizeof(wchar_t));
+  QueueNotice(owner, ShowErrorNotice, text, TextLength(text) + 1);
 }
 
 // The status the user chose: announced by the next sign-on, and kept for the one at start.
@@ -143,7 +143,7 @@ void ChooseStatus(HWND mainWindow, const StatusRow& row) {
     return;
   }
   if (row.status != Status::kOnline && !g_reconnect.on) {
-    ShowErrorBox(mainWindow, L"Please login before changing status.");
+    ShowErrorBox(mainWindow, "Please login before changing status.");
     return;
   }
   // While a reconnection waits, choosing a status tries again at once, in that status.

@@ -38,7 +38,7 @@ HWND g_searching;
 
 HWND ResultList(HWND window) { return GetDlgItem(window, IDC_FIND_RESULTS); }
 
-void ShowNoUsersFound(HWND owner, const void*, size_t) { ShowErrorBox(owner, L"No User(s) Were Found.", 0); }
+void ShowNoUsersFound(HWND owner, const void*, size_t) { ShowErrorBox(owner, "No User(s) Were Found.", 0); }
 
 bool Checked(HWND window, int id) {
   return SendDlgItemMessageW(window, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -128,7 +128,7 @@ void AddFocusedResult(HWND window) {
   const uint32_t uin = uint32_t(item.lParam);
 
   if (FindRowByUin(uin) >= 0) {
-    ShowErrorBox(window, L"The user is already in your contact list.", 0);
+    ShowErrorBox(window, "The user is already in your contact list.", 0);
     return;
   }
   FrameSink* sink = SessionFrameSink();

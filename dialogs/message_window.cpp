@@ -32,9 +32,9 @@ namespace {
 WNDPROC g_savedInputProc;
 
 constexpr size_t kPartnerNameSize = 48;
-constexpr wchar_t kNotConnectedText[] = L"The message was not sent: you are not connected.";
-constexpr wchar_t kNotTakenText[] =
-    L"The message was not sent: the connection is not taking data. It is still in the box below.";
+constexpr char kNotConnectedText[] = "The message was not sent: you are not connected.";
+constexpr char kNotTakenText[] =
+    "The message was not sent: the connection is not taking data. It is still in the box below.";
 // The rich edit's code page word for UTF-16.
 constexpr UINT kUtf16CodePage = 1200;
 

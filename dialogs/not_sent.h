@@ -3,4 +3,4 @@
 #pragma once
 #include "ui/boxes.h"
 
-inline void TellNotSent(HWND owner) { ShowErrorBox(owner, L"Not sent: you are not connected."); }
+inline void TellNotSent(HWND owner) { ShowErrorBox(owner, "Not sent: you are not connected."); }

@@ -136,17 +136,17 @@ void Fill(HWND dialog) {
     CheckDlgButton(dialog, s.id, g_settings.*s.on ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void Refuse(HWND dialog, const wchar_t* text) { ShowErrorBox(dialog, text); }
+void Refuse(HWND dialog, const char* text) { ShowErrorBox(dialog, text); }
 
 void Save(HWND dialog) {
   // Lengths are measured on the whole entries, so nothing longer is ever cut to fit.
   if (PasswordLength(dialog) > int(kMaxPasswordText)) {
-    Refuse(dialog, L"Password is too long");
+    Refuse(dialog, "Password is too long");
     return;
   }
   char uin[sizeof g_settings.OwnUinText];
   if (GetAnsiText(dialog, IDC_OPTIONS_UIN, uin, int(sizeof uin)) > int(kMaxUinText)) {
-    Refuse(dialog, L"Uin is too long");
+    Refuse(dialog, "Uin is too long");
     return;
   }
   ReadPassword(dialog, g_settings.PasswordText, sizeof g_settings.PasswordText);
@@ -164,8 +164,8 @@ void Save(HWND dialog) {
   }
   // At once, not at the next start: the next logon to Windows starts Tovi, or no longer does.
   if (!SetStartWithWindows(g_settings.StartWithWindows))
-    ShowErrorBox(dialog, g_settings.StartWithWindows ? L"Tovi could not be set to start with Windows."
-                                                     : L"Tovi could not be kept from starting with Windows.");
+    ShowErrorBox(dialog, g_settings.StartWithWindows ? "Tovi could not be set to start with Windows."
+                                                     : "Tovi could not be kept from starting with Windows.");
   EndDialog(dialog, 0);
 }
 

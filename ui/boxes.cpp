@@ -65,8 +65,10 @@ void AskForNext() {
 
 }  // namespace
 
-void ShowErrorBox(HWND owner, const wchar_t* text, UINT icon) {
-  MessageBoxW(owner, text, L"Tovi - Error", MB_OK | icon);
+void ShowErrorBox(HWND owner, const char* text, UINT icon) {
+  wchar_t shown[256];
+  WidenAscii(text, AsUnits(shown), 256);
+  MessageBoxW(owner, shown, L"Tovi - Error", MB_OK | icon);
 }
 
 void QueueNotice(HWND owner, NoticeShow show, const void* data, size_t size) {

@@ -6,8 +6,9 @@ are. Every text is read back from the real controls as UTF-16."""
 import unittest
 
 import harness
+import test_messages
 import wire
-from people import CARL, GROUP_ID, ME, ME_NICK, ME_PASSWORD, OTHER, OTHER_NICK, OTHER_PASSWORD, account
+from people import CARL, GROUP_ID, ME, ME_NICK, ME_PASSWORD, OTHER, OTHER_PASSWORD, account
 
 # The scripts Tovi's users write, each alone and mixed with ASCII and Windows-1252 letters.
 SCRIPTS = [
@@ -37,18 +38,9 @@ def message_piece(frame):
 
 
 class TwoProgramsTest(harness.TestCase):
-    ACCOUNTS = [account(ME, ME_PASSWORD, ME_NICK, buddies=[(OTHER, 0x0201, "Otto")]),
-                account(OTHER, OTHER_PASSWORD, OTHER_NICK, buddies=[(ME, 0x0301, "Tess")])]
-
-    def two_programs(self):
-        a = self.start_tovi(ME, ME_PASSWORD, "a")
-        b = self.start_tovi(OTHER, OTHER_PASSWORD, "b")
-        a.sign_on(self.server, ME)
-        b.sign_on(self.server, OTHER)
-        row = a.wait_contacts([("Otto", 1)])[0]
-        b.wait_contacts([("Tess", 1)])
-        a.click(row, double=True)
-        return a, b, a.move(a.wait_message_window(OTHER), 40, 380)
+    # Tess and Otto, each in a Tovi of their own, as the conversation tests have them.
+    ACCOUNTS = test_messages.ChatTest.ACCOUNTS
+    two_programs = test_messages.ChatTest.two_programs
 
     def say_each(self, a, b, at_a, texts, takes_ucs2):
         """a pastes each text into the conversation and sends it; each frame is the one the text
@@ -71,7 +63,7 @@ class TwoProgramsTest(harness.TestCase):
         return at_b
 
     def test_every_script_reaches_the_other_program_exactly_as_ucs2(self):
-        a, b, at_a = self.two_programs()
+        a, b, at_a = self.two_programs(40, 380)
         at_b = self.say_each(a, b, at_a, SCRIPTS + [("7-bit", SEVEN_BIT)], takes_ucs2=True)
         # The 7-bit text went as it always has, character set 0, byte for byte; the others as
         # UCS-2 big-endian, character set 2.
@@ -92,7 +84,7 @@ class TwoProgramsTest(harness.TestCase):
     def test_a_peer_without_the_capability_gets_its_code_page_or_ucs2(self):
         # b's client is taken as one that never announced the UTF-8-messages capability.
         self.server.set_utf8_capability(OTHER, False)
-        a, b, at_a = self.two_programs()
+        a, b, at_a = self.two_programs(40, 380)
         texts = [("Windows-1252", "Grüße, café crème"), ("Cyrillic", "Привет"), ("7-bit", SEVEN_BIT)]
         self.say_each(a, b, at_a, texts, takes_ucs2=False)
         sent = self.server.frames(uin=ME, direction="in", kind="session", family=0x04, subtype=0x06)

@@ -78,6 +78,12 @@ ByteVector Status(uint16_t flags, uint16_t status) {
   return Bytes().Tlv(0x0006, Bytes().Be16(flags).Be16(status));
 }
 
+// The list holds Bob (22222) and the log is empty: what a presence frame does comes next.
+void ListBob(ProtocolHarness& h) {
+  h.frontend.OnRosterContact(u"Bob", 22222, Hex("00 05 00 02").data());
+  h.frontend.log.clear();
+}
+
 // The status word is read by its bits, with any flags word in front of it.
 TEST(Presence, EveryStatusOfAnOnlineContactShowsItOnline) {
   const struct {
@@ -105,8 +111,7 @@ TEST(Presence, EveryStatusOfAnOnlineContactShowsItOnline) {
   for (const auto& w : words) {
     SCOPED_TRACE(w.name);
     ProtocolHarness h;
-    h.frontend.OnRosterContact(u"Bob", 22222, Hex("00 05 00 02").data());
-    h.frontend.log.clear();
+    ListBob(h);
     h.Dispatch(Online("22222", Status(w.flags, w.status), 1));
     EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"image 22222 " + std::to_string(w.image)}));
     EXPECT_EQ(h.frontend.rows[0].image, w.image);
@@ -137,8 +142,7 @@ TEST(Presence, UserInformationWithoutAStatusIsOnlineAndABrokenOneIsDropped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProtocolHarness h;
-    h.frontend.OnRosterContact(u"Bob", 22222, Hex("00 05 00 02").data());
-    h.frontend.log.clear();
+    ListBob(h);
     h.Dispatch(c.frame);
     if (c.image < 0) {
       EXPECT_TRUE(h.frontend.log.empty());
@@ -188,13 +192,12 @@ TEST(Presence, TheCapabilityListIsReadWhereverItStands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProtocolHarness h;
-    h.frontend.OnRosterContact(u"Bob", 22222, Hex("00 05 00 02").data());
-    h.frontend.log.clear();
+    ListBob(h);
     h.Dispatch(c.frame);
     EXPECT_EQ(h.frontend.log, (std::vector<std::string>{c.line}));
   }
   ProtocolHarness h;
-  h.frontend.OnRosterContact(u"Bob", 22222, Hex("00 05 00 02").data());
+  ListBob(h);
   h.Dispatch(Online("22222", Bytes().Raw(away).Tlv(0x000D, utf8), 2));
   EXPECT_TRUE(h.frontend.rows[0].takesUcs2);
   h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted("22222").Be16(0).Be16(0)));
@@ -207,8 +210,7 @@ TEST(Presence, NamesThatAreNotUinsTouchNoRow) {
   for (const char* name : {"22222x", "x22222", "", "-22222", "4294967296"}) {
     SCOPED_TRACE(name);
     ProtocolHarness h;
-    h.frontend.OnRosterContact(u"Bob", 22222, Hex("00 05 00 02").data());
-    h.frontend.log.clear();
+    ListBob(h);
     h.Dispatch(Online(name, Status(0, 0x0001), 1));
     h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted(name).Be16(0).Be16(0)));
     h.Dispatch(RosterFrame({{name, 0x0005, 0x0009, 0x0000, {}}}));
