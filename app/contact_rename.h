@@ -10,8 +10,8 @@
 // Rename: the focused contact's line is edited; nothing for a header or no focus.
 void RenameFocused(HWND mainWindow);
 // LVN_BEGINLABELEDIT: whether the edit may begin (only Rename begins one, on a contact).
-bool MayBeginRename(const NMLVDISPINFOA* info);
+bool MayBeginRename(const NMLVDISPINFOW* info);
 // LVN_ENDLABELEDIT: a changed name goes to the server, and the line shows it meanwhile.
-void EndRename(HWND mainWindow, const NMLVDISPINFOA* info);
+void EndRename(HWND mainWindow, const NMLVDISPINFOW* info);
 // The server's answer to the oldest rename waiting; a refusal is told.
 void AnswerRename(HWND mainWindow, uint16_t code);

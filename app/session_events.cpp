@@ -10,6 +10,7 @@
 #include "dialogs/message_window.h"
 #include "net/session.h"
 #include "net/session_events.h"
+#include "platform/wide.h"
 #include "resources/window_messages.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
@@ -32,12 +33,12 @@ void ApplyListChange(const SessionEvent& e) {
   size_t size = 0;
   const uint8_t* tail = e.Tail(1, &size);
   switch (e.kind) {
-    case EventKind::kRosterContact: AddContactRow(e.Text(), e.uin, e.itemIds, tail, size); break;
-    case EventKind::kRosterGroup: AddContactGroup(uint16_t(e.value), e.Text()); break;
+    case EventKind::kRosterContact: AddContactRow(AsWide(e.Text()), e.uin, e.itemIds, tail, size); break;
+    case EventKind::kRosterGroup: AddContactGroup(uint16_t(e.value), AsWide(e.Text())); break;
     case EventKind::kGroupOrder:
       SetContactGroupOrder(reinterpret_cast<const uint16_t*>(e.Data()), e.size / sizeof(uint16_t));
       break;
-    default: SetContactImageByUin(e.uin, int(e.value)); break;
+    default: SetContactPresence(e.uin, int(e.value), e.takesUcs2); break;
   }
 }
 
@@ -93,8 +94,8 @@ void ApplyListChanges() {
 
 // One conversation's texts, in the order they came, as one update.
 void ShowTexts(const SessionEvent* texts) {
-  Growable<const char*, 16> batch;
-  for (const SessionEvent* e = texts; e; e = e->next) batch.Add(e->Text());
+  Growable<const wchar_t*, 16> batch;
+  for (const SessionEvent* e = texts; e; e = e->next) batch.Add(AsWide(e->Text()));
   ShowReceivedTexts(texts->uin, batch.Items(), batch.Count());
 }
 
@@ -106,13 +107,15 @@ void Handle(HWND mainWindow, const SessionEvent& e) {
       QueueNotice(mainWindow, ShowAuthRequestNotice, e.Data(), e.size);
       break;
     case EventKind::kSignedOn: OnSessionSignedOn(mainWindow, uint16_t(e.value)); break;
-    case EventKind::kDetails: FillDetails(e.Text(0), e.Text(1), e.Text(2), e.Text(3)); break;
+    case EventKind::kDetails:
+      FillDetails(AsWide(e.Text(0)), AsWide(e.Text(1)), AsWide(e.Text(2)), AsWide(e.Text(3)));
+      break;
     case EventKind::kSearchResult:
-      AddSearchResultRow(e.uin, e.Text(0), e.Text(1), e.Text(2), e.Text(3));
+      AddSearchResultRow(e.uin, AsWide(e.Text(0)), AsWide(e.Text(1)), AsWide(e.Text(2)), AsWide(e.Text(3)));
       break;
     case EventKind::kNoUsersFound: TellNoUsersFound(); break;
     case EventKind::kAddedYou: NoticeAddedYou(mainWindow, e.uin); break;
-    case EventKind::kPendingContact: AddPendingContact(e.uin, e.Text(0), e.Text(1)); break;
+    case EventKind::kPendingContact: AddPendingContact(e.uin, AsWide(e.Text())); break;
     case EventKind::kSessionEnded: OnSessionEnded(mainWindow, e.value, e.uin != 0); break;
     case EventKind::kTextWritten: MarkTextWritten(e.uin, e.value); break;
     case EventKind::kTextNotSent: TellTextNotSent(e.uin, e.value); break;
@@ -157,5 +160,5 @@ void OnSessionEvents(HWND mainWindow) {
     Handle(mainWindow, *unit);
   FreeEvents(unit);
   // The rest after whatever waits in the message loop now.
-  if (!g_pending.Empty()) PostMessageA(mainWindow, UM_SESSIONEVENTS, 0, 0);
+  if (!g_pending.Empty()) PostMessageW(mainWindow, UM_SESSIONEVENTS, 0, 0);
 }

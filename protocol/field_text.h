@@ -12,7 +12,7 @@ constexpr size_t kByteCountedTextCapacity = 256;  // a text counted by one byte 
 constexpr size_t kFieldCapacity = 512;            // a directory field, or a nickname as shown in a row
 constexpr size_t kNicknameCapacity = 1024;        // a directory nickname, as stored and as shown
 constexpr size_t kItemNameCapacity = 1024;        // a server-stored list item's name
-constexpr size_t kGroupNameCapacity = 128;        // a server-stored group's name as shown
+constexpr size_t kGroupNameCapacity = 128;        // a server-stored group's name as shown (UTF-16)
 
 // n bytes of server text into dst (cap bytes), cut at cap - 1, with a NUL after them.
 inline void CopyField(char* dst, size_t cap, const uint8_t* src, size_t n) {

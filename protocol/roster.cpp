@@ -1,11 +1,13 @@
 // The server-stored contact list and the presence changes: rows, groups and their order,
 // pictures, the group new contacts go into, and the server's answer to a rename.
+#include "protocol/capabilities.h"
 #include "protocol/field_text.h"
 #include "protocol/item_edit_frames.h"
 #include "protocol/roster_items.h"
 #include "protocol/snac_handlers.h"
 #include "protocol/status_picture.h"
-#include "util/received_text.h"
+#include "util/received_wide.h"
+#include "util/unicode.h"
 
 namespace {
 
@@ -27,13 +29,14 @@ void AddBuddyRow(ProtocolContext& context, const char* name, const RosterItem& i
     given = value;  // a later nickname replaces an earlier one
     givenLength = length;
   }
-  char nickname[kFieldCapacity];
-  nickname[0] = 0;
-  if (given) DecodeReceivedText(kCharsetAscii, given, givenLength, nickname, sizeof nickname);
   uint32_t uin;
   if (!ParseUin(name, TextLength(name), &uin)) return;  // not an ICQ contact: no row to talk to
-  context.frontend.OnRosterContact(nickname[0] ? nickname : name, uin, item.ids, item.record,
-                                   item.recordSize);
+  char16_t nickname[kFieldCapacity];
+  nickname[0] = 0;
+  if (given) DecodeReceivedWide(kCharsetAscii, given, givenLength, nickname, kFieldCapacity);
+  // Without one the row shows the name, which is the Uin's digits.
+  if (!nickname[0]) WidenAscii(name, nickname, kFieldCapacity);
+  context.frontend.OnRosterContact(nickname, uin, item.ids, item.record, item.recordSize);
 }
 
 // A group record: the master group gives the groups' order, any other group a header. New
@@ -46,8 +49,8 @@ void AddGroup(ProtocolContext& context, const RosterItem& item) {
   }
   context.state.RosterGroupId[0] = item.ids[0];
   context.state.RosterGroupId[1] = item.ids[1];
-  char name[kGroupNameCapacity];
-  ShownGroupName(item, name, sizeof name);
+  char16_t name[kGroupNameCapacity];
+  ShownGroupName(item, name, kGroupNameCapacity);
   context.frontend.OnRosterGroup(item.groupId, name);
 }
 
@@ -76,26 +79,37 @@ void ContactOnline(ProtocolContext& context, FrameReader frame) {
   frame.Skip(2);  // warning level
   const uint16_t count = frame.Be16();
   if (!frame.Ok()) return;
-  // A contact whose user information names no status is plainly online.
+  // A contact whose user information names no status is plainly online, and one that lists no
+  // capabilities takes no UCS-2. The TLVs come in any order: all of them are read.
   int image = kImageOnline;
+  bool statusSeen = false, takesUcs2 = false;
   for (unsigned i = 0; i < count; ++i) {
     const uint16_t type = frame.Be16();
     const uint16_t length = frame.Be16();
-    const uint8_t* value = frame.Take(length);
-    if (!frame.Ok()) return;
-    if (type != kTlvStatus) continue;
-    if (length < 4) return;
-    image = ImageOfStatusWord(GetBe16(value + 2));
-    break;
+    FrameReader value = frame.Sub(length);
+    // A TLV running past the frame ends the walk; without the status read by then there is no
+    // presence to tell.
+    if (!frame.Ok()) {
+      if (!statusSeen) return;
+      break;
+    }
+    if (type == kTlvStatus && !statusSeen) {
+      if (length < 4) return;
+      value.Skip(2);  // the status flags
+      image = ImageOfStatusWord(value.Be16());
+      statusSeen = true;
+    } else if (type == kTlvCapabilities) {
+      takesUcs2 = takesUcs2 || HasUtf8Capability(value);
+    }
   }
-  context.frontend.OnPresence(uin, image);
+  context.frontend.OnPresence(uin, image, takesUcs2);
 }
 
 void ContactOffline(ProtocolContext& context, FrameReader frame) {
   uint32_t uin;
   frame.Seek(kSnacDataOffset);
   if (!ReadUin(frame, &uin)) return;
-  context.frontend.OnPresence(uin, kImageOffline);
+  context.frontend.OnPresence(uin, kImageOffline, false);
 }
 
 void EditAnswer(ProtocolContext& context, FrameReader frame) {

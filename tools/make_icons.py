@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws Tovi's eight flower icons (16 x 16, 256-colour format, with an AND mask) as .ico files.
+"""Draws Tovi's eight flower icons (16 x 16, 8 bits a pixel, with an AND mask) as .ico files.
 
 The generated files are committed under resources/icons/, so a build never runs this; run it
 again after changing the artwork:  tools/make_icons.py [--preview DIR]
@@ -141,11 +141,10 @@ ICONS = [
 
 def ico_bytes(pixels):
     """One-image .ico: header, directory entry, BITMAPINFOHEADER (double height), palette,
-    8-bit colour rows and 1-bit mask rows, both bottom-up, rows padded to 4 bytes.
-    The palette holds the colours of the first five icons, and the later ones up to the last the
-    picture uses: a colour added for one icon leaves the others' files as they were. It is no
-    longer than that (the header's colours-used field says how long), since 256 entries of which
-    a picture uses a dozen are most of the bytes of each icon in Tovi.exe."""
+    8-bit colour rows and 1-bit mask rows, both bottom-up, rows padded to 4 bytes. The palette
+    holds the colours of the first five icons, and the later ones up to the last the picture uses,
+    and no more (the header's colour count says how many): a colour added for one icon leaves
+    the others' pixels as they were, and the program carries no unused entries."""
     last = max([INDEX["badge_fill"]] + [INDEX[p] for row in pixels for p in row])
     palette = b"".join(struct.pack("<BBBB", b, g, r, 0)
                        for r, g, b in ([(0, 0, 0)] + list(PALETTE.values()))[:last + 1])

@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <new>
 
+#include "platform/wide.h"
 #include "protocol/contact_groups.h"
 #include "ui/window_state.h"
 #include "util/item_ids.h"
-#include "util/text.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ namespace {
 // it had and the one asked for, and the record as sent.
 struct PendingRename {
   uint8_t itemIds[4];
-  char* before;
-  char* asked;
+  char16_t* before;
+  char16_t* asked;
   uint8_t* item;
   size_t itemSize;
 };
@@ -52,7 +52,7 @@ T* CopyOf(const T* data, size_t count) {
   return copy;
 }
 
-char* CopyOfText(const char* text) { return CopyOf(text, TextLength(text) + 1); }
+char16_t* CopyOfText(const char16_t* text) { return CopyOf(text, WideLength(text) + 1); }
 
 void ReleaseRecord(ContactRow* record) {
   delete[] record->text;
@@ -77,17 +77,17 @@ bool IsOn(const ListLine& line, const Focus& focus) {
 }
 
 Focus FocusNow() {
-  const int line = int(SendMessageA(g_state.list, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+  const int line = int(SendMessageW(g_state.list, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
   if (line < 0 || line >= g_state.lines.LineCount()) return {nullptr, -1};
   const ListLine& at = g_state.lines.Line(line);
   return {at.contact, at.contact ? -1 : at.group};
 }
 
 void SetLineState(int line, UINT state) {
-  LVITEMA item = {};
+  LVITEMW item = {};
   item.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
   item.state = state;
-  SendMessageA(g_state.list, LVM_SETITEMSTATE, WPARAM(line), reinterpret_cast<LPARAM>(&item));
+  SendMessageW(g_state.list, LVM_SETITEMSTATE, WPARAM(line), reinterpret_cast<LPARAM>(&item));
 }
 
 // Lays the lines out anew and has the control show them; the focus and the selection stay on
@@ -96,7 +96,7 @@ void ShowLines(Focus focus) {
   Rows().Settle();
   if (!g_state.lines.Layout(g_state.rows)) g_state.lines.Layout(ContactRows());  // no memory: no lines
   const int count = g_state.lines.LineCount();
-  SendMessageA(g_state.list, LVM_SETITEMCOUNT, WPARAM(count), LVSICF_NOSCROLL);
+  SendMessageW(g_state.list, LVM_SETITEMCOUNT, WPARAM(count), LVSICF_NOSCROLL);
   SetLineState(-1, 0);
   if (focus.contact || focus.group >= 0)
     for (int line = 0; line < count; ++line)
@@ -116,8 +116,8 @@ void Changed() {
 }
 
 // Replaces the row's text, keeping its picture; false without memory (the text stays).
-bool SetText(ContactRow* record, const char* text) {
-  char* copy = CopyOfText(text);
+bool SetText(ContactRow* record, const char16_t* text) {
+  char16_t* copy = CopyOfText(text);
   if (!copy) return false;
   delete[] record->text;
   record->text = copy;
@@ -131,25 +131,25 @@ HWND CreateContactListControl(HWND parent) {
   // One column without a header, as wide as the list (the main window keeps it so): the lines
   // stand one under the other, picture then name, and the list scrolls down only. The
   // control keeps no rows (LVS_OWNERDATA); its label edits are the renames.
-  HWND list = CreateWindowExA(0, WC_LISTVIEWA, nullptr,
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, nullptr,
                               WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_OWNERDATA |
                                   LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS,
                               0, 0, 0, 0, parent, nullptr, g_windows.instance, nullptr);
-  LVCOLUMNA column = {};
+  LVCOLUMNW column = {};
   column.mask = LVCF_WIDTH;
-  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
   return list;
 }
 
-void FillContactLine(NMLVDISPINFOA* info) {
+void FillContactLine(NMLVDISPINFOW* info) {
   const int line = info->item.iItem;
   if (line < 0 || line >= g_state.lines.LineCount()) return;
   const ListLine& at = g_state.lines.Line(line);
   if (info->item.mask & LVIF_TEXT && info->item.pszText && info->item.cchTextMax > 0) {
     if (at.contact)
-      lstrcpynA(info->item.pszText, at.contact->text, info->item.cchTextMax);
+      lstrcpynW(info->item.pszText, AsWide(at.contact->text), info->item.cchTextMax);
     else
-      g_state.lines.HeaderText(at.group, info->item.pszText, size_t(info->item.cchTextMax));
+      g_state.lines.HeaderText(at.group, AsUnits(info->item.pszText), size_t(info->item.cchTextMax));
   }
   if (info->item.mask & LVIF_IMAGE) info->item.iImage = at.contact ? at.contact->key.image : I_IMAGENONE;
   if (info->item.mask & LVIF_INDENT) info->item.iIndent = 0;
@@ -165,33 +165,26 @@ LRESULT DrawContactLine(const NMLVCUSTOMDRAW* draw) {
 }
 
 int FindContactLine(const NMHDR* notice) {
-  // The two forms differ in the search text only.
-  const auto* find = reinterpret_cast<const NMLVFINDITEMA*>(notice);
-  char letters[64] = "";
-  if (notice->code == LVN_ODFINDITEMW) {
-    const auto* wide = reinterpret_cast<const NMLVFINDITEMW*>(notice)->lvfi.psz;
-    if (wide) WideCharToMultiByte(CP_ACP, 0, wide, -1, letters, sizeof letters - 1, nullptr, nullptr);
-  } else if (find->lvfi.psz) {
-    lstrcpynA(letters, find->lvfi.psz, sizeof letters);
-  }
+  const auto* find = reinterpret_cast<const NMLVFINDITEMW*>(notice);
+  const wchar_t* letters = find->lvfi.psz;
   const int count = g_state.lines.LineCount();
-  const int typed = int(TextLength(letters));
+  const int typed = letters ? int(WideLength(letters)) : 0;
   if (!(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || typed == 0 || count == 0) return -1;
   const int start = find->iStart >= 0 && find->iStart < count ? find->iStart : 0;
   for (int k = 0; k < count; ++k) {
     const int line = (start + k) % count;
     const ListLine& at = g_state.lines.Line(line);
-    char header[kGroupNameCapacity + 2 * kDecimalTextSize + 4];
-    const char* text = at.contact ? at.contact->text : header;
-    if (!at.contact) g_state.lines.HeaderText(at.group, header, sizeof header);
-    if (int(TextLength(text)) >= typed &&
-        CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text, typed, letters, typed) == CSTR_EQUAL)
+    char16_t header[kGroupNameCapacity + 2 * kDecimalTextSize + 4];
+    const char16_t* text = at.contact ? at.contact->text : header;
+    if (!at.contact) g_state.lines.HeaderText(at.group, header, sizeof header / sizeof header[0]);
+    if (int(WideLength(text)) >= typed && CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, AsWide(text),
+                                                         typed, letters, typed) == CSTR_EQUAL)
       return line;
   }
   return -1;
 }
 
-bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4], const uint8_t* item,
+bool AddContactRow(const wchar_t* text, uint32_t uin, const uint8_t itemIds[4], const uint8_t* item,
                    size_t itemSize) {
   ContactRows& rows = Rows();
   if (!rows.Reserve(rows.Count() + 1)) return false;
@@ -200,8 +193,9 @@ bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4], con
   *record = {};
   record->entry.uin = uin;
   for (int i = 0; i < 4; ++i) record->entry.itemIds[i] = itemIds[i];
-  MakeContactSortKey(text, kImageOffline, &record->key);
-  record->text = CopyOfText(text);
+  MakeContactSortKey(AsUnits(text), kImageOffline, &record->key);
+  record->takesUcs2 = rows.TakesUcs2(uin);
+  record->text = CopyOfText(AsUnits(text));
   record->item = item ? CopyOf(item, itemSize) : nullptr;
   record->itemSize = record->item ? itemSize : 0;
   if (!record->text || (item && !record->item)) {
@@ -213,9 +207,9 @@ bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4], con
   return true;
 }
 
-bool AddContactGroup(uint16_t id, const char* name) {
+bool AddContactGroup(uint16_t id, const wchar_t* name) {
   Rows();
-  if (!g_state.lines.AddGroup(id, name)) return false;
+  if (!g_state.lines.AddGroup(id, AsUnits(name))) return false;
   Changed();
   return true;
 }
@@ -241,27 +235,30 @@ bool SetContactImage(int row, int image) {
   return true;
 }
 
-bool SetContactImageByUin(uint32_t uin, int image) {
+bool SetContactPresence(uint32_t uin, int image, bool takesUcs2) {
   // Every row of the Uin: one person listed in two groups shows one presence.
   bool found = false;
   Rows().ForEachRowOfUin(uin, [&](int row) {
     found = true;
     Rows().SetImage(row, image);
+    Rows().At(row)->takesUcs2 = takesUcs2;
   });
   if (found) Changed();
   return found;
 }
 
-bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry** entry) {
+bool ContactTakesUcs2(uint32_t uin) { return Rows().TakesUcs2(uin); }
+
+bool ReadContactRow(int row, wchar_t* text, int capacity, int* image, ContactEntry** entry) {
   ContactRow* record = Rows().At(row);
   if (!record) return false;
-  if (text && capacity > 0) lstrcpynA(text, record->text, capacity);
+  if (text && capacity > 0) lstrcpynW(text, AsWide(record->text), capacity);
   if (image) *image = record->key.image;
   if (entry) *entry = &record->entry;
   return true;
 }
 
-bool ReadContactText(int row, char* text, int capacity) {
+bool ReadContactText(int row, wchar_t* text, int capacity) {
   return ReadContactRow(row, text, capacity, nullptr, nullptr);
 }
 
@@ -306,7 +303,7 @@ int LineOfContact(int row) {
 
 int FocusedContact() {
   return ContactOfLine(
-      int(SendMessageA(g_windows.contactList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0))));
+      int(SendMessageW(g_windows.contactList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0))));
 }
 
 bool ToggleGroupOfLine(int line) {
@@ -345,16 +342,17 @@ void ClearContactList() {
   ShowLines({nullptr, -1});
 }
 
-bool StartRename(int row, const char* text, const uint8_t* sent, size_t sentSize) {
+bool StartRename(int row, const wchar_t* text, const uint8_t* sent, size_t sentSize) {
   ContactRow* record = Rows().At(row);
   if (!record) return false;
-  PendingRename pending = {{}, CopyOfText(record->text), CopyOfText(text), CopyOf(sent, sentSize), sentSize};
+  PendingRename pending = {
+      {}, CopyOfText(record->text), CopyOfText(AsUnits(text)), CopyOf(sent, sentSize), sentSize};
   std::memcpy(pending.itemIds, record->entry.itemIds, 4);
   if (!pending.before || !pending.asked || !pending.item || !g_state.renames.Add(pending)) {
     ForgetRename(pending);
     return false;
   }
-  if (!SetText(record, text)) {
+  if (!SetText(record, AsUnits(text))) {
     g_state.renames.Truncate(g_state.renames.Count() - 1);
     ForgetRename(pending);
     return false;
@@ -363,7 +361,7 @@ bool StartRename(int row, const char* text, const uint8_t* sent, size_t sentSize
   return true;
 }
 
-bool FinishRename(bool done, uint32_t* uin, char* asked, size_t capacity) {
+bool FinishRename(bool done, uint32_t* uin, wchar_t* asked, size_t capacity) {
   if (g_state.renames.Count() == 0) return false;
   PendingRename pending = g_state.renames[0];
   for (size_t i = 1; i < g_state.renames.Count(); ++i) g_state.renames[i - 1] = g_state.renames[i];
@@ -371,7 +369,7 @@ bool FinishRename(bool done, uint32_t* uin, char* asked, size_t capacity) {
   ContactRow* record = Rows().At(FindRowByItemIds(pending.itemIds));
   if (record) {
     *uin = record->entry.uin;
-    lstrcpynA(asked, pending.asked, int(capacity));
+    lstrcpynW(asked, AsWide(pending.asked), int(capacity));
     // The name of the answered rename, whatever later renames showed meanwhile: the later
     // ones are answered after it.
     if (done && SetText(record, pending.asked)) {
@@ -403,17 +401,19 @@ void NewContactItemIds(const uint8_t groupId[2], uint8_t itemIds[4]) {
   NewItemIds(groupId, itemIds, ItemIdsTaken, nullptr);
 }
 
-void NameContact(uint32_t uin, char* name, size_t capacity) {
-  char digits[kDecimalTextSize];
+void NameContact(uint32_t uin, wchar_t* name, size_t capacity) {
+  wchar_t digits[kDecimalTextSize];
   FormatDecimal(uin, digits);
-  char shown[kContactNameSize];
-  if (!ReadContactText(FindRowByUin(uin), shown, int(sizeof shown)) || !TextsDiffer(shown, digits)) {
-    CopyBytes(name, digits, unsigned(TextLength(digits) < capacity ? TextLength(digits) : capacity - 1));
+  wchar_t shown[kContactNameSize];
+  size_t used = 0;
+  name[0] = 0;
+  if (!ReadContactText(FindRowByUin(uin), shown, int(kContactNameSize)) ||
+      SameWideTexts(AsUnits(shown), AsUnits(digits))) {
+    AppendWide(name, capacity, &used, digits);
     return;
   }
   // The name, then " (", the digits and ")", each cut where the room ends.
-  size_t used = 0;
-  name[0] = 0;
-  for (const char* part : {static_cast<const char*>(shown), " (", static_cast<const char*>(digits), ")"})
-    AppendText(name, capacity, &used, part);
+  for (const wchar_t* part :
+       {static_cast<const wchar_t*>(shown), L" (", static_cast<const wchar_t*>(digits), L")"})
+    AppendWide(name, capacity, &used, part);
 }

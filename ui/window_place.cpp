@@ -31,7 +31,7 @@ void PlaceNearMainWindow(HWND window) {
   main = placement.rcNormalPosition;
   MONITORINFO monitor = {};
   monitor.cbSize = sizeof monitor;
-  if (!GetMonitorInfoA(MonitorFromRect(&main, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  if (!GetMonitorInfoW(MonitorFromRect(&main, MONITOR_DEFAULTTONEAREST), &monitor)) return;
   const RECT& work = monitor.rcWork;
   const int width = own.right - own.left, height = own.bottom - own.top;
   const int step = int(g_cascade++ % kCascadeSteps) * kCascadeStep;

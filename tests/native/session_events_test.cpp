@@ -13,12 +13,13 @@ namespace {
 TEST(SessionEvents, EachNoticeIsARecordWithACopyOfItsData) {
   EventChain chain;
   EventFrontend frontend(chain, 7);
-  std::string text = "hello";
+  std::u16string text = u"h\u00E9llo \U0001F600";
   const uint8_t ids[4] = {0, 5, 0, 9};
-  frontend.OnRosterContact("Bob", 22, ids, nullptr, 0);
+  frontend.OnRosterContact(u"\u0411\u043E\u0431", 22, ids, nullptr, 0);
   frontend.OnText(22, text.c_str());
-  text = "changed";  // the record keeps what it was given
-  frontend.OnDetails("n", "", "l", "e@x");
+  text = u"changed";  // the record keeps what it was given
+  frontend.OnDetails(u"n", u"", u"l", u"e@x");
+  frontend.OnPresence(22, kImageAway, true);
   frontend.OnSignedOn(0x0100);
   const ByteVector reply = Snac(0x0013, 0x001B, Bytes().ByteCounted("22").U8(1).Be16(0));
   frontend.OnAuthReply(reply.data());
@@ -28,11 +29,13 @@ TEST(SessionEvents, EachNoticeIsARecordWithACopyOfItsData) {
   for (const SessionEvent* e = chain.First(); e && e->kind != EventKind::kAuthReply; e = e->next) {
     EXPECT_EQ(e->session, 7u);
     seen.push_back(std::to_string(int(e->kind)) + " " + std::to_string(e->uin) + " " +
-                   std::to_string(e->value) + " " + e->Text(0) + "|" + e->Text(1) + "|" + e->Text(2) + "|" +
-                   e->Text(3) + "|" + e->Text(4));
+                   std::to_string(e->value) + (e->takesUcs2 ? " ucs2 " : " ") + Utf8(e->Text(0)) + "|" +
+                   Utf8(e->Text(1)) + "|" + Utf8(e->Text(2)) + "|" + Utf8(e->Text(3)) + "|" +
+                   Utf8(e->Text(4)));
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"0 22 0 Bob||||", "2 22 0 hello||||", "7 0 0 n||l|e@x|",
-                                            "6 0 256 ||||"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"0 22 0 \u0411\u043E\u0431||||", "2 22 0 h\u00E9llo \U0001F600||||",
+                                      "7 0 0 n||l|e@x|", "1 22 3 ucs2 ||||", "6 0 256 ||||"}));
   const SessionEvent* last = chain.First();
   while (last->next) last = last->next;
   EXPECT_EQ(ByteVector(last->Data(), last->Data() + last->size), reply);
@@ -43,18 +46,18 @@ TEST(SessionEvents, TheGroupsTheirOrderAndARenamesAnswer) {
   EventChain chain;
   EventFrontend frontend(chain, 7);
   const uint16_t order[] = {3, 1, 2};
-  frontend.OnRosterGroup(3, "Bots");
+  frontend.OnRosterGroup(3, u"Bots");
   frontend.OnGroupOrder(order, 3);
   frontend.OnRenameAnswer(0x000A);
   const uint8_t annIds[4] = {0, 1, 0, 2};
-  frontend.OnRosterContact("Ann", 10, annIds, nullptr, 0);
-  // A record that ends without a zero byte: no text is read past it.
+  frontend.OnRosterContact(u"Ann", 10, annIds, nullptr, 0);
+  // A record that ends without a zero unit: no text is read past it.
   const ByteVector record = Hex("00 02 32 32 00 01 00 03 00 00 00 04 01 31 00 01");
-  frontend.OnRosterContact("Cy", 22, annIds, record.data(), record.size());
+  frontend.OnRosterContact(u"Cy", 22, annIds, record.data(), record.size());
   const SessionEvent* group = chain.First();
   ASSERT_EQ(group->kind, EventKind::kRosterGroup);
   EXPECT_EQ(group->value, 3u);
-  EXPECT_STREQ(group->Text(), "Bots");
+  EXPECT_EQ(Utf8(group->Text()), "Bots");
   const SessionEvent* ordered = group->next;
   ASSERT_EQ(ordered->kind, EventKind::kGroupOrder);
   ASSERT_EQ(ordered->size, sizeof order);
@@ -68,10 +71,12 @@ TEST(SessionEvents, TheGroupsTheirOrderAndARenamesAnswer) {
   const SessionEvent* cy = answer->next->next;
   const uint8_t* tail = cy->Tail(1, &size);
   EXPECT_EQ(ByteVector(tail, tail + size), record) << "the item record after the row's text";
-  EXPECT_STREQ(cy->Text(0), "Cy");
-  // Read as texts, the record's zero bytes end eight of them; its last byte has none after it.
-  EXPECT_STREQ(cy->Text(7), "\x04\x01\x31");
-  EXPECT_STREQ(cy->Text(8), "") << "no text is read past the data";
+  EXPECT_EQ(Utf8(cy->Text(0)), "Cy");
+  // Read as UTF-16 texts, the record's one zero unit ends one of them; the units after it have
+  // none after them.
+  const char16_t units[] = {0x0200, 0x3232, 0x0100, 0x0300, 0};
+  EXPECT_EQ(std::u16string(cy->Text(1)), std::u16string(units));
+  EXPECT_EQ(std::u16string(cy->Text(2)), u"") << "no text is read past the data";
 }
 
 // A session's side of the receive loop: the dispatcher over recording fakes, and its stream.

@@ -20,6 +20,7 @@
 #include "tests/win32/session_blocks.h"
 #include "tests/win32/suite_main_window.h"
 #include "tests/win32/thread_pump.h"
+#include "tests/win32/wide_text.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
 
@@ -85,14 +86,14 @@ class ContactGroupsTest : public testing::Test {
   // The lines as the control gives them.
   static std::vector<std::string> Lines() {
     std::vector<std::string> lines;
-    const int count = int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0));
+    const int count = int(SendMessageW(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0));
     for (int line = 0; line < count; ++line) {
-      char text[64] = "";
-      LVITEMA item = {};
+      wchar_t text[64] = L"";
+      LVITEMW item = {};
       item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessageA(g_windows.contactList, LVM_GETITEMTEXTA, WPARAM(line), LPARAM(&item));
-      lines.push_back(text);
+      item.cchTextMax = 64;
+      SendMessageW(g_windows.contactList, LVM_GETITEMTEXTW, WPARAM(line), LPARAM(&item));
+      lines.push_back(Utf8Of(text));
     }
     return lines;
   }
@@ -107,25 +108,25 @@ class ContactGroupsTest : public testing::Test {
                           LVIS_FOCUSED | LVIS_SELECTED);
   }
   static std::string FocusedText() {
-    char text[64] = "<none>";
-    ReadContactText(FocusedContact(), text, sizeof text);
-    return text;
+    wchar_t text[64] = L"<none>";
+    ReadContactText(FocusedContact(), text, 64);
+    return Utf8Of(text);
   }
   // What the control tells its parent when the line is clicked.
   static void Notify(UINT code, int line) {
     NMITEMACTIVATE click = {};
     click.hdr = {g_windows.contactList, 0, code};
     click.iItem = line;
-    SendMessageA(g_windows.mainWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    SendMessageW(g_windows.mainWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
   }
-  static void Command(int id) { SendMessageA(g_windows.mainWindow, WM_COMMAND, WPARAM(id), 0); }
+  static void Command(int id) { SendMessageW(g_windows.mainWindow, WM_COMMAND, WPARAM(id), 0); }
   // Rename on the focused line, the text typed over the old one, Enter.
-  static void Rename(const char* text) {
+  static void Rename(const std::string& text) {
     Command(IDM_RENAME_USER);
-    HWND edit = HWND(SendMessageA(g_windows.contactList, LVM_GETEDITCONTROL, 0, 0));
+    HWND edit = HWND(SendMessageW(g_windows.contactList, LVM_GETEDITCONTROL, 0, 0));
     ASSERT_TRUE(edit);
-    SetWindowTextA(edit, text);
-    SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+    SetWindowTextW(edit, Wide(text).c_str());
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
     PumpUntilEnded(nullptr);
   }
 };
@@ -158,7 +159,7 @@ TEST_F(ContactGroupsTest, TypedLettersGoToTheLineThatBeginsWithThem) {
     SCOPED_TRACE(c.typed);
     Focus(LineOf("Cy"));
     Sleep(1100);  // a new search, not more letters of the last one
-    SendMessageA(g_windows.contactList, WM_CHAR, WPARAM(c.typed[0]), 1);
+    SendMessageW(g_windows.contactList, WM_CHAR, WPARAM(c.typed[0]), 1);
     EXPECT_EQ(ListView_GetNextItem(g_windows.contactList, -1, LVNI_FOCUSED),
               LineOf(c.focused ? c.focused : "Cy"));
   }
@@ -177,7 +178,7 @@ TEST_F(ContactGroupsTest, HeadersTakeNoCommandOfTheContacts) {
   Focus(work);
   for (int command : {IDM_SEND_MESSAGE, IDM_DELETE_USER, IDM_RENAME_USER}) Command(command);
   PumpUntilEnded(nullptr);
-  EXPECT_EQ(HWND(SendMessageA(g_windows.contactList, LVM_GETEDITCONTROL, 0, 0)), nullptr);
+  EXPECT_EQ(HWND(SendMessageW(g_windows.contactList, LVM_GETEDITCONTROL, 0, 0)), nullptr);
   EXPECT_EQ(FindConversation(30), nullptr);
   Sleep(300);
   EXPECT_TRUE(questions.Texts().empty());
@@ -187,7 +188,8 @@ TEST_F(ContactGroupsTest, HeadersTakeNoCommandOfTheContacts) {
 
 // Each rename goes out as its edit; the answers come in the same order, each for its own: the
 // first keeps its name, the second brings the old one back and says so, and a later rename of
-// the first contact starts from the record as the server has it now.
+// the first contact starts from the record as the server has it now. A name in any script goes
+// out in UTF-8.
 TEST_F(ContactGroupsTest, RenamesAreAnsweredInTheOrderTheyWereSent) {
   const ByteVector editBegin(std::begin(kEditBeginFrame), std::end(kEditBeginFrame));
   const ByteVector editEnd(std::begin(kEditEndFrame), std::end(kEditEndFrame));
@@ -219,8 +221,11 @@ TEST_F(ContactGroupsTest, RenamesAreAnsweredInTheOrderTheyWereSent) {
 
   g_sink.frames.clear();
   Focus(LineOf("Robert"));
-  Rename("Bobby");
-  ByteVector bobby = renameOf("20", 1, 0x0102, Bytes().Raw(Nickname("Bobby")).Tlv(0x0066, {}));
+  Rename("\u0411\u043E\u0431\u0431\u0438 \U0001F600");
+  EXPECT_EQ(FocusedText(), "\u0411\u043E\u0431\u0431\u0438 \U0001F600");
+  ByteVector bobby =
+      renameOf("20", 1, 0x0102,
+               Bytes().Tlv(0x0131, Hex("D0 91 D0 BE D0 B1 D0 B1 D0 B8 20 F0 9F 98 80")).Tlv(0x0066, {}));
   bobby[2] = bobby[3] = 0;
   EXPECT_EQ(g_sink.Unsequenced(), (std::vector<ByteVector>{editBegin, bobby, editEnd}));
 }

@@ -10,7 +10,7 @@
 #include "ui/window_state.h"
 
 inline void RegisterMainWindowClass() {
-  g_windows.instance = GetModuleHandleA(nullptr);
+  g_windows.instance = GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   RegisterToviWinClass();
