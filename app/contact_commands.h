@@ -16,10 +16,10 @@ void DeleteFocused(HWND mainWindow);
 // Texts received from `uin`, in order, added to its conversation window as one update; the
 // window is opened when there is none, and then appears without activation when another
 // window is active: a received text never takes the keyboard.
-void ShowReceivedTexts(uint32_t uin, const char* const* texts, size_t count);
+void ShowReceivedTexts(uint32_t uin, const wchar_t* const* texts, size_t count);
 
 // A notice, one at a time with the others: "Bob (10004) added you to his/her contact list."
 void NoticeAddedYou(HWND mainWindow, uint32_t uin);
 // Adds the contact the user asked to add from an authorization request, unless it is listed
 // by now: a row, then the server-stored list edit, the nickname as the directory gave it.
-void AddPendingContact(uint32_t uin, const char* stored, const char* shown);
+void AddPendingContact(uint32_t uin, const wchar_t* nickname);

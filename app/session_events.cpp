@@ -9,6 +9,7 @@
 #include "dialogs/message_window.h"
 #include "net/session.h"
 #include "net/session_events.h"
+#include "platform/wide.h"
 #include "resources/window_messages.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
@@ -73,9 +74,9 @@ void ApplyListChanges() {
   BeginContactChanges();
   for (const SessionEvent* e = changes.First(); e; e = e->next) {
     if (e->kind == EventKind::kRosterContact)
-      AddContactRow(e->Text(), e->uin, e->itemIds);
+      AddContactRow(AsWide(e->Text()), e->uin, e->itemIds);
     else
-      SetContactImageByUin(e->uin, int(e->value));
+      SetContactPresence(e->uin, int(e->value), e->takesUcs2);
   }
   SortContactList();
   EndContactChanges();
@@ -83,8 +84,8 @@ void ApplyListChanges() {
 
 // One conversation's texts, in the order they came, as one update.
 void ShowTexts(const SessionEvent* texts) {
-  Growable<const char*, 16> batch;
-  for (const SessionEvent* e = texts; e; e = e->next) batch.Add(e->Text());
+  Growable<const wchar_t*, 16> batch;
+  for (const SessionEvent* e = texts; e; e = e->next) batch.Add(AsWide(e->Text()));
   ShowReceivedTexts(texts->uin, batch.Items(), batch.Count());
 }
 
@@ -96,13 +97,15 @@ void Handle(HWND mainWindow, const SessionEvent& e) {
       QueueNotice(mainWindow, ShowAuthRequestNotice, e.Data(), e.size);
       break;
     case EventKind::kSignedOn: OnSessionSignedOn(mainWindow, uint16_t(e.value)); break;
-    case EventKind::kDetails: FillDetails(e.Text(0), e.Text(1), e.Text(2), e.Text(3)); break;
+    case EventKind::kDetails:
+      FillDetails(AsWide(e.Text(0)), AsWide(e.Text(1)), AsWide(e.Text(2)), AsWide(e.Text(3)));
+      break;
     case EventKind::kSearchResult:
-      AddSearchResultRow(e.uin, e.Text(0), e.Text(1), e.Text(2), e.Text(3));
+      AddSearchResultRow(e.uin, AsWide(e.Text(0)), AsWide(e.Text(1)), AsWide(e.Text(2)), AsWide(e.Text(3)));
       break;
     case EventKind::kNoUsersFound: TellNoUsersFound(); break;
     case EventKind::kAddedYou: NoticeAddedYou(mainWindow, e.uin); break;
-    case EventKind::kPendingContact: AddPendingContact(e.uin, e.Text(0), e.Text(1)); break;
+    case EventKind::kPendingContact: AddPendingContact(e.uin, AsWide(e.Text())); break;
     case EventKind::kSessionEnded: OnSessionEnded(mainWindow, e.value, e.uin != 0); break;
     case EventKind::kTextWritten: MarkTextWritten(e.uin, e.value); break;
     case EventKind::kTextNotSent: TellTextNotSent(e.uin, e.value); break;
@@ -144,5 +147,5 @@ void OnSessionEvents(HWND mainWindow) {
     Handle(mainWindow, *unit);
   FreeEvents(unit);
   // The rest after whatever waits in the message loop now.
-  if (!g_pending.Empty()) PostMessageA(mainWindow, UM_SESSIONEVENTS, 0, 0);
+  if (!g_pending.Empty()) PostMessageW(mainWindow, UM_SESSIONEVENTS, 0, 0);
 }

@@ -1,5 +1,7 @@
 // The conversation window: shows received texts under the partner's name, sends what the user
-// types as MessageFrames on the session and echoes it under the own nickname. Nothing typed is
+// types as MessageFrames on the session (in the form the partner's client reads) and echoes it
+// under the own nickname. Its boxes are Unicode rich edits, so every character typed, pasted or
+// received is kept as it is. Nothing typed is
 // thrown away: what could not be handed to the connection stays in the input box and the user
 // is told; what was handed over but never reached the wire is named in the history. Each
 // window owns a record (its partner, the texts still on their way), and a registry finds the
@@ -9,9 +11,12 @@
 #include <richedit.h>
 #include <windowsx.h>
 
+#include <initializer_list>
+
 #include "dialogs/message_window_ids.h"
 #include "net/session_link.h"
 #include "platform/scoped.h"
+#include "platform/wide.h"
 #include "protocol/history_lines.h"
 #include "protocol/message_frame.h"
 #include "protocol/protocol_state.h"
@@ -20,7 +25,6 @@
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
 #include "util/growable.h"
-#include "util/text.h"
 
 namespace {
 
@@ -31,12 +35,14 @@ constexpr size_t kPartnerNameSize = 48;
 constexpr char kNotConnectedText[] = "The message was not sent: you are not connected.";
 constexpr char kNotTakenText[] =
     "The message was not sent: the connection is not taking data. It is still in the box below.";
+// The rich edit's code page word for UTF-16.
+constexpr UINT kUtf16CodePage = 1200;
 
 // A text handed to the connection whose bytes are not all on the wire yet: its number and its
 // first words, to name it should it never get there.
 struct Pending {
   uint32_t entry;
-  char start[40];
+  wchar_t start[40];
 };
 
 // What a conversation window owns: its partner and the texts on their way.
@@ -57,7 +63,7 @@ Growable<Slot, 8> g_conversations;
 // The record is the window's user data; the dialog's own value holds the partner's Uin, as
 // the program has always kept it there for whoever looks at its windows.
 Conversation* RecordOf(HWND window) {
-  return reinterpret_cast<Conversation*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  return reinterpret_cast<Conversation*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 uint32_t BoundUin(HWND window) {
@@ -66,8 +72,8 @@ uint32_t BoundUin(HWND window) {
 }
 
 void Register(HWND window, uint32_t uin) {
-  SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(new Conversation(uin)));
-  SetWindowLongPtrA(window, DWLP_USER, LONG_PTR(uin));
+  SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(new Conversation(uin)));
+  SetWindowLongPtrW(window, DWLP_USER, LONG_PTR(uin));
   g_conversations.Add({uin, window});
   AddModelessWindow(window);
 }
@@ -81,29 +87,33 @@ void Unregister(HWND window) {
     break;
   }
   delete RecordOf(window);
-  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
 // The row's text when the partner has a row, looked up each time so a renamed or newly added
 // contact shows its current name; otherwise the Uin in decimal.
-void PartnerName(uint32_t uin, char (&name)[kPartnerNameSize]) {
-  if (!ReadContactText(FindRowByUin(uin), name, int(kPartnerNameSize))) FormatDecimal(uin, name);
+void PartnerName(uint32_t uin, wchar_t (&name)[kPartnerNameSize]) {
+  if (ReadContactText(FindRowByUin(uin), name, int(kPartnerNameSize))) return;
+  wchar_t digits[kDecimalTextSize];
+  FormatDecimal(uin, digits);
+  size_t used = 0;
+  AppendWide(name, kPartnerNameSize, &used, digits);
 }
 
 // An empty selection after the last character. Rich edit positions count a line break as
-// one character, which is what the plain character count gives.
+// one character and a surrogate pair as two, which is what the plain unit count gives.
 void CaretToEnd(HWND edit) {
-  GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_NUMCHARS, CP_ACP};
-  const LONG end = LONG(SendMessageA(edit, EM_GETTEXTLENGTHEX, WPARAM(&how), 0));
+  GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_NUMCHARS, kUtf16CodePage};
+  const LONG end = LONG(SendMessageW(edit, EM_GETTEXTLENGTHEX, WPARAM(&how), 0));
   CHARRANGE range = {end, end};
-  SendMessageA(edit, EM_EXSETSEL, 0, LPARAM(&range));
+  SendMessageW(edit, EM_EXSETSEL, 0, LPARAM(&range));
 }
 
-void InsertAtCaret(HWND edit, const char* text) {
-  SendMessageA(edit, EM_REPLACESEL, FALSE, LPARAM(text));  // not undoable
+void InsertAtCaret(HWND edit, const wchar_t* text) {
+  SendMessageW(edit, EM_REPLACESEL, FALSE, LPARAM(text));  // not undoable
 }
 
-void ScrollToEnd(HWND edit) { SendMessageA(edit, WM_VSCROLL, SB_BOTTOM, 0); }
+void ScrollToEnd(HWND edit) { SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0); }
 
 // The user is taken back to the input box only in the window they are in: the focus given to
 // a control of another window would activate that window and take the keyboard from the one
@@ -117,51 +127,48 @@ void InputFocusIfActive(HWND window) {
 // The history is drawn once for a whole update, not once per piece or per entry: each redraw
 // of a rich edit costs tens of milliseconds, and a burst of messages would keep the window busy.
 void BeginHistoryUpdate(HWND history) {
-  SendMessageA(history, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(history, WM_SETREDRAW, FALSE, 0);
   CaretToEnd(history);
 }
 
 void EndHistoryUpdate(HWND window, HWND history) {
-  SendMessageA(history, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(history, WM_SETREDRAW, TRUE, 0);
   // The frame too: the scroll bar the new lines may have brought was not drawn meanwhile.
   RedrawWindow(history, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
   ScrollToEnd(history);
   InputFocusIfActive(window);
 }
 
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
-
 // One history entry: who, a line break, the text in history lines, a line break. Handed to
 // `put` in pieces, as LayHistoryText hands on the text.
-void LayEntry(const char* who, const char* text, HistoryPieceSink put, void* context) {
-  put(context, who, TextLength(who));
-  put(context, ":\r\n", 3);
-  LayHistoryText(text, TextLength(text), IsLeadByte, put, context);
-  put(context, "\r\n", 2);
+void LayEntry(const wchar_t* who, const wchar_t* text, HistoryPieceSink put, void* context) {
+  put(context, AsUnits(who), WideLength(who));
+  put(context, u":\r\n", 3);
+  LayHistoryText(AsUnits(text), WideLength(text), put, context);
+  put(context, u"\r\n", 2);
 }
 
-void CountPiece(void* total, const char*, size_t length) { *static_cast<size_t*>(total) += length; }
+void CountPiece(void* total, const char16_t*, size_t length) { *static_cast<size_t*>(total) += length; }
 
-void CopyPiece(void* at, const char* piece, size_t length) {
-  char*& to = *static_cast<char**>(at);
-  CopyBytes(to, piece, unsigned(length));
-  to += length;
+void CopyPiece(void* at, const char16_t* piece, size_t length) {
+  wchar_t*& to = *static_cast<wchar_t**>(at);
+  for (size_t i = 0; i < length; ++i) *to++ = wchar_t(piece[i]);
 }
 
 // The entries of all the texts, one after another in one text, so the history takes them in
 // one insertion.
-void InsertEntries(HWND history, const char* who, const char* const* texts, size_t count) {
-  size_t size = 1;
-  for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CountPiece, &size);
-  ScopedHeapBlock<char> block(size);
-  char* joined = block.Get();
-  char* at = joined;
+void InsertEntries(HWND history, const wchar_t* who, const wchar_t* const* texts, size_t count) {
+  size_t units = 1;
+  for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CountPiece, &units);
+  ScopedHeapBlock<wchar_t> block(units * sizeof(wchar_t));
+  wchar_t* joined = block.Get();
+  wchar_t* at = joined;
   for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CopyPiece, &at);
   *at = 0;
   InsertAtCaret(history, joined);
 }
 
-void AppendEntry(HWND window, const char* who, const char* text) {
+void AppendEntry(HWND window, const wchar_t* who, const wchar_t* text) {
   HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
   BeginHistoryUpdate(history);
   InsertEntries(history, who, &text, 1);
@@ -170,17 +177,16 @@ void AppendEntry(HWND window, const char* who, const char* text) {
 
 void Bind(HWND window, uint32_t uin) {
   Register(window, uin);
-  char name[kPartnerNameSize];
+  wchar_t name[kPartnerNameSize];
   PartnerName(uin, name);
-  SetWindowTextA(window, name);
+  SetWindowTextW(window, name);
 }
 
 // Received texts for this window, in order, as one update: one drawing, one flash. The texts
-// come already in the ANSI code page: the session converted each once, as it does every
-// received text.
-void AppendReceived(HWND window, const char* const* texts, size_t count) {
+// come already in UTF-16: the session decoded each once, as it does every received text.
+void AppendReceived(HWND window, const wchar_t* const* texts, size_t count) {
   if (count == 0) return;
-  char name[kPartnerNameSize];
+  wchar_t name[kPartnerNameSize];
   PartnerName(BoundUin(window), name);
   HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
   BeginHistoryUpdate(history);
@@ -190,11 +196,14 @@ void AppendReceived(HWND window, const char* const* texts, size_t count) {
 }
 
 // Remembers a text on its way, to name it should it never reach the wire.
-uint32_t Remember(Conversation& record, const char* text) {
+uint32_t Remember(Conversation& record, const wchar_t* text) {
   Pending pending = {record.nextEntry++, {}};
-  unsigned n = 0;
-  while (text[n] && text[n] != '\r' && text[n] != '\n' && n < sizeof pending.start - 1) ++n;
-  CopyBytes(pending.start, text, n);
+  constexpr size_t kMost = sizeof pending.start / sizeof pending.start[0] - 1;
+  size_t n = 0;
+  while (text[n] && text[n] != L'\r' && text[n] != L'\n' && n < kMost + 1) ++n;
+  n = WholeUnits(AsUnits(text), n, kMost);
+  for (size_t i = 0; i < n; ++i) pending.start[i] = text[i];
+  pending.start[n] = 0;
   record.pending.Add(pending);
   return pending.entry;
 }
@@ -213,28 +222,32 @@ bool Forget(Conversation& record, uint32_t entry, Pending* taken) {
 
 // Sends the whole input as one text: all of its frames are handed to the connection at once,
 // or none. What was handed over is echoed and leaves the input box; what was not stays.
+// The form the text goes in follows the partner's client: UCS-2 when its last presence
+// announced that it reads it.
 void SendTyped(HWND window) {
   HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
-  GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_USECRLF | GTL_NUMBYTES, CP_ACP};
-  const LRESULT reported = SendMessageA(input, EM_GETTEXTLENGTHEX, WPARAM(&how), 0);
+  GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_USECRLF | GTL_NUMCHARS, kUtf16CodePage};
+  const LRESULT reported = SendMessageW(input, EM_GETTEXTLENGTHEX, WPARAM(&how), 0);
   Conversation* record = RecordOf(window);
   if (reported <= 0 || !record) return;
   const size_t capacity = size_t(reported) + 1;
-  ScopedHeapBlock<char> block(capacity);
-  char* text = block.Get();
-  const size_t length = size_t(GetWindowTextA(input, text, int(capacity)));
+  ScopedHeapBlock<wchar_t> block(capacity * sizeof(wchar_t));
+  wchar_t* text = block.Get();
+  const size_t length = size_t(GetWindowTextW(input, text, int(capacity)));
   if (length == 0) return;
 
   FrameSink* sink = SessionFrameSink();
   if (!sink) return ShowErrorBox(window, kNotConnectedText);
   const SendReceipt receipt = {record->uin, record->nextEntry};
-  if (SendMessageText(*sink, record->uin, text, length, IsLeadByte, &receipt) == 0)
+  if (!SendWideMessageText(*sink, record->uin, AsUnits(text), length, ContactTakesUcs2(record->uin),
+                           &receipt))
     return ShowErrorBox(window, kNotTakenText);
   Remember(*record, text);
-  SetWindowTextA(input, "");
-  char nickname[sizeof g_protocol.OwnNickname];
+  SetWindowTextW(input, L"");
+  wchar_t nickname[kOwnNicknameCapacity];
   // Filled by the session thread; a copy cut to the buffer keeps a terminator whatever arrives.
-  CopyBytes(nickname, g_protocol.OwnNickname, sizeof nickname - 1);
+  for (size_t i = 0; i < kOwnNicknameCapacity; ++i) nickname[i] = wchar_t(g_protocol.OwnNickname[i]);
+  nickname[kOwnNicknameCapacity - 1] = 0;
   AppendEntry(window, nickname, text);
 }
 
@@ -246,25 +259,32 @@ LRESULT CALLBACK EnterFilter(HWND input, UINT message, WPARAM wParam, LPARAM lPa
     const MSG* key = reinterpret_cast<const MSG*>(lParam);
     if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
       CaretToEnd(input);
-      InsertAtCaret(input, "\r\n");
+      InsertAtCaret(input, L"\r\n");
       ScrollToEnd(input);
       SetFocus(input);
       return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
     }
   }
-  return CallWindowProcA(g_savedInputProc, input, message, wParam, lParam);
+  return CallWindowProcW(g_savedInputProc, input, message, wParam, lParam);
 }
 
 void Initialize(HWND window, uint32_t uin) {
   Bind(window, uin);
   g_savedInputProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(GetDlgItem(window, IDC_MESSAGE_INPUT), GWLP_WNDPROC, LONG_PTR(EnterFilter)));
-  HICON icon = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
-  PostMessageA(window, WM_SETICON, ICON_SMALL, LPARAM(icon));
+      SetWindowLongPtrW(GetDlgItem(window, IDC_MESSAGE_INPUT), GWLP_WNDPROC, LONG_PTR(EnterFilter)));
+  HICON icon = LoadIconW(g_windows.instance, MAKEINTRESOURCEW(IDI_TOVI_INVISIBLE));
+  PostMessageW(window, WM_SETICON, ICON_SMALL, LPARAM(icon));
   // A rich edit stops taking text at 32K characters unless told otherwise: a long
   // conversation would silently stop growing, and a long paste would be cut.
-  SendDlgItemMessageA(window, IDC_MESSAGE_HISTORY, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-  SendDlgItemMessageA(window, IDC_MESSAGE_INPUT, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  // Plain text only (set while the boxes are empty and have nothing to undo, as the control
+  // requires): a copy puts the text on the clipboard as Unicode text and a paste takes that,
+  // never the rich text a rich edit copies beside it, in which a code page stands in for the
+  // characters it lacks.
+  for (int id : {IDC_MESSAGE_HISTORY, IDC_MESSAGE_INPUT}) {
+    SendDlgItemMessageW(window, id, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    SendDlgItemMessageW(window, id, EM_EMPTYUNDOBUFFER, 0, 0);
+    SendDlgItemMessageW(window, id, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
+  }
 }
 
 // The history takes what the fixed-height label, input box and button row leave.
@@ -305,7 +325,7 @@ void ShowContextMenu(HWND window, LPARAM where) {
 
 void SelectAll(HWND edit) {
   CHARRANGE all = {0, -1};
-  SendMessageA(edit, EM_EXSETSEL, 0, LPARAM(&all));
+  SendMessageW(edit, EM_EXSETSEL, 0, LPARAM(&all));
 }
 
 void RunWindowCommand(HWND window, WPARAM command) {
@@ -334,7 +354,7 @@ void RunWindowCommand(HWND window, WPARAM command) {
     if (c.message == EM_EXSETSEL)
       SelectAll(edit);
     else
-      SendMessageA(edit, c.message, 0, 0);
+      SendMessageW(edit, c.message, 0, 0);
     return;
   }
   // "User Menu", IDOK from Enter, IDCANCEL from Escape and notifications: nothing.
@@ -372,13 +392,13 @@ HWND OpenConversation(uint32_t uin, bool activate) {
   if (HWND open = FindConversation(uin)) return open;
   // The template is not visible: the window is shown here, activated or not, so a window a
   // received text opens never takes the keyboard from the one the user is in.
-  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr,
+  HWND window = CreateDialogParamW(g_windows.instance, MAKEINTRESOURCEW(IDD_MESSAGE), nullptr,
                                    MessageWindowProc, LPARAM(uin));
   if (window) ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
   return window;
 }
 
-void AppendReceivedTexts(HWND window, const char* const* texts, size_t count) {
+void AppendReceivedTexts(HWND window, const wchar_t* const* texts, size_t count) {
   AppendReceived(window, texts, count);
 }
 
@@ -396,8 +416,8 @@ void TellTextNotSent(uint32_t uin, uint32_t entry) {
   if (!record || !Forget(*record, entry, &lost)) return;
   HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
   BeginHistoryUpdate(history);
-  InsertAtCaret(history, "Not sent, the connection ended first: \"");
+  InsertAtCaret(history, L"Not sent, the connection ended first: \"");
   InsertAtCaret(history, lost.start);
-  InsertAtCaret(history, "...\"\r\n");
+  InsertAtCaret(history, L"...\"\r\n");
   EndHistoryUpdate(window, history);
 }

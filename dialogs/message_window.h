@@ -20,7 +20,7 @@ HWND OpenConversation(uint32_t uin, bool activate);
 
 // Received texts for the window's partner, in order, added to the history as one update (one
 // drawing, one caption flash).
-void AppendReceivedTexts(HWND window, const char* const* texts, size_t count);
+void AppendReceivedTexts(HWND window, const wchar_t* const* texts, size_t count);
 
 // What became of a text the window handed to the connection (its receipt's entry): all of its
 // bytes are on the wire, or the session ended before; the window then says so in its history.
