@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+enum class TypingNotice : uint16_t;  // protocol/typing.h
+
 struct ContactEntry {
   uint32_t uin;
   uint8_t itemIds[4];  // SSI group id then item id, both in wire order
@@ -29,8 +31,11 @@ class Frontend {
   virtual void OnPresence(uint32_t uin, int image) = 0;
 
   // A received text from uin, already in the ANSI code page. Copied: the text lives until the
-  // call returns.
-  virtual void OnText(uint32_t uin, const char* text) = 0;
+  // call returns. `sentTime` is when it was sent (seconds since 1970, UTC) for a text that
+  // waited on the server while the user was away; 0 for one that comes as it is sent.
+  virtual void OnText(uint32_t uin, const char* text, int64_t sentTime) = 0;
+  // How far uin has got with a text for the user.
+  virtual void OnTypingNotice(uint32_t uin, TypingNotice notice) = 0;
   // Authorization request or reply: the whole frame from its FLAP marker; its FLAP length
   // bounds it. Copied.
   virtual void OnAuthRequest(const uint8_t* frame) = 0;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "protocol/frame.h"
+#include "protocol/typing.h"
 
 const char* SessionEvent::Text(unsigned index) const {
   const char* at = reinterpret_cast<const char*>(Data());
@@ -75,8 +76,14 @@ void EventFrontend::OnPresence(uint32_t uin, int image) {
   chain_.Add(EventKind::kPresence, session_, uin, uint32_t(image));
 }
 
-void EventFrontend::OnText(uint32_t uin, const char* text) {
-  chain_.AddTexts(EventKind::kText, session_, uin, &text, 1);
+void EventFrontend::OnText(uint32_t uin, const char* text, int64_t sentTime) {
+  // The record keeps 32 bits: a time it cannot hold is taken as now.
+  chain_.AddTexts(EventKind::kText, session_, uin, &text, 1).value =
+      sentTime > 0 && sentTime <= int64_t(UINT32_MAX) ? uint32_t(sentTime) : 0;
+}
+
+void EventFrontend::OnTypingNotice(uint32_t uin, TypingNotice notice) {
+  chain_.Add(EventKind::kTypingNotice, session_, uin, uint32_t(notice));
 }
 
 void EventFrontend::AddFrame(EventKind kind, const uint8_t* frame) {

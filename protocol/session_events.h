@@ -12,7 +12,8 @@ enum class EventKind : uint8_t {
   // From the handlers (Frontend): uin, value and data as each names.
   kRosterContact,       // uin, itemIds, data: the row text
   kPresence,            // uin, value: the picture
-  kText,                // uin, data: the text
+  kText,                // uin, value: when it was sent (0: now), data: the text
+  kTypingNotice,        // uin, value: the TypingNotice
   kAuthRequest,         // data: the frame
   kAuthReply,           // data: the frame
   kAuthRequestMessage,  // data: the frame
@@ -81,7 +82,8 @@ class EventFrontend final : public Frontend {
 
   void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) override;
   void OnPresence(uint32_t uin, int image) override;
-  void OnText(uint32_t uin, const char* text) override;
+  void OnText(uint32_t uin, const char* text, int64_t sentTime) override;
+  void OnTypingNotice(uint32_t uin, TypingNotice notice) override;
   void OnAuthRequest(const uint8_t* frame) override;
   void OnAuthReply(const uint8_t* frame) override;
   void OnAuthRequestMessage(const uint8_t* frame) override;

@@ -125,7 +125,7 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
        {}},
       {"type 7", Typed("22222", 7, "no"), {}},
       {"type 12", Typed("22222", 12, ""), {}},
-      {"offline plain text", OfflineMessageReply(55555, 1, "See you"), {"text 55555 See you"}},
+      {"offline plain text", OfflineMessageReply(55555, 1, "See you"), {"text 55555 See you @1715938200"}},
       {"offline authorization request",
        OfflineMessageReply(55555, 6, kFields + "hi"),
        {AuthImage("55555", "hi")}},
@@ -159,7 +159,8 @@ TEST(Messages, EveryPathReadsItsTextByTheOneRule) {
       h.Dispatch(OfflineMessageReply(55555, 1, c.bytes));
     }
     const std::string line = "text 22222 " + c.shown;
-    const Log expected = c.charset == 0 ? Log{line, line, "text 55555 " + c.shown} : Log{line};
+    const Log expected =
+        c.charset == 0 ? Log{line, line, "text 55555 " + c.shown + " @1715938200"} : Log{line};
     EXPECT_EQ(h.frontend.log, expected);
   }
 }
@@ -184,7 +185,7 @@ TEST(Messages, LongTextsAndReasonsAreNeverCut) {
   h.Dispatch(OfflineMessageReply(55555, 6, kFields + ascii.substr(0, 60000)));
   EXPECT_EQ(h.frontend.log,
             (Log{"text 22222 " + ascii, "text 22222 " + ansi, "text 22222 " + ansi,
-                 "text 22222 " + ascii.substr(0, 60000), "text 55555 " + ansi,
+                 "text 22222 " + ascii.substr(0, 60000), "text 55555 " + ansi + " @1715938200",
                  AuthImage("22222", ascii.substr(0, 60000)), AuthImage("55555", ascii.substr(0, 60000))}));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "protocol/dispatch.h"
+#include "protocol/typing.h"
 #include "tests/native/hex.h"
 
 using ByteVector = std::vector<uint8_t>;
@@ -38,7 +39,8 @@ class RecordingSink : public FrameSink {
 };
 
 // Keeps the rows it is given and logs every call, e.g. "add 12345 Bob", "image 12345 3",
-// "text 12345 hello", "details Bob|Al|Smith|a@b", "result 12345 Bob|Al|Smith|a@b",
+// "text 12345 hello" (an offline one "text 12345 hello @1717234200", its sent time), "typing
+// 12345 2", "details Bob|Al|Smith|a@b", "result 12345 Bob|Al|Smith|a@b",
 // "nousers", "addedyou 12345", "pending 12345 stored|shown", "signon 0", "authrequest <hex>",
 // "authreply <hex>", "authdialog <hex>". Frames handed on are copied over their FLAP length,
 // as the windows read them.
@@ -62,7 +64,12 @@ class FakeFrontend : public Frontend {
     for (auto& row : rows)
       if (row.uin == uin) row.image = image;
   }
-  void OnText(uint32_t uin, const char* text) override { Log("text " + std::to_string(uin) + " " + text); }
+  void OnText(uint32_t uin, const char* text, int64_t sentTime) override {
+    Log("text " + std::to_string(uin) + " " + text + (sentTime ? " @" + std::to_string(sentTime) : ""));
+  }
+  void OnTypingNotice(uint32_t uin, TypingNotice notice) override {
+    Log("typing " + std::to_string(uin) + " " + std::to_string(int(notice)));
+  }
   void OnAuthRequest(const uint8_t* frame) override { Log("authrequest " + WholeFrame(frame)); }
   void OnAuthReply(const uint8_t* frame) override { Log("authreply " + WholeFrame(frame)); }
   void OnAuthRequestMessage(const uint8_t* frame) override { Log("authdialog " + WholeFrame(frame)); }

@@ -33,7 +33,7 @@ void Focus(uint32_t uin) {
 }
 
 void Incoming(uint32_t uin, const char* text) {
-  Deliver([&](Frontend& session) { session.OnText(uin, text); });
+  Deliver([&](Frontend& session) { session.OnText(uin, text, 0); });
 }
 
 std::vector<std::string> RowTexts() {
