@@ -2,6 +2,11 @@
 #pragma once
 #include <cstdint>
 
+// What each preference is when the store says nothing of it.
+constexpr bool kDefaultKeepHistory = true;
+constexpr bool kDefaultSendWithEnter = true;
+constexpr bool kDefaultPlaySounds = true;
+
 struct Settings {
   char OwnUinText[16];     // decimal, at most 15 characters
   char PasswordText[16];   // at most 8 after a start; Options may put up to 15
@@ -13,7 +18,14 @@ struct Settings {
   // Seconds of send silence before a keep-alive; 0 (or anything above 60) means 60. Only a
   // test shortens it, with the "keepalive" value; Options never writes it.
   uint32_t KeepAliveSeconds;
+  // The conversation preferences; a Settings made without a store has their defaults.
+  bool KeepHistory = kDefaultKeepHistory;      // conversations are kept on disk
+  bool SendWithEnter = kDefaultSendWithEnter;  // Enter sends a message; Ctrl+Enter starts a new line
+  bool PlaySounds = kDefaultPlaySounds;        // sounds for arrivals and messages
 };
+
+// Sets every preference to its default.
+void SetDefaultPreferences(Settings& settings);
 
 constexpr uint32_t kLongestKeepAliveSeconds = 60;
 

@@ -1,5 +1,6 @@
 // Reading and writing the settings in the registry, in the formats other versions of the
-// program have stored: a 24-byte enciphered login, the login server, the proxy values.
+// program have stored: a 24-byte enciphered login, the login server, the proxy values; and the
+// preferences added since, read only when present.
 #include "ui/settings_store.h"
 
 #include <cstring>
@@ -23,6 +24,24 @@ void ReadNumber(HKEY key, const char* name, uint32_t& out) {
   uint8_t raw[4];
   if (ReadValue(key, name, raw, sizeof raw) == 4)
     out = uint32_t(raw[0]) | uint32_t(raw[1]) << 8 | uint32_t(raw[2]) << 16 | uint32_t(raw[3]) << 24;
+}
+
+// The preferences: DWORDs, 1 on and 0 off; anything else leaves the default.
+const struct {
+  const char* name;
+  bool Settings::*on;
+} kSwitches[] = {
+    {"history", &Settings::KeepHistory},
+    {"sendwithenter", &Settings::SendWithEnter},
+    {"sounds", &Settings::PlaySounds},
+};
+
+void ReadSwitches(HKEY key, Settings& settings) {
+  for (const auto& s : kSwitches) {
+    uint32_t value = 2;
+    ReadNumber(key, s.name, value);
+    if (value <= 1) settings.*s.on = value == 1;
+  }
 }
 
 void WriteNumber(HKEY key, const char* name, uint32_t value) {
@@ -52,6 +71,7 @@ HKEY OpenSettingsKey(REGSAM access, DWORD* disposition) {
 }
 
 bool LoadSettings(HKEY key, DWORD disposition, Settings& settings) {
+  SetDefaultPreferences(settings);
   uint8_t stored[kLoginSize] = {};
   long loginSize =
       disposition == REG_OPENED_EXISTING_KEY ? ReadValue(key, "login", stored, sizeof stored) : -1;
@@ -70,6 +90,7 @@ bool LoadSettings(HKEY key, DWORD disposition, Settings& settings) {
     ReadNumber(key, "socks4ip", settings.Socks4Address);
     ReadNumber(key, "socks4port", settings.Socks4Port);
     ReadNumber(key, "keepalive", settings.KeepAliveSeconds);
+    ReadSwitches(key, settings);
     return true;
   }
 

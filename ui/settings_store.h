@@ -12,8 +12,9 @@ HKEY OpenSettingsKey(REGSAM access, DWORD* disposition);
 
 // Fills `settings` from an open key. Takes the existing-settings path when the key already
 // existed and holds a readable login; otherwise writes the first-run defaults (login, hostname,
-// port) and leaves the proxy off. `key` may be 0: the defaults then stay in memory only.
-// Returns true for the existing-settings path.
+// port) and leaves the proxy off. The preferences a store does not give keep their defaults
+// ("history", "sendwithenter", "sounds": DWORDs, 1 on, 0 off). `key` may be 0: the defaults then stay in
+// memory only. Returns true for the existing-settings path.
 bool LoadSettings(HKEY key, DWORD disposition, Settings& settings);
 
 // The saved main-window geometry: left, top, width, height. false when absent or not 16 bytes.

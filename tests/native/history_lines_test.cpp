@@ -1,5 +1,5 @@
 // How a text is broken into history paragraphs: nothing lost, nothing reordered, no paragraph
-// too long, no two-byte character parted.
+// too long, no surrogate pair parted.
 #include "protocol/history_lines.h"
 
 #include <gtest/gtest.h>
@@ -7,42 +7,43 @@
 #include <string>
 #include <vector>
 
+#include "util/unicode.h"
+
 namespace {
 
-// Shift-JIS lead bytes.
-bool ShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+using Text = std::u16string;
 
-void Append(void* out, const char* piece, size_t length) {
+void Append(void* out, const char16_t* piece, size_t length) {
   EXPECT_LE(length, kHistoryPieceMax);
-  static_cast<std::string*>(out)->append(piece, length);
+  static_cast<Text*>(out)->append(piece, length);
 }
 
-std::string Laid(const std::string& text, LeadBytePredicate lead) {
-  std::string out;
-  LayHistoryText(text.data(), text.size(), lead, Append, &out);
+Text Laid(const Text& text) {
+  Text out;
+  LayHistoryText(text.data(), text.size(), Append, &out);
   return out;
 }
 
-std::string Words(size_t size) {
-  std::string text;
-  for (size_t i = 0; i < size; ++i) text += i % 10 == 9 ? ' ' : char('a' + i % 26);
+Text Words(size_t size) {
+  Text text;
+  for (size_t i = 0; i < size; ++i) text += i % 10 == 9 ? u' ' : char16_t(u'a' + i % 26);
   return text;
 }
 
-std::string Letters(size_t size, char from = 'a') {
-  std::string text;
-  for (size_t i = 0; i < size; ++i) text += char(from + i % 26);
+Text Letters(size_t size, char16_t from = u'a') {
+  Text text;
+  for (size_t i = 0; i < size; ++i) text += char16_t(from + i % 26);
   return text;
 }
 
 // The paragraphs of a laid text, each without its line break.
-std::vector<std::string> Paragraphs(const std::string& laid) {
-  std::vector<std::string> lines;
+std::vector<Text> Paragraphs(const Text& laid) {
+  std::vector<Text> lines;
   size_t start = 0;
   for (size_t i = 0; i < laid.size(); ++i) {
-    if (laid[i] != '\r' && laid[i] != '\n') continue;
+    if (laid[i] != u'\r' && laid[i] != u'\n') continue;
     lines.push_back(laid.substr(start, i - start));
-    if (laid[i] == '\r' && i + 1 < laid.size() && laid[i + 1] == '\n') ++i;
+    if (laid[i] == u'\r' && i + 1 < laid.size() && laid[i + 1] == u'\n') ++i;
     start = i + 1;
   }
   lines.push_back(laid.substr(start));
@@ -50,90 +51,121 @@ std::vector<std::string> Paragraphs(const std::string& laid) {
 }
 
 TEST(HistoryLinesTest, TextsBreakOnlyWhereAParagraphIsTooLong) {
-  const std::string dbcsPair = "\x82\xA0";  // one Shift-JIS letter
+  const Text pair = u"\U0001F600";  // one emoji: two units
   struct Case {
     const char* name;
-    std::string text, laid;
-    LeadBytePredicate lead;
+    Text text, laid;
   };
-  const std::string w1500 = Words(1500);  // spaces at 9, 19, ..., 999, 1009, ...
+  const Text w1500 = Words(1500);  // spaces at 9, 19, ..., 999, 1009, ...
   const Case cases[] = {
-      {"empty", "", "", nullptr},
-      {"short", "hello world", "hello world", nullptr},
-      {"one word at the limit", Letters(1000), Letters(1000), nullptr},
-      {"own line breaks kept as they are", Letters(900) + "\r\n" + Letters(900) + "\n" + Letters(900) + "\r",
-       Letters(900) + "\r\n" + Letters(900) + "\n" + Letters(900) + "\r", nullptr},
+      {"empty", u"", u""},
+      {"short", u"hello world", u"hello world"},
+      {"one word at the limit", Letters(1000), Letters(1000)},
+      {"own line breaks kept as they are",
+       Letters(900) + u"\r\n" + Letters(900) + u"\n" + Letters(900) + u"\r",
+       Letters(900) + u"\r\n" + Letters(900) + u"\n" + Letters(900) + u"\r"},
       {"a long paragraph at its last space within reach", w1500,
-       w1500.substr(0, 999) + "\r\n" + w1500.substr(1000), nullptr},
-      {"a space just past the limit", Letters(1000) + " " + Letters(10), Letters(1000) + "\r\n" + Letters(10),
-       nullptr},
-      {"a trailing space past the limit", Letters(1000) + " ", Letters(1000) + "\r\n", nullptr},
-      {"a leading space is no place to break", " " + Letters(1500),
-       " " + Letters(1500).substr(0, 999) + "\r\n" + Letters(1500).substr(999), nullptr},
+       w1500.substr(0, 999) + u"\r\n" + w1500.substr(1000)},
+      {"a space just past the limit", Letters(1000) + u" " + Letters(10),
+       Letters(1000) + u"\r\n" + Letters(10)},
+      {"a trailing space past the limit", Letters(1000) + u" ", Letters(1000) + u"\r\n"},
+      {"a leading space is no place to break", u" " + Letters(1500),
+       u" " + Letters(1500).substr(0, 999) + u"\r\n" + Letters(1500).substr(999)},
       {"one long word", Letters(2500),
-       Letters(2500).substr(0, 1000) + "\r\n" + Letters(2500).substr(1000, 1000) + "\r\n" +
-           Letters(2500).substr(2000),
-       nullptr},
-      {"a two-byte letter across the limit stays whole", Letters(999) + dbcsPair + Letters(100),
-       Letters(999) + "\r\n" + dbcsPair + Letters(100), ShiftJisLead},
-      {"two-byte letters up to the limit", std::string(600, '\x82') + Letters(10),
-       // 300 letters of \x82\x82: 600 bytes, no break needed.
-       std::string(600, '\x82') + Letters(10), ShiftJisLead},
-      {"the same bytes in a single-byte code page", Letters(999) + dbcsPair + Letters(100),
-       Letters(999) + dbcsPair.substr(0, 1) + "\r\n" + dbcsPair.substr(1) + Letters(100), nullptr},
+       Letters(2500).substr(0, 1000) + u"\r\n" + Letters(2500).substr(1000, 1000) + u"\r\n" +
+           Letters(2500).substr(2000)},
+      {"a surrogate pair across the limit stays whole", Letters(999) + pair + Letters(100),
+       Letters(999) + u"\r\n" + pair + Letters(100)},
+      {"surrogate pairs up to the limit", Letters(998) + pair + Letters(10),
+       Letters(998) + pair + u"\r\n" + Letters(10)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Laid(c.text, c.lead), c.laid);
+    EXPECT_EQ(Laid(c.text), c.laid);
   }
 }
 
-TEST(HistoryLinesTest, EveryByteOfAFrameLongTextStaysInOrderInShortParagraphs) {
-  std::string dbcs;
-  while (dbcs.size() < 65000) dbcs += (dbcs.size() % 7 == 3) ? std::string("a") : std::string("\x88\x9F");
-  std::string mixed;
+TEST(HistoryLinesTest, EveryUnitOfAFrameLongTextStaysInOrderInShortParagraphs) {
+  Text emoji;
+  while (emoji.size() < 65000) emoji += (emoji.size() % 7 == 3) ? Text(u"a") : Text(u"\U0001F600");
+  Text mixed;
   for (int i = 0; mixed.size() < 65000; ++i)
-    mixed +=
-        i % 5 == 0 ? Letters(size_t(1700 + i % 300), 'A') + " " : Words(size_t(40 + i * 37 % 1900)) + "\r\n";
+    mixed += i % 5 == 0 ? Letters(size_t(1700 + i % 300), u'A') + u" "
+                        : Words(size_t(40 + i * 37 % 1900)) + u"\r\n";
   struct Case {
     const char* name;
-    std::string text;
-    LeadBytePredicate lead;
+    Text text;
   };
-  const Case cases[] = {{"words", Words(65000), nullptr},
-                        {"one word", Letters(65000), nullptr},
-                        {"two-byte letters", dbcs, ShiftJisLead},
-                        {"words, long words and line breaks", mixed, nullptr}};
+  const Case cases[] = {{"words", Words(65000)},
+                        {"one word", Letters(65000)},
+                        {"emoji and letters", emoji},
+                        {"words, long words and line breaks", mixed}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string laid = Laid(c.text, c.lead);
+    const Text laid = Laid(c.text);
     // Taking out what was put in gives the text back: a line break that replaced a space
     // becomes the space again, one put inside a word goes.
-    std::string back;
+    Text back;
     size_t from = 0;
     for (size_t i = 0; i < laid.size(); ++i) {
-      if (laid.compare(i, 2, "\r\n") != 0 || c.text.compare(from, 2, "\r\n") == 0 ||
-          (c.text[from] == '\r' || c.text[from] == '\n')) {
+      if (laid.compare(i, 2, u"\r\n") != 0 || c.text.compare(from, 2, u"\r\n") == 0 ||
+          (c.text[from] == u'\r' || c.text[from] == u'\n')) {
         back += laid[i];
         ++from;
         continue;
       }
-      if (c.text[from] == ' ') {
-        back += ' ';
+      if (c.text[from] == u' ') {
+        back += u' ';
         ++from;
       }
       ++i;
     }
     EXPECT_EQ(back, c.text);
-    for (const std::string& line : Paragraphs(laid)) {
+    for (const Text& line : Paragraphs(laid)) {
       ASSERT_LE(line.size(), kHistoryLineMax);
-      if (!c.lead) continue;
-      // The line starts on a character: walking it by characters ends exactly at its end.
-      size_t at = 0;
-      while (at < line.size()) at += c.lead(static_cast<unsigned char>(line[at])) ? 2 : 1;
-      ASSERT_EQ(at, line.size());
+      // No line starts or ends inside a surrogate pair.
+      if (line.empty()) continue;
+      ASSERT_FALSE(IsLowSurrogate(line.front()));
+      ASSERT_FALSE(IsHighSurrogate(line.back()));
     }
   }
+}
+
+// An entry as the windows show it: the header with the name and the time, then the text in
+// short paragraphs.
+TEST(ShownEntryTest, HeaderNamesTheSenderAndTheTimeThenTheText) {
+  struct Case {
+    const char* what;
+    Text name, time, text, shown;
+  };
+  const Text w1500 = Words(1500);
+  const Case cases[] = {
+      {"name and time", u"Bob", u"2:05 PM", u"hi", u"Bob (2:05 PM):\r\nhi\r\n"},
+      {"a date too", u"Bob", u"6/1/2024 9:30 AM", u"left for you",
+       u"Bob (6/1/2024 9:30 AM):\r\nleft for you\r\n"},
+      {"no time", u"Bob", u"", u"hi", u"Bob:\r\nhi\r\n"},
+      {"no name", u"", u"2:05 PM", u"hi", u"(2:05 PM):\r\nhi\r\n"},
+      {"lines of its own", u"Ann", u"1:00 AM", u"one\r\ntwo\nthree",
+       u"Ann (1:00 AM):\r\none\r\ntwo\nthree\r\n"},
+      {"a long paragraph", u"Ann", u"1:00 AM", w1500,
+       u"Ann (1:00 AM):\r\n" + w1500.substr(0, 999) + u"\r\n" + w1500.substr(1000) + u"\r\n"},
+  };
+  for (const Case& c : cases) {
+    Growable<char16_t> out;
+    out.Append(u"before", 6);
+    ASSERT_TRUE(AppendShownEntry(
+        {c.name.data(), c.name.size(), c.time.data(), c.time.size(), c.text.data(), c.text.size()}, out))
+        << c.what;
+    EXPECT_EQ(Text(out.Items(), out.Count()), u"before" + c.shown) << c.what;
+  }
+}
+
+TEST(ShownEntryTest, ARichEditHoldsEveryLineBreakPairAsOneCharacter) {
+  const struct {
+    Text text;
+    size_t length;
+  } cases[] = {{u"", 0}, {u"abc", 3}, {u"a\r\nb", 3}, {u"a\rb\nc", 5}, {u"\r\r\n\n", 3}, {u"\U0001F600", 2}};
+  for (const auto& c : cases) EXPECT_EQ(RichEditLength(c.text.data(), c.text.size()), c.length);
 }
 
 }  // namespace

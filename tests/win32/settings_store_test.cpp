@@ -224,3 +224,33 @@ TEST(SettingsStore, ProxyOnlyForOneAndPositionOnlyForSixteenBytes) {
       EXPECT_EQ(got[0], -1) << size;
   }
 }
+
+// The conversation preferences are on unless the store says 0; a value that is not 0 or 1,
+// or not a DWORD, leaves the default.
+TEST(SettingsStore, ConversationPreferencesAreOnUnlessStoredOff) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, DWORD>> stored;
+    bool history, enter, sounds;
+  };
+  const Case cases[] = {
+      {"nothing stored", {}, true, true, true},
+      {"all off", {{"history", 0}, {"sendwithenter", 0}, {"sounds", 0}}, false, false, false},
+      {"one off", {{"sendwithenter", 0}}, true, false, true},
+      {"all on", {{"history", 1}, {"sendwithenter", 1}, {"sounds", 1}}, true, true, true},
+      {"not a switch", {{"history", 2}, {"sounds", 0xFFFFFFFF}}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    TestKey t("preferences");
+    t.Start();
+    for (const auto& [name, value] : c.stored) t.SetNumber(name, value);
+    const Settings s = t.Start();
+    EXPECT_EQ(s.KeepHistory, c.history) << c.what;
+    EXPECT_EQ(s.SendWithEnter, c.enter) << c.what;
+    EXPECT_EQ(s.PlaySounds, c.sounds) << c.what;
+  }
+  TestKey t("preferences");
+  t.Start();
+  t.SetBinary("history", REG_BINARY, "\0", 1);  // too short for a DWORD
+  EXPECT_TRUE(t.Start().KeepHistory);
+}
