@@ -1,51 +1,35 @@
-// The conversation window: shows received texts under the partner's name, sends what the user
-// types as MessageFrames on the session and echoes it under the own nickname. Nothing typed is
-// thrown away: what could not be handed to the connection stays in the input box and the user
-// is told; what was handed over but never reached the wire is named in the history. Each
-// window owns a record (its partner, the texts still on their way), and a registry finds the
-// window of a Uin.
+// The conversation window: its record and the registry that finds it by Uin, its layout, its
+// menus (the two boxes' context menus and the User Menu) and commands, the received texts and
+// the partner's typing notices. The history pane, the input box and the history files have
+// files of their own (conversation_view, conversation_input, conversation_history).
 #include "dialogs/message_window.h"
 
 #include <richedit.h>
 #include <windowsx.h>
 
+#include "dialogs/add_contact.h"
+#include "dialogs/conversation.h"
+#include "dialogs/conversation_history.h"
+#include "dialogs/conversation_input.h"
+#include "dialogs/conversation_view.h"
+#include "dialogs/details.h"
+#include "dialogs/history_window.h"
 #include "dialogs/message_window_ids.h"
-#include "net/session_link.h"
 #include "platform/scoped.h"
-#include "protocol/history_lines.h"
-#include "protocol/message_frame.h"
-#include "protocol/protocol_state.h"
+#include "protocol/settings.h"
+#include "protocol/typing.h"
 #include "resources/resource_ids.h"
-#include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
+#include "util/code_page.h"
 #include "util/growable.h"
 #include "util/text.h"
+#include "util/unicode.h"
 
 namespace {
 
-// Every input box is a rich edit of the same class, so one saved procedure serves them all.
-WNDPROC g_savedInputProc;
-
-constexpr size_t kPartnerNameSize = 48;
-constexpr char kNotConnectedText[] = "The message was not sent: you are not connected.";
-constexpr char kNotTakenText[] =
-    "The message was not sent: the connection is not taking data. It is still in the box below.";
-
-// A text handed to the connection whose bytes are not all on the wire yet: its number and its
-// first words, to name it should it never get there.
-struct Pending {
-  uint32_t entry;
-  char start[40];
-};
-
-// What a conversation window owns: its partner and the texts on their way.
-struct Conversation {
-  uint32_t uin;
-  uint32_t nextEntry = 1;
-  Growable<Pending, 4> pending;
-  explicit Conversation(uint32_t partner) : uin(partner) {}
-};
+constexpr char16_t kInputLabel[] = u"Message:";
+constexpr char16_t kTypingLabel[] = u" is typing\u2026";
 
 // The open conversations, one per Uin.
 struct Slot {
@@ -56,15 +40,6 @@ Growable<Slot, 8> g_conversations;
 
 // The record is the window's user data; the dialog's own value holds the partner's Uin, as
 // the program has always kept it there for whoever looks at its windows.
-Conversation* RecordOf(HWND window) {
-  return reinterpret_cast<Conversation*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-uint32_t BoundUin(HWND window) {
-  const Conversation* record = RecordOf(window);
-  return record ? record->uin : 0;
-}
-
 void Register(HWND window, uint32_t uin) {
   SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(new Conversation(uin)));
   SetWindowLongPtrA(window, DWLP_USER, LONG_PTR(uin));
@@ -80,194 +55,36 @@ void Unregister(HWND window) {
     g_conversations.Truncate(g_conversations.Count() - 1);
     break;
   }
-  delete RecordOf(window);
+  delete ConversationOf(window);
   SetWindowLongPtrA(window, GWLP_USERDATA, 0);
 }
 
-// The row's text when the partner has a row, looked up each time so a renamed or newly added
-// contact shows its current name; otherwise the Uin in decimal.
-void PartnerName(uint32_t uin, char (&name)[kPartnerNameSize]) {
-  if (!ReadContactText(FindRowByUin(uin), name, int(kPartnerNameSize))) FormatDecimal(uin, name);
+void SetLabel(HWND window, const char16_t* text) {
+  SetDlgItemTextW(window, IDC_MESSAGE_LABEL, reinterpret_cast<const wchar_t*>(text));
 }
 
-// An empty selection after the last character. Rich edit positions count a line break as
-// one character, which is what the plain character count gives.
-void CaretToEnd(HWND edit) {
-  GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_NUMCHARS, CP_ACP};
-  const LONG end = LONG(SendMessageA(edit, EM_GETTEXTLENGTHEX, WPARAM(&how), 0));
-  CHARRANGE range = {end, end};
-  SendMessageA(edit, EM_EXSETSEL, 0, LPARAM(&range));
-}
-
-void InsertAtCaret(HWND edit, const char* text) {
-  SendMessageA(edit, EM_REPLACESEL, FALSE, LPARAM(text));  // not undoable
-}
-
-void ScrollToEnd(HWND edit) { SendMessageA(edit, WM_VSCROLL, SB_BOTTOM, 0); }
-
-// The user is taken back to the input box only in the window they are in: the focus given to
-// a control of another window would activate that window and take the keyboard from the one
-// they are typing in.
-void InputFocusIfActive(HWND window) {
-  if (GetActiveWindow() != window) return;
-  SetFocus(GetDlgItem(window, IDC_MESSAGE_HISTORY));
-  SetFocus(GetDlgItem(window, IDC_MESSAGE_INPUT));
-}
-
-// The history is drawn once for a whole update, not once per piece or per entry: each redraw
-// of a rich edit costs tens of milliseconds, and a burst of messages would keep the window busy.
-void BeginHistoryUpdate(HWND history) {
-  SendMessageA(history, WM_SETREDRAW, FALSE, 0);
-  CaretToEnd(history);
-}
-
-void EndHistoryUpdate(HWND window, HWND history) {
-  SendMessageA(history, WM_SETREDRAW, TRUE, 0);
-  // The frame too: the scroll bar the new lines may have brought was not drawn meanwhile.
-  RedrawWindow(history, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
-  ScrollToEnd(history);
-  InputFocusIfActive(window);
-}
-
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
-
-// One history entry: who, a line break, the text in history lines, a line break. Handed to
-// `put` in pieces, as LayHistoryText hands on the text.
-void LayEntry(const char* who, const char* text, HistoryPieceSink put, void* context) {
-  put(context, who, TextLength(who));
-  put(context, ":\r\n", 3);
-  LayHistoryText(text, TextLength(text), IsLeadByte, put, context);
-  put(context, "\r\n", 2);
-}
-
-void CountPiece(void* total, const char*, size_t length) { *static_cast<size_t*>(total) += length; }
-
-void CopyPiece(void* at, const char* piece, size_t length) {
-  char*& to = *static_cast<char**>(at);
-  CopyBytes(to, piece, unsigned(length));
-  to += length;
-}
-
-// The entries of all the texts, one after another in one text, so the history takes them in
-// one insertion.
-void InsertEntries(HWND history, const char* who, const char* const* texts, size_t count) {
-  size_t size = 1;
-  for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CountPiece, &size);
-  ScopedHeapBlock<char> block(size);
-  char* joined = block.Get();
-  char* at = joined;
-  for (size_t i = 0; i < count; ++i) LayEntry(who, texts[i], CopyPiece, &at);
-  *at = 0;
-  InsertAtCaret(history, joined);
-}
-
-void AppendEntry(HWND window, const char* who, const char* text) {
-  HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
-  BeginHistoryUpdate(history);
-  InsertEntries(history, who, &text, 1);
-  EndHistoryUpdate(window, history);
-}
-
-void Bind(HWND window, uint32_t uin) {
-  Register(window, uin);
-  char name[kPartnerNameSize];
-  PartnerName(uin, name);
-  SetWindowTextA(window, name);
-}
-
-// Received texts for this window, in order, as one update: one drawing, one flash. The texts
-// come already in the ANSI code page: the session converted each once, as it does every
-// received text.
-void AppendReceived(HWND window, const char* const* texts, size_t count) {
-  if (count == 0) return;
-  char name[kPartnerNameSize];
-  PartnerName(BoundUin(window), name);
-  HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
-  BeginHistoryUpdate(history);
-  InsertEntries(history, name, texts, count);
-  EndHistoryUpdate(window, history);
-  FlashWindow(window, TRUE);
-}
-
-// Remembers a text on its way, to name it should it never reach the wire.
-uint32_t Remember(Conversation& record, const char* text) {
-  Pending pending = {record.nextEntry++, {}};
-  unsigned n = 0;
-  while (text[n] && text[n] != '\r' && text[n] != '\n' && n < sizeof pending.start - 1) ++n;
-  CopyBytes(pending.start, text, n);
-  record.pending.Add(pending);
-  return pending.entry;
-}
-
-// Takes the entry from the record's texts on their way; false when it is not there.
-bool Forget(Conversation& record, uint32_t entry, Pending* taken) {
-  for (size_t i = 0; i < record.pending.Count(); ++i) {
-    if (record.pending[i].entry != entry) continue;
-    *taken = record.pending[i];
-    for (size_t j = i + 1; j < record.pending.Count(); ++j) record.pending[j - 1] = record.pending[j];
-    record.pending.Truncate(record.pending.Count() - 1);
-    return true;
-  }
-  return false;
-}
-
-// Sends the whole input as one text: all of its frames are handed to the connection at once,
-// or none. What was handed over is echoed and leaves the input box; what was not stays.
-void SendTyped(HWND window) {
-  HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
-  GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_USECRLF | GTL_NUMBYTES, CP_ACP};
-  const LRESULT reported = SendMessageA(input, EM_GETTEXTLENGTHEX, WPARAM(&how), 0);
-  Conversation* record = RecordOf(window);
-  if (reported <= 0 || !record) return;
-  const size_t capacity = size_t(reported) + 1;
-  ScopedHeapBlock<char> block(capacity);
-  char* text = block.Get();
-  const size_t length = size_t(GetWindowTextA(input, text, int(capacity)));
-  if (length == 0) return;
-
-  FrameSink* sink = SessionFrameSink();
-  if (!sink) return ShowErrorBox(window, kNotConnectedText);
-  const SendReceipt receipt = {record->uin, record->nextEntry};
-  if (SendMessageText(*sink, record->uin, text, length, IsLeadByte, &receipt) == 0)
-    return ShowErrorBox(window, kNotTakenText);
-  Remember(*record, text);
-  SetWindowTextA(input, "");
-  char nickname[sizeof g_protocol.OwnNickname];
-  // Filled by the session thread; a copy cut to the buffer keeps a terminator whatever arrives.
-  CopyBytes(nickname, g_protocol.OwnNickname, sizeof nickname - 1);
-  AppendEntry(window, nickname, text);
-}
-
-// Enter, with or without Shift or Ctrl, adds a line break at the end of the input and never
-// sends: the box does not claim the key, and the dialog, having no default button, turns it
-// into IDOK, which the window ignores.
-LRESULT CALLBACK EnterFilter(HWND input, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_GETDLGCODE && lParam) {
-    const MSG* key = reinterpret_cast<const MSG*>(lParam);
-    if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
-      CaretToEnd(input);
-      InsertAtCaret(input, "\r\n");
-      ScrollToEnd(input);
-      SetFocus(input);
-      return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
-    }
-  }
-  return CallWindowProcA(g_savedInputProc, input, message, wParam, lParam);
+void ClearPartnerTyping(HWND window) {
+  Conversation* record = ConversationOf(window);
+  if (!record || !record->partnerTyping) return;
+  record->partnerTyping = false;
+  KillTimer(window, kPartnerTypingTimer);
+  SetLabel(window, kInputLabel);
 }
 
 void Initialize(HWND window, uint32_t uin) {
-  Bind(window, uin);
-  g_savedInputProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(GetDlgItem(window, IDC_MESSAGE_INPUT), GWLP_WNDPROC, LONG_PTR(EnterFilter)));
+  Register(window, uin);
+  char16_t name[kPartnerNameSize];
+  PartnerName(uin, name);
+  SetWindowTextW(window, reinterpret_cast<const wchar_t*>(name));
+  PrepareInput(window);
+  PreparePane(window);
   HICON icon = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
   PostMessageA(window, WM_SETICON, ICON_SMALL, LPARAM(icon));
-  // A rich edit stops taking text at 32K characters unless told otherwise: a long
-  // conversation would silently stop growing, and a long paste would be cut.
-  SendDlgItemMessageA(window, IDC_MESSAGE_HISTORY, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-  SendDlgItemMessageA(window, IDC_MESSAGE_INPUT, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  ShowRecentPast(window, uin);
 }
 
-// The history takes what the fixed-height label, input box and button row leave.
+// The history takes what the fixed-height label, input box and button row leave; the label
+// is as wide as the input, so "Bob is typing..." fits.
 void Layout(HWND window) {
   RECT client;
   GetClientRect(window, &client);
@@ -277,12 +94,12 @@ void Layout(HWND window) {
     int id, x, y, width, height;
   };
   const Place places[] = {
-      {IDC_MESSAGE_HISTORY, 11, 11, w - 22, h - 164}, {IDC_MESSAGE_LABEL, 11, h - 152, 50, 14},
+      {IDC_MESSAGE_HISTORY, 11, 11, w - 22, h - 164}, {IDC_MESSAGE_LABEL, 11, h - 152, w - 22, 14},
       {IDC_MESSAGE_INPUT, 11, h - 138, w - 22, 94},   {IDC_MESSAGE_USER_MENU, 12, h - 34, 75, 23},
       {IDC_MESSAGE_SEND, w - 85, h - 34, 75, 23},     {IDC_MESSAGE_CLOSE, w - 163, h - 34, 75, 23},
   };
   for (const Place& p : places) MoveWindow(GetDlgItem(window, p.id), p.x, p.y, p.width, p.height, TRUE);
-  ScrollToEnd(GetDlgItem(window, IDC_MESSAGE_HISTORY));
+  SendDlgItemMessageA(window, IDC_MESSAGE_HISTORY, WM_VSCROLL, SB_BOTTOM, 0);
 }
 
 bool Contains(HWND control, POINT point) {
@@ -301,6 +118,36 @@ void ShowContextMenu(HWND window, LPARAM where) {
   else if (Contains(GetDlgItem(window, IDC_MESSAGE_HISTORY), point))
     menu = g_windows.historyCopyMenu;
   if (menu) TrackPopupMenu(menu, 0, point.x, point.y, 0, window, nullptr);
+}
+
+// Under the button: History, User Details, Add to list (only for a partner the list does not
+// hold), Copy Uin.
+void ShowUserMenu(HWND window, uint32_t uin) {
+  HMENU menu = g_windows.userMenu;
+  RECT button;
+  if (!menu || !GetWindowRect(GetDlgItem(window, IDC_MESSAGE_USER_MENU), &button)) return;
+  EnableMenuItem(menu, IDM_USER_ADD, MF_BYCOMMAND | (FindRowByUin(uin) >= 0 ? MF_GRAYED : MF_ENABLED));
+  TrackPopupMenu(menu, 0, button.left, button.bottom, 0, window, nullptr);
+}
+
+// The Uin in decimal on the clipboard, as text.
+void CopyUin(HWND window, uint32_t uin) {
+  char digits[kDecimalTextSize];
+  FormatDecimal(uin, digits);
+  const size_t n = TextLength(digits);
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (n + 1) * sizeof(wchar_t));
+  if (!data) return;
+  wchar_t* text = static_cast<wchar_t*>(GlobalLock(data));
+  for (size_t i = 0; i <= n; ++i) text[i] = wchar_t(digits[i]);
+  GlobalUnlock(data);
+  if (!OpenClipboard(window)) {
+    GlobalFree(data);
+    return;
+  }
+  EmptyClipboard();
+  // The clipboard owns the block once it took it.
+  if (!SetClipboardData(CF_UNICODETEXT, data)) GlobalFree(data);
+  CloseClipboard();
 }
 
 void SelectAll(HWND edit) {
@@ -323,10 +170,16 @@ void RunWindowCommand(HWND window, WPARAM command) {
       {IDM_HISTORY_COPY, IDC_MESSAGE_HISTORY, WM_COPY},
       {IDM_HISTORY_SELECT_ALL, IDC_MESSAGE_HISTORY, EM_EXSETSEL},
   };
-  if (command == IDC_MESSAGE_SEND) return SendTyped(window);
-  if (command == IDC_MESSAGE_CLOSE) {
-    DestroyWindow(window);
-    return;
+  const uint32_t uin = ConversationUin(window);
+  switch (command) {
+    case IDC_MESSAGE_SEND: return SendTyped(window);
+    case IDC_MESSAGE_CLOSE: DestroyWindow(window); return;
+    case IDC_MESSAGE_USER_MENU: return ShowUserMenu(window, uin);
+    case IDM_USER_HISTORY: OpenHistoryWindow(uin); return;
+    case IDM_USER_INFO: return ShowDetailsDialog(window, uin);
+    case IDM_USER_ADD: AskToAddContact(window, uin); return;
+    case IDM_USER_COPY_UIN: return CopyUin(window, uin);
+    default: break;
   }
   for (const EditCommand& c : kEditCommands) {
     if (c.id != command) continue;
@@ -337,10 +190,39 @@ void RunWindowCommand(HWND window, WPARAM command) {
       SendMessageA(edit, c.message, 0, 0);
     return;
   }
-  // "User Menu", IDOK from Enter, IDCANCEL from Escape and notifications: nothing.
+  // IDOK from Enter, IDCANCEL from Escape and other notifications: nothing.
+}
+
+void OnCommand(HWND window, WPARAM wParam) {
+  if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == IDC_MESSAGE_INPUT) return OnInputChanged(window);
+  RunWindowCommand(window, wParam);
+}
+
+void OnTimer(HWND window, WPARAM timer) {
+  if (timer == kTypingTimer) OnTypingTimer(window);
+  if (timer == kPartnerTypingTimer) ClearPartnerTyping(window);
 }
 
 }  // namespace
+
+Conversation* ConversationOf(HWND window) {
+  return ConversationUin(window) ? reinterpret_cast<Conversation*>(GetWindowLongPtrA(window, GWLP_USERDATA))
+                                 : nullptr;
+}
+
+size_t PartnerName(uint32_t uin, char16_t (&name)[kPartnerNameSize]) {
+  char text[kPartnerNameSize];
+  if (!ReadContactText(FindRowByUin(uin), text, int(kPartnerNameSize))) FormatDecimal(uin, text);
+  const size_t n =
+      AnsiToUtf16(reinterpret_cast<const uint8_t*>(text), TextLength(text), name, kPartnerNameSize - 1);
+  name[n] = 0;
+  return n;
+}
+
+uint32_t OwnUinNumber() {
+  uint32_t uin = 0;
+  return ParseUin(g_settings.OwnUinText, TextLength(g_settings.OwnUinText), &uin) ? uin : 0;
+}
 
 INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -350,7 +232,8 @@ INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_SIZE: Layout(window); break;
     case WM_GETMINMAXINFO: reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {260, 260}; break;
     case WM_CONTEXTMENU: ShowContextMenu(window, lParam); break;
-    case WM_COMMAND: RunWindowCommand(window, wParam); break;
+    case WM_COMMAND: OnCommand(window, wParam); break;
+    case WM_TIMER: OnTimer(window, wParam); break;
   }
   // Default dialog processing runs for every message as well.
   return FALSE;
@@ -378,26 +261,41 @@ HWND OpenConversation(uint32_t uin, bool activate) {
   return window;
 }
 
-void AppendReceivedTexts(HWND window, const char* const* texts, size_t count) {
-  AppendReceived(window, texts, count);
+void AppendReceivedTexts(HWND window, const IncomingText* texts, size_t count) {
+  const uint32_t uin = ConversationUin(window);
+  if (count == 0 || uin == 0) return;
+  char16_t name[kPartnerNameSize];
+  const size_t nameLength = PartnerName(uin, name);
+  // The texts in UTF-16 in one block: no form takes more units than the bytes it came from.
+  size_t room = 1;
+  for (size_t i = 0; i < count; ++i) room += TextLength(texts[i].text);
+  ScopedHeapBlock<char16_t> block(room * sizeof(char16_t));
+  Growable<HistoryEntry, 16> entries;
+  char16_t* at = block.Get();
+  for (size_t i = 0; i < count; ++i) {
+    const size_t n = TextLength(texts[i].text);
+    const size_t units = AnsiToUtf16(reinterpret_cast<const uint8_t*>(texts[i].text), n, at, n);
+    entries.Add({texts[i].time, HistoryDirection::kIn, name, nameLength, at, units});
+    at += units;
+  }
+  // The partner's next text ends what their typing notice said.
+  ClearPartnerTyping(window);
+  ShowEntries(window, entries.Items(), entries.Count());
+  for (size_t i = 0; i < entries.Count(); ++i) KeepEntry(uin, entries[i]);
+  FlashWindow(window, TRUE);
 }
 
-void MarkTextWritten(uint32_t uin, uint32_t entry) {
+void ShowTypingNotice(uint32_t uin, TypingNotice notice) {
   HWND window = FindConversation(uin);
-  Conversation* record = window ? RecordOf(window) : nullptr;
-  Pending done;
-  if (record) Forget(*record, entry, &done);
-}
-
-void TellTextNotSent(uint32_t uin, uint32_t entry) {
-  HWND window = FindConversation(uin);
-  Conversation* record = window ? RecordOf(window) : nullptr;
-  Pending lost;
-  if (!record || !Forget(*record, entry, &lost)) return;
-  HWND history = GetDlgItem(window, IDC_MESSAGE_HISTORY);
-  BeginHistoryUpdate(history);
-  InsertAtCaret(history, "Not sent, the connection ended first: \"");
-  InsertAtCaret(history, lost.start);
-  InsertAtCaret(history, "...\"\r\n");
-  EndHistoryUpdate(window, history);
+  Conversation* record = window ? ConversationOf(window) : nullptr;
+  if (!record) return;
+  if (notice == TypingNotice::kFinished) return ClearPartnerTyping(window);
+  char16_t name[kPartnerNameSize];
+  const size_t n = PartnerName(uin, name);
+  Growable<char16_t, kPartnerNameSize + 16> label;
+  label.Append(name, n);
+  label.Append(kTypingLabel, WideLength(kTypingLabel) + 1);
+  SetLabel(window, label.Items());
+  record->partnerTyping = true;
+  SetTimer(window, kPartnerTypingTimer, kTypingShownMs, nullptr);
 }

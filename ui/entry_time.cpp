@@ -34,6 +34,15 @@ int64_t CurrentUtcSeconds() {
   return int64_t(steps / kStepsPerSecond) - kSecondsFrom1601To1970;
 }
 
+uint64_t TickMilliseconds() {
+  static uint32_t last;
+  static uint64_t high;
+  const uint32_t now = GetTickCount();
+  if (now < last) high += uint64_t(1) << 32;
+  last = now;
+  return high | now;
+}
+
 size_t FormatEntryTime(int64_t utcSeconds, int64_t nowUtcSeconds, wchar_t* out, size_t capacity) {
   if (capacity == 0) return 0;
   out[0] = 0;

@@ -81,10 +81,12 @@ HANDLE OpenToAppend(HistoryPath& path) {
 
 HistoryPath::HistoryPath(uint32_t ownUin, uint32_t contactUin) {
   // The folder is asked for once: the shell reads it from the registry, which costs more than
-  // the append itself.
+  // the append itself. (Histories are named on the user-interface thread only, so a plain
+  // flag does; a guarded static would link the exception machinery into the program.)
   static wchar_t appData[MAX_PATH];
-  static const bool known =
-      SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData) == S_OK;
+  static int known = -1;
+  if (known < 0)
+    known = SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData) == S_OK;
   path_[0] = 0;
   if (!known) return;
   while (length_ < MAX_PATH && appData[length_]) {

@@ -16,13 +16,14 @@ struct WindowState {
   HIMAGELIST contactImages;
   HFONT statusFont;
   // The popup menus (popups of popupMenus but the status popup); the conversation window
-  // tracks the last two with itself as the owner.
+  // tracks the last three with itself as the owner.
   HMENU popupMenus;
   HMENU trayMenu;
   HMENU statusMenu;
   HMENU contactMenu;
   HMENU messageEditMenu;
   HMENU historyCopyMenu;
+  HMENU userMenu;
   // What the shell broadcasts when the task bar is created (again); 0 until the window exists.
   UINT taskbarCreated;
 };

@@ -6,6 +6,8 @@
 
 #include "protocol/message_frame.h"
 #include "protocol/protocol_state.h"
+#include "protocol/settings.h"
+#include "ui/entry_time.h"
 
 using namespace message_test;
 
@@ -30,7 +32,10 @@ void ClickSend(HWND window) {
   Pump();
 }
 
-void Receive(HWND window, const char* text) { AppendReceivedTexts(window, &text, 1); }
+void Receive(HWND window, const char* text, int64_t time = CurrentUtcSeconds()) {
+  const IncomingText received = {text, time};
+  AppendReceivedTexts(window, &received, 1);
+}
 
 void SetNickname(const char* nickname) { lstrcpynA(g_protocol.OwnNickname, nickname, 64); }
 
@@ -143,7 +148,7 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
   constexpr DWORD kBox = kChild | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
   constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;  // none is the default
   const TemplateItem expected[] = {
-      {kBox | ES_READONLY, IDC_MESSAGE_HISTORY, {7, 7, 217, 65}, L"RichEdit20A", L""},
+      {kBox | ES_READONLY, IDC_MESSAGE_HISTORY, {7, 7, 217, 65}, L"RichEdit20W", L""},
       {kBox | WS_TABSTOP, IDC_MESSAGE_INPUT, {7, 74, 217, 132}, L"RichEdit20A", L""},
       {kChild | SS_LEFT, IDC_MESSAGE_LABEL, {7, 65, 39, 73}, L"Static", L"Message:"},
       {kButton, IDC_MESSAGE_SEND, {167, 138, 217, 152}, L"Button", L"&Send"},
@@ -202,7 +207,7 @@ TEST_F(MessageWindowTest, TitleIsThePartnerNameAtBindingAndKeepsItAfterwards) {
   Receive(stranger, "first");
   ASSERT_TRUE(AddContactRow("Bob", 12345678, kNoIds));  // the contact gets a row
   Receive(stranger, "second");
-  EXPECT_EQ(ItemText(stranger, IDC_MESSAGE_HISTORY), "12345678:\r\nfirst\r\nBob:\r\nsecond\r\n");
+  EXPECT_EQ(History(stranger), "12345678:\r\nfirst\r\nBob:\r\nsecond\r\n");
   EXPECT_EQ(WindowText(stranger), "12345678");
 }
 
@@ -223,7 +228,7 @@ TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAsTheyCome) {
   for (const Case& c : cases) {
     HWND window = NewMessageWindow(777);
     Receive(window, c.received);
-    EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), std::string("777:\r\n") + c.shown + "\r\n") << c.what;
+    EXPECT_EQ(History(window), std::string("777:\r\n") + c.shown + "\r\n") << c.what;
     EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_MESSAGE_INPUT)) << c.what;
     DestroyWindow(window);
   }
@@ -237,7 +242,7 @@ TEST_F(MessageWindowTest, ATextForAnInactiveWindowLeavesTheKeyboardWhereTheUserI
   ASSERT_EQ(GetActiveWindow(), typing);
   Receive(other, "for the other one");
   Pump();
-  EXPECT_EQ(ItemText(other, IDC_MESSAGE_HISTORY), "2:\r\nfor the other one\r\n");
+  EXPECT_EQ(History(other), "2:\r\nfor the other one\r\n");
   EXPECT_EQ(GetActiveWindow(), typing);
   EXPECT_EQ(GetFocus(), input);
   // A text for the window the user is in keeps them in its input box.
@@ -254,19 +259,34 @@ TEST_F(MessageWindowTest, HistoryKeepsGrowingPastTheRichEditDefaultLimit) {
   for (int i = 0; i < 40; ++i) Receive(window, line.c_str());
   // 40 texts of 1000 characters with their headings: beyond the 32K default, which Wine does
   // not enforce but Windows does, so the limit itself is checked too.
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY).size(), 40 * (6 + 1000 + 2u));
+  EXPECT_EQ(History(window).size(), 40 * (6 + 1000 + 2u));
   for (int id : {IDC_MESSAGE_HISTORY, IDC_MESSAGE_INPUT})
     EXPECT_GT(SendDlgItemMessageA(window, id, EM_GETLIMITTEXT, 0, 0), 1 << 24) << id;
   DestroyWindow(window);
 }
 
-TEST_F(MessageWindowTest, EnterAddsOneLineBreakAtTheEndAndNeverSends) {
+// Enter sends and Ctrl+Enter or Shift+Enter breaks the line at the caret; with "Send with
+// Enter" off, Enter and Shift+Enter break the line and Ctrl+Enter sends. (The keys as the
+// program's loop hands them on; tests/e2e presses them for real.)
+TEST_F(MessageWindowTest, EnterSendsOrBreaksTheLineAsTheOptionSays) {
   struct Case {
+    bool sendWithEnter;
     const char* what;
     BYTE shift, control;
+    bool sends;
   };
-  const Case cases[] = {{"Enter", 0, 0}, {"Shift+Enter", 0x80, 0}, {"Ctrl+Enter", 0, 0x80}};
+  const Case cases[] = {
+      {true, "Enter", 0, 0, true},
+      {true, "Shift+Enter", 0x80, 0, false},
+      {true, "Ctrl+Enter", 0, 0x80, false},
+      {false, "Enter", 0, 0, false},
+      {false, "Shift+Enter", 0x80, 0, false},
+      {false, "Ctrl+Enter", 0, 0x80, true},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.sendWithEnter ? ", sending with Enter" : ", the old keys"));
+    g_settings.SendWithEnter = c.sendWithEnter;
+    g_recorder = {};
     HWND window = NewMessageWindow(12345678);
     HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
     SetInput(window, "hello world");
@@ -282,10 +302,18 @@ TEST_F(MessageWindowTest, EnterAddsOneLineBreakAtTheEndAndNeverSends) {
     Pump();
     keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
-    EXPECT_EQ(WindowText(input), "hello world\r\n") << c.what;
-    EXPECT_TRUE(g_recorder.frames.empty()) << c.what;
-    EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "") << c.what;
-    EXPECT_TRUE(IsWindow(window)) << c.what;  // the IDOK it turns into is ignored
+    Pump();
+    if (c.sends) {
+      ASSERT_EQ(g_recorder.frames.size(), 1u);
+      EXPECT_EQ(TextOf(g_recorder.frames[0]), "hello world");
+      EXPECT_EQ(WindowText(input), "");
+      EXPECT_EQ(History(window), ":\r\nhello world\r\n");
+    } else {
+      EXPECT_EQ(WindowText(input), "hello\r\n world");
+      EXPECT_TRUE(g_recorder.frames.empty());
+      EXPECT_EQ(History(window), "");
+    }
+    EXPECT_TRUE(IsWindow(window));  // the IDOK it turns into is ignored
     DestroyWindow(window);
   }
 }
@@ -305,25 +333,32 @@ TEST_F(MessageWindowTest, SendWritesTheExactFrameAndEchoesUnderTheOwnNickname) {
   EXPECT_EQ(GetBe16(&frame[4]), 56);
   EXPECT_EQ(GetBe16(&frame[37]), 15);  // TLV 2
   EXPECT_EQ(GetBe16(&frame[46]), 6);   // text fragment
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\nhi\r\n");
+  EXPECT_EQ(History(window), "Me:\r\nhi\r\n");
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), "");
   EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_MESSAGE_INPUT));
 
   SetNickname("");  // not known yet: the line starts with the colon
   SetInput(window, "again");
   ClickSend(window);
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\nhi\r\n:\r\nagain\r\n");
+  EXPECT_EQ(History(window), "Me:\r\nhi\r\n:\r\nagain\r\n");
 }
 
-TEST_F(MessageWindowTest, EmptyInputSendsNothingAndDrawsNoSequenceNumber) {
+TEST_F(MessageWindowTest, AnInputOfOnlySpacesAndLineBreaksSendsNothingAndDrawsNoSequenceNumber) {
   HWND window = NewMessageWindow(12345678);
   DialogAnswerer boxes(IDOK);
-  const uint16_t before = NextSequence();
-  ClickSend(window);
-  EXPECT_EQ(NextSequence(), uint16_t(before + 1));
+  for (const char* typed : {"", " ", "\r\n", "  \r\n\r\n  "}) {
+    SetInput(window, typed);
+    const uint16_t before = NextSequence();
+    ClickSend(window);
+    EXPECT_EQ(NextSequence(), uint16_t(before + 1)) << "[" << typed << "]";
+    EXPECT_EQ(WindowText(GetDlgItem(window, IDC_MESSAGE_INPUT)), typed);
+  }
   EXPECT_TRUE(g_recorder.frames.empty());
   EXPECT_TRUE(boxes.seen.empty());
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "");
+  EXPECT_EQ(History(window), "");
+  SetInput(window, " x ");
+  ClickSend(window);
+  EXPECT_EQ(g_recorder.frames.size(), 1u);
 }
 
 TEST_F(MessageWindowTest, WithoutAConnectionTheTextStaysAndTheUserIsTold) {
@@ -338,7 +373,7 @@ TEST_F(MessageWindowTest, WithoutAConnectionTheTextStaysAndTheUserIsTold) {
     ClickSend(window);
     EXPECT_EQ(NextSequence(), uint16_t(before + 1)) << programSink;
     EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), "keep me\r\nplease");
-    EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "");
+    EXPECT_EQ(History(window), "");
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, "Tovi - Error");
     EXPECT_EQ(boxes.seen[0].text, kNotSent);
@@ -363,7 +398,7 @@ TEST_F(MessageWindowTest, LongTextLeavesAsFramesThatJoinToTheInputAndIsEchoedOnc
     joined += TextOf(f);
   }
   EXPECT_EQ(joined, text);
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\n" + text + "\r\n");
+  EXPECT_EQ(History(window), "Me:\r\n" + text + "\r\n");
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), "");
 }
 
@@ -378,7 +413,7 @@ TEST_F(MessageWindowTest, ALongOwnParagraphIsEchoedWholeInShortParagraphs) {
   std::string joined;
   for (const Bytes& f : g_recorder.frames) joined += TextOf(f);
   EXPECT_EQ(joined, text);
-  EXPECT_TRUE(ShownInShortParagraphs(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\n" + text + "\r\n"));
+  EXPECT_TRUE(ShownInShortParagraphs(History(window), "Me:\r\n" + text + "\r\n"));
 }
 
 // A text that needs several frames is handed to the connection whole or not at all: when the
@@ -393,7 +428,7 @@ TEST_F(MessageWindowTest, AConnectionThatTakesOnlyPartOfATextTakesNoneOfIt) {
   DialogAnswerer boxes(IDOK);
   ClickSend(window);
   EXPECT_TRUE(g_recorder.frames.empty());
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "");
+  EXPECT_EQ(History(window), "");
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), text);
   ASSERT_EQ(boxes.seen.size(), 1u);
   EXPECT_EQ(boxes.seen[0].text,
@@ -418,7 +453,7 @@ TEST_F(MessageWindowTest, LayoutFollowsTheClientAreaOfEachWindowAlone) {
     RECT rect;
   };
   const Place places[] = {
-      {IDC_MESSAGE_HISTORY, {11, 11, 389, 147}}, {IDC_MESSAGE_LABEL, {11, 148, 61, 162}},
+      {IDC_MESSAGE_HISTORY, {11, 11, 389, 147}}, {IDC_MESSAGE_LABEL, {11, 148, 389, 162}},
       {IDC_MESSAGE_INPUT, {11, 162, 389, 256}},  {IDC_MESSAGE_USER_MENU, {12, 266, 87, 289}},
       {IDC_MESSAGE_CLOSE, {237, 266, 312, 289}}, {IDC_MESSAGE_SEND, {315, 266, 390, 289}},
   };
@@ -547,13 +582,13 @@ TEST_F(MessageWindowTest, EditCommandsActOnTheirBox) {
   command(IDM_HISTORY_SELECT_ALL);
   SetClipboardText("sentinel");
   command(IDM_HISTORY_COPY);
-  EXPECT_EQ(ClipboardText(), "1:\r\nfrom afar\r\n");
+  EXPECT_EQ(Untimed(ClipboardText()), "1:\r\nfrom afar\r\n");
   EXPECT_EQ(WindowText(input), "");  // the history's commands leave the input alone
 }
 
 TEST_F(MessageWindowTest, OnlyCloseEndsTheWindow) {
   HWND window = NewMessageWindow(1);
-  for (int id : {IDC_MESSAGE_USER_MENU, IDOK, IDCANCEL, 40013, 40003}) {
+  for (int id : {IDOK, IDCANCEL, 40013, 40003}) {
     SendMessageA(window, WM_COMMAND, WPARAM(id), 0);
     Pump();
     EXPECT_TRUE(IsWindow(window)) << id;
@@ -620,7 +655,7 @@ TEST_F(MessageWindowTest, ATextTheConnectionNeverWroteIsNamedInTheHistory) {
   tell(EventKind::kTextWritten, g_recorder.receipts[0]);
   tell(EventKind::kTextNotSent, g_recorder.receipts[0]);  // answered already: nothing
   tell(EventKind::kTextNotSent, g_recorder.receipts[1]);
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY),
+  EXPECT_EQ(History(window),
             "Me:\r\nthis one went\r\nMe:\r\nthis one did not\r\nsecond line\r\n"
             "Not sent, the connection ended first: \"this one did not...\"\r\n");
 }
