@@ -1,5 +1,5 @@
 // Process entry: prepares the platform, loads the settings, creates the main window and runs
-// the user-interface thread's message loop until the program quits.
+// the user-interface thread's message loop until the program quits. Linked into Tovi.exe only.
 #include <windows.h>
 #include <commctrl.h>
 #include <winsock2.h>
@@ -40,8 +40,6 @@ void RunMessageLoop() {
   }
 }
 
-}  // namespace
-
 [[noreturn]] void ProgramEntry() {
   g_windows.instance = GetModuleHandleA(nullptr);
 
@@ -76,4 +74,30 @@ void RunMessageLoop() {
   ExitProcess(0);
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { ProgramEntry(); }
+// The constructors of the program's global objects, as the linker lists them: between
+// __CTOR_LIST__, whose first word is -1, and a null; run from the last to the first, as the
+// runtime runs them.
+extern "C" void (*__CTOR_LIST__[])();
+
+void RunConstructors() {
+  size_t count = 0;
+  while (__CTOR_LIST__[count + 1]) ++count;
+  for (size_t i = count; i > 0; --i) __CTOR_LIST__[i]();
+}
+
+}  // namespace
+
+// The program starts here rather than in the C runtime's start-up code, which it has no use
+// for: it takes no command line, initialises no runtime state of its own, and ends with
+// ExitProcess, so the runtime's exit handling never runs. Leaving that code out (with what it
+// pulls in: its relocation and thread-storage support, its error reports) keeps about 10 KiB
+// out of Tovi.exe. The one thing of it the program needs is done here: the constructors of its
+// global objects.
+extern "C" [[noreturn]] void WINAPI ProgramStart() {
+  RunConstructors();
+  ProgramEntry();
+}
+
+// What the constructors register to be undone at exit: nothing is, since ExitProcess ends the
+// program (as it did with the runtime's start-up code, whose exit handling was never reached).
+extern "C" int atexit(void (*)()) { return 0; }

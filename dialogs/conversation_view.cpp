@@ -7,14 +7,13 @@
 #include "dialogs/message_window_ids.h"
 #include "protocol/history_lines.h"
 #include "ui/entry_time.h"
-#include "util/unicode.h"
 
 namespace {
 
 constexpr UINT kUtf16CodePage = 1200;
-// The line under the recent past.
-constexpr char16_t kPastLine[] =
-    u"\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\r\n";
+// The line under the recent past: dashes.
+constexpr char16_t kPastDash = u'\u2014';
+constexpr size_t kPastDashes = 16;
 constexpr size_t kTimeRoom = 64;
 
 HWND PaneOf(HWND window) { return GetDlgItem(window, IDC_MESSAGE_HISTORY); }
@@ -135,8 +134,8 @@ void ShowPastEntries(HWND window, const HistoryEntries& past) {
   Growable<LONG> offsets;
   if (!Lay(entries.Items(), entries.Count(), text, offsets)) return;
   const LONG line = LONG(RichEditLength(text.Items(), text.Count()));
-  if (text.Append(kPastLine, WideLength(kPastLine) + 1) && offsets.Add(line))
-    Insert(window, text, offsets, true);
+  for (size_t i = 0; i < kPastDashes; ++i) text.Add(kPastDash);
+  if (text.Append(u"\r\n", 3) && offsets.Add(line)) Insert(window, text, offsets, true);
 }
 
 void ShowNote(HWND window, const char16_t* note, size_t length) {

@@ -27,33 +27,18 @@ constexpr size_t kFindRoom = 256;
 constexpr size_t kTimeRoom = 64;
 
 // The open History windows, one per Uin.
-struct Slot {
-  uint32_t uin;
-  HWND window;
-};
-Growable<Slot, 4> g_historyWindows;
-
-HWND FindHistoryWindow(uint32_t uin) {
-  for (size_t i = 0; i < g_historyWindows.Count(); ++i)
-    if (g_historyWindows[i].uin == uin) return g_historyWindows[i].window;
-  return nullptr;
-}
+UinWindows g_historyWindows;
 
 void Unlist(HWND window) {
   RemoveModelessWindow(window);
-  for (size_t i = 0; i < g_historyWindows.Count(); ++i) {
-    if (g_historyWindows[i].window != window) continue;
-    g_historyWindows[i] = g_historyWindows[g_historyWindows.Count() - 1];
-    g_historyWindows.Truncate(g_historyWindows.Count() - 1);
-    return;
-  }
+  g_historyWindows.Remove(window);
 }
 
 // The entries laid one after another; while the text holds more than twice the window's
 // bound, the oldest leave, so reading a long file never holds more than that.
 struct Laying {
   Growable<char16_t> text;
-  Growable<size_t> starts;
+  Growable<LONG> starts;
   int64_t now;
   bool dropped = false;
 };
@@ -61,11 +46,11 @@ struct Laying {
 void DropOldest(Laying& l, size_t most) {
   if (l.text.Count() <= most || l.starts.Count() < 2) return;
   size_t first = 0;
-  while (first + 1 < l.starts.Count() && l.text.Count() - l.starts[first] > most) ++first;
-  const size_t cut = l.starts[first];
+  while (first + 1 < l.starts.Count() && l.text.Count() - size_t(l.starts[first]) > most) ++first;
+  const LONG cut = l.starts[first];
   if (cut == 0) return;
-  std::memmove(l.text.Items(), l.text.Items() + cut, (l.text.Count() - cut) * sizeof(char16_t));
-  l.text.Truncate(l.text.Count() - cut);
+  std::memmove(l.text.Items(), l.text.Items() + cut, (l.text.Count() - size_t(cut)) * sizeof(char16_t));
+  l.text.Truncate(l.text.Count() - size_t(cut));
   size_t kept = 0;
   for (size_t i = first; i < l.starts.Count(); ++i) l.starts[kept++] = l.starts[i] - cut;
   l.starts.Truncate(kept);
@@ -79,7 +64,7 @@ bool LayOne(void* context, const HistoryEntry& e) {
   const size_t start = l.text.Count();
   const ShownEntry shown = {e.name,     e.nameLength, reinterpret_cast<const char16_t*>(time),
                             timeLength, e.text,       e.textLength};
-  if (AppendShownEntry(shown, l.text)) l.starts.Add(start);
+  if (AppendShownEntry(shown, l.text)) l.starts.Add(LONG(start));
   if (l.text.Count() > 2 * kHistoryWindowMost) DropOldest(l, kHistoryWindowMost);
   return true;
 }
@@ -110,8 +95,7 @@ void Fill(HWND window, uint32_t uin) {
 }
 
 void Initialize(HWND window, uint32_t uin) {
-  SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(uin));
-  g_historyWindows.Add({uin, window});
+  g_historyWindows.Add(uin, window);
   AddModelessWindow(window);
   char16_t name[kPartnerNameSize];
   const size_t n = PartnerName(uin, name);
@@ -174,7 +158,7 @@ INT_PTR CALLBACK HistoryWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 HWND OpenHistoryWindow(uint32_t uin) {
-  if (HWND open = FindHistoryWindow(uin)) {
+  if (HWND open = g_historyWindows.Find(uin)) {
     ShowWindow(open, SW_RESTORE);
     SetForegroundWindow(open);
     return open;

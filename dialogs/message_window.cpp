@@ -32,30 +32,21 @@ constexpr char16_t kInputLabel[] = u"Message:";
 constexpr char16_t kTypingLabel[] = u" is typing\u2026";
 
 // The open conversations, one per Uin.
-struct Slot {
-  uint32_t uin;
-  HWND window;
-};
-Growable<Slot, 8> g_conversations;
+UinWindows g_conversations;
 
 // The record is the window's user data; the dialog's own value holds the partner's Uin, as
 // the program has always kept it there for whoever looks at its windows.
 void Register(HWND window, uint32_t uin) {
   SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(new Conversation(uin)));
   SetWindowLongPtrA(window, DWLP_USER, LONG_PTR(uin));
-  g_conversations.Add({uin, window});
+  g_conversations.Add(uin, window);
   AddModelessWindow(window);
 }
 
 void Unregister(HWND window) {
   RemoveModelessWindow(window);
-  for (size_t i = 0; i < g_conversations.Count(); ++i) {
-    if (g_conversations[i].window != window) continue;
-    g_conversations[i] = g_conversations[g_conversations.Count() - 1];
-    g_conversations.Truncate(g_conversations.Count() - 1);
-    break;
-  }
   delete ConversationOf(window);
+  g_conversations.Remove(window);
   SetWindowLongPtrA(window, GWLP_USERDATA, 0);
 }
 
@@ -130,24 +121,18 @@ void ShowUserMenu(HWND window, uint32_t uin) {
   TrackPopupMenu(menu, 0, button.left, button.bottom, 0, window, nullptr);
 }
 
-// The Uin in decimal on the clipboard, as text.
+// The Uin in decimal on the clipboard, as text. An edit box of the window's own, never shown,
+// holds it and copies it there: the program itself puts nothing on the clipboard, so no path
+// through it could ever put a password there.
 void CopyUin(HWND window, uint32_t uin) {
   char digits[kDecimalTextSize];
   FormatDecimal(uin, digits);
-  const size_t n = TextLength(digits);
-  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (n + 1) * sizeof(wchar_t));
-  if (!data) return;
-  wchar_t* text = static_cast<wchar_t*>(GlobalLock(data));
-  for (size_t i = 0; i <= n; ++i) text[i] = wchar_t(digits[i]);
-  GlobalUnlock(data);
-  if (!OpenClipboard(window)) {
-    GlobalFree(data);
-    return;
-  }
-  EmptyClipboard();
-  // The clipboard owns the block once it took it.
-  if (!SetClipboardData(CF_UNICODETEXT, data)) GlobalFree(data);
-  CloseClipboard();
+  HWND box =
+      CreateWindowExA(0, "EDIT", digits, WS_CHILD, 0, 0, 0, 0, window, nullptr, g_windows.instance, nullptr);
+  if (!box) return;
+  SendMessageA(box, EM_SETSEL, 0, -1);
+  SendMessageA(box, WM_COPY, 0, 0);
+  DestroyWindow(box);
 }
 
 void SelectAll(HWND edit) {
@@ -239,17 +224,9 @@ INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   return FALSE;
 }
 
-HWND FindConversation(uint32_t uin) {
-  for (size_t i = 0; i < g_conversations.Count(); ++i)
-    if (g_conversations[i].uin == uin) return g_conversations[i].window;
-  return nullptr;
-}
+HWND FindConversation(uint32_t uin) { return g_conversations.Find(uin); }
 
-uint32_t ConversationUin(HWND window) {
-  for (size_t i = 0; i < g_conversations.Count(); ++i)
-    if (g_conversations[i].window == window) return g_conversations[i].uin;
-  return 0;
-}
+uint32_t ConversationUin(HWND window) { return g_conversations.UinOf(window); }
 
 HWND OpenConversation(uint32_t uin, bool activate) {
   if (HWND open = FindConversation(uin)) return open;
@@ -270,7 +247,7 @@ void AppendReceivedTexts(HWND window, const IncomingText* texts, size_t count) {
   size_t room = 1;
   for (size_t i = 0; i < count; ++i) room += TextLength(texts[i].text);
   ScopedHeapBlock<char16_t> block(room * sizeof(char16_t));
-  Growable<HistoryEntry, 16> entries;
+  Growable<HistoryEntry> entries;
   char16_t* at = block.Get();
   for (size_t i = 0; i < count; ++i) {
     const size_t n = TextLength(texts[i].text);
@@ -292,7 +269,7 @@ void ShowTypingNotice(uint32_t uin, TypingNotice notice) {
   if (notice == TypingNotice::kFinished) return ClearPartnerTyping(window);
   char16_t name[kPartnerNameSize];
   const size_t n = PartnerName(uin, name);
-  Growable<char16_t, kPartnerNameSize + 16> label;
+  Growable<char16_t> label;
   label.Append(name, n);
   label.Append(kTypingLabel, WideLength(kTypingLabel) + 1);
   SetLabel(window, label.Items());

@@ -28,10 +28,12 @@ SYSTEMTIME LocalTimeOf(int64_t utcSeconds) {
 }  // namespace
 
 int64_t CurrentUtcSeconds() {
-  FILETIME file;
-  GetSystemTimeAsFileTime(&file);
-  const uint64_t steps = uint64_t(file.dwHighDateTime) << 32 | file.dwLowDateTime;
-  return int64_t(steps / kStepsPerSecond) - kSecondsFrom1601To1970;
+  // By the calendar rather than by dividing the system's 100-nanosecond count, which would
+  // take a 64-bit division routine into the program.
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  const CivilTime civil = {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+  return IsValidCivilTime(civil) ? SecondsOfCivilTime(civil) : kEarliestTime;
 }
 
 uint64_t TickMilliseconds() {

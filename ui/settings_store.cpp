@@ -44,6 +44,13 @@ void ReadSwitches(HKEY key, Settings& settings) {
   }
 }
 
+// The characters before a terminator, at most `most` (a stored text may lack its terminator).
+unsigned BoundedLength(const char* text, unsigned most) {
+  unsigned n = 0;
+  while (n < most && text[n]) ++n;
+  return n;
+}
+
 void WriteNumber(HKEY key, const char* name, uint32_t value) {
   RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
@@ -80,7 +87,7 @@ bool LoadSettings(HKEY key, DWORD disposition, Settings& settings) {
     DecodeStoredLogin(stored, sizeof stored, settings.OwnUinText, settings.PasswordText);
     char host[sizeof settings.LoginHost] = {};
     if (ReadValue(key, "hostname", host, sizeof host) >= 0)
-      CopyBytes(settings.LoginHost, host, strnlen(host, 31));
+      CopyBytes(settings.LoginHost, host, BoundedLength(host, sizeof host - 1));
     ReadNumber(key, "port", settings.LoginPort);
     char ignored[16];
     ReadValue(key, "autoconnect", ignored, sizeof ignored);

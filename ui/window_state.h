@@ -6,6 +6,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
+
+#include "util/growable.h"
+
 struct WindowState {
   HINSTANCE instance;
   HWND mainWindow;
@@ -35,3 +39,22 @@ extern WindowState g_windows;
 void AddModelessWindow(HWND window);
 void RemoveModelessWindow(HWND window);
 bool IsModelessWindow(HWND window);
+
+// Windows found by the Uin they belong to, one a Uin: the conversations, the History windows.
+// Each is listed while it is open; the list is looked through, never the windows.
+class UinWindows {
+ public:
+  void Add(uint32_t uin, HWND window);
+  void Remove(HWND window);
+  // The window of `uin`, or null.
+  HWND Find(uint32_t uin) const;
+  // The Uin of `window`, or 0 when it is not listed.
+  uint32_t UinOf(HWND window) const;
+
+ private:
+  struct Slot {
+    uint32_t uin;
+    HWND window;
+  };
+  Growable<Slot, 8> slots_;
+};

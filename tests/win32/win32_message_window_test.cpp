@@ -286,6 +286,7 @@ TEST_F(MessageWindowTest, EnterSendsOrBreaksTheLineAsTheOptionSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + (c.sendWithEnter ? ", sending with Enter" : ", the old keys"));
     g_settings.SendWithEnter = c.sendWithEnter;
+    SetNickname("Me");
     g_recorder = {};
     HWND window = NewMessageWindow(12345678);
     HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
@@ -307,7 +308,7 @@ TEST_F(MessageWindowTest, EnterSendsOrBreaksTheLineAsTheOptionSays) {
       ASSERT_EQ(g_recorder.frames.size(), 1u);
       EXPECT_EQ(TextOf(g_recorder.frames[0]), "hello world");
       EXPECT_EQ(WindowText(input), "");
-      EXPECT_EQ(History(window), ":\r\nhello world\r\n");
+      EXPECT_EQ(History(window), "Me:\r\nhello world\r\n");
     } else {
       EXPECT_EQ(WindowText(input), "hello\r\n world");
       EXPECT_TRUE(g_recorder.frames.empty());
