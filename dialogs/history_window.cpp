@@ -7,6 +7,7 @@
 #include <richedit.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "dialogs/conversation.h"
 #include "dialogs/history_window_ids.h"
@@ -108,7 +109,7 @@ void Initialize(HWND window, uint32_t uin) {
 
 void FindNext(HWND window) {
   wchar_t what[kFindRoom];
-  if (GetDlgItemTextW(window, IDC_HISTORY_FIND, what, int(kFindRoom)) == 0) return;
+  if (GetDlgItemTextW(window, IDC_HISTORY_FIND, what, int(std::size(what))) == 0) return;
   HWND box = GetDlgItem(window, IDC_HISTORY_TEXT);
   CHARRANGE selection = {};
   SendMessageW(box, EM_EXGETSEL, 0, LPARAM(&selection));

@@ -18,10 +18,10 @@ struct Settings {
   // Seconds of send silence before a keep-alive; 0 (or anything above 60) means 60. Only a
   // test shortens it, with the "keepalive" value; Options never writes it.
   uint32_t KeepAliveSeconds;
-  // The conversation preferences; a Settings made without a store has their defaults.
-  bool KeepHistory = kDefaultKeepHistory;      // conversations are kept on disk
-  bool SendWithEnter = kDefaultSendWithEnter;  // Enter sends a message; Ctrl+Enter starts a new line
-  bool PlaySounds = kDefaultPlaySounds;        // sounds for arrivals and messages
+  // The preferences of the Options dialog's check boxes.
+  bool KeepHistory;    // conversations are kept on disk
+  bool SendWithEnter;  // Enter sends a message; Ctrl+Enter starts a new line
+  bool PlaySounds;     // sounds for arrivals and messages
 };
 
 // Sets every preference to its default.

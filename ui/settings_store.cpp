@@ -38,8 +38,9 @@ const struct {
 
 void ReadSwitches(HKEY key, Settings& settings) {
   for (const auto& s : kSwitches) {
+    const char* name = s.name;  // one of the table's literals
     uint32_t value = 2;
-    ReadNumber(key, s.name, value);
+    ReadNumber(key, name, value);
     if (value <= 1) settings.*s.on = value == 1;
   }
 }

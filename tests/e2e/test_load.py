@@ -166,7 +166,7 @@ class LoadTest(harness.TestCase):
                     if w["dialog_user"] in wanted and w["dialog_user"] not in histories:
                         histories[w["dialog_user"]] = t.control(w["hwnd"], harness.HISTORY_ID)["hwnd"]
             for uin, history in histories.items():
-                if uin not in shown and harness.lines(t.text(history)) == wanted[uin]:
+                if uin not in shown and harness.untimed(harness.lines(t.text(history))) == wanted[uin]:
                     shown[uin] = time.monotonic() - begun
             return len(shown) == len(wanted)
         guard = time.monotonic() + 60 + count * 0.1

@@ -83,7 +83,7 @@ SECRET_SHOWN_ALLOWED = {
     ("dialogs/options.cpp", "SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText)"),
 }
 ALLOWED = {
-    ("dialogs/message_window.cpp", "GetWindowTextA(input, text, int(capacity))"):
+    ("dialogs/conversation_input.cpp", "GetWindowTextA(input, text, int(capacity))"):
         "text is a heap block of capacity bytes, allocated just before",
     ("ui/contact_list.cpp", "lstrcpynA(text, item.pszText, capacity)"):
         "the caller's buffer of capacity bytes, the function's own parameters",
@@ -200,9 +200,13 @@ def is_history_path(path, arg, code):
     return arg.strip() == "path_"
 
 
-def same_buffer(destination, size):
+def same_buffer(destination, size, wide=False):
+    """The size is the destination's own: its count of characters (std::size), or for a
+    buffer of bytes its sizeof, which for a wide buffer would count twice its room."""
     size = re.sub(r"^(int|DWORD|UINT|unsigned)\((.*)\)$", r"\2", size.strip())
-    m = re.match(r"^sizeof\s*\(?\s*(.*?)\s*\)?$", size)
+    m = re.match(r"^std::size\s*\(\s*(.*?)\s*\)$", size)
+    if not m and not wide:
+        m = re.match(r"^sizeof\s*\(?\s*(.*?)\s*\)?$", size)
     return bool(m) and m.group(1) == destination.strip()
 
 
@@ -240,7 +244,7 @@ def check_file(path, text, problems, constants=frozenset()):
             dest, size = TEXT_READS[name]
             if max(dest, size) < len(args):
                 source_is_literal = name == "lstrcpynA" and LITERAL.match(args[1])
-                if not source_is_literal and not same_buffer(args[dest], args[size]):
+                if not source_is_literal and not same_buffer(args[dest], args[size], name.endswith("W")):
                     fail(line, call, "read into a buffer not bounded by that buffer's own size")
         if name.startswith("RegSetValueEx") and path != "ui/settings_store.cpp":
             fail(line, call, "settings written outside the settings store")
@@ -424,6 +428,9 @@ SELF_TEST = [
     ("dialogs/x.cpp", "void F(HWND w) { char t[8]; GetDlgItemTextA(w, 1, t, 64); }", True),
     ("dialogs/x.cpp", "void F(HWND w) { char t[8]; GetDlgItemTextA(w, 1, t, sizeof t); }", False),
     ("dialogs/x.cpp", "void F(HWND w, char* t, int n) { GetWindowTextA(w, t, n); }", True),
+    ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8]; GetDlgItemTextW(w, 1, t, sizeof t); }", True),
+    ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8]; GetDlgItemTextW(w, 1, t, int(std::size(t))); }", False),
+    ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8], u[64]; GetWindowTextW(w, t, int(std::size(u))); }", True),
     ("dialogs/x.cpp", "void F(HWND w) { SetWindowTextA(w, g_settings.PasswordText); }", True),
     ("dialogs/options.cpp", "void F(HWND w) { MessageBoxA(w, g_settings.PasswordText, \"Tovi\", 0); }", True),
     ("dialogs/options.cpp", "void F(HWND dialog) { SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, "

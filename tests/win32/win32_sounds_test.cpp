@@ -18,6 +18,7 @@ std::vector<int> g_played;
 void Record(int resourceId) { g_played.push_back(resourceId); }
 
 TEST(Sounds, EachSoundPlaysItsOwnResource) {
+  SetDefaultPreferences(g_settings);
   g_played.clear();
   SetSoundOutput(Record);
   PlayToviSound(Sound::kMessage);

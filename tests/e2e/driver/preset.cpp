@@ -81,7 +81,8 @@ bool WriteSettings(const std::vector<std::string>& arguments, bool login, std::s
     if (name == "host") {
       RegSetValueExA(key, "hostname", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                      value.size() + 1);
-    } else if (name == "port" || name == "socks4" || name == "socks4port" || name == "keepalive") {
+    } else if (name == "port" || name == "socks4" || name == "socks4port" || name == "keepalive" ||
+               name == "history" || name == "sendwithenter" || name == "sounds") {
       PutNumber(key, name.c_str(), uint32_t(std::strtoul(value.c_str(), nullptr, 10)));
     } else if (name == "socks4ip") {
       uint32_t address = 0;
