@@ -76,8 +76,10 @@ void Fill(HWND window, uint32_t uin) {
   laid.now = CurrentUtcSeconds();
   HistoryReader reader(LayOne, &laid);
   const uint32_t own = OwnUinNumber();
-  const bool read = own == 0 || ReadWholeHistory(own, uin, reader);
+  bool whole = true;
+  const bool read = own == 0 || ReadHistoryTail(own, uin, SIZE_MAX, reader, &whole);
   DropOldest(laid, kHistoryWindowMost);
+  laid.dropped = laid.dropped || !whole;
   Growable<char16_t> text;
   if (!read) text.Append(kNotRead, WideLength(kNotRead));
   if (laid.dropped) {

@@ -1,5 +1,5 @@
-// The History window: a contact's whole conversation history, read from its file, in a
-// read-only box with a find box under it. One window a contact; each window owns its Uin.
+// The History window: a contact's conversation history, read from its file, in a read-only box
+// with a find box under it. One window a contact; each window owns its Uin.
 #pragma once
 #include <windows.h>
 
@@ -10,9 +10,10 @@
 // shown activated. Null when it could not be made.
 HWND OpenHistoryWindow(uint32_t uin);
 
-// The box shows at most this many characters of a history: a longer one is shown from the
-// first entry that brings it under the bound, under a line that names the file, which holds
-// it all.
-constexpr size_t kHistoryWindowMost = 4 << 20;
+// The box shows a history whole up to this many characters (about 15,000 everyday lines), a
+// longer one from the first entry that brings it under the bound (its last 4 MB at most are
+// read), under a line that names the file, which holds it all: a rich edit takes seconds for
+// each further mebibyte.
+constexpr size_t kHistoryWindowMost = 1 << 20;
 
 INT_PTR CALLBACK HistoryWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

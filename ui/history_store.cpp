@@ -157,15 +157,25 @@ bool AppendHistoryEntry(uint32_t ownUin, uint32_t contactUin, const HistoryEntry
          written == bytes.Count();
 }
 
-bool ReadRecentHistory(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryEntries& out) {
+bool ReadHistoryTail(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryReader& reader, bool* whole) {
+  *whole = true;
   bool missing;
   ScopedFile file(OpenToRead(ownUin, contactUin, &missing));
-  if (!file) return missing;
+  if (!file) {
+    if (missing) reader.Finish();
+    return missing;
+  }
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size)) return false;
+  *whole = uint64_t(size.QuadPart) <= kTailMost;
   FileSource source(file.Get(), uint64_t(size.QuadPart));
-  HistoryReader reader(HistoryEntries::Collect, &out);
   return ReadHistoryTail(source, count, reader);
+}
+
+bool ReadRecentHistory(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryEntries& out) {
+  HistoryReader reader(HistoryEntries::Collect, &out);
+  bool whole;
+  return ReadHistoryTail(ownUin, contactUin, count, reader, &whole);
 }
 
 bool ReadWholeHistory(uint32_t ownUin, uint32_t contactUin, HistoryReader& reader) {
