@@ -132,15 +132,12 @@ void Layout(HWND window) {
   GetClientRect(window, &client);
   const int w = client.right;
   const int h = client.bottom;
-  struct Place {
-    int id, x, y, width, height;
-  };
-  const Place places[] = {
+  const ControlPlace places[] = {
       {IDC_HISTORY_TEXT, 11, 11, w - 22, h - 56},        {IDC_HISTORY_FIND_LABEL, 11, h - 30, 40, 16},
       {IDC_HISTORY_FIND, 52, h - 34, 160, 23},           {IDC_HISTORY_FIND_NEXT, 218, h - 34, 75, 23},
       {IDC_HISTORY_NOT_FOUND, 300, h - 30, w - 396, 16}, {IDC_HISTORY_CLOSE, w - 85, h - 34, 75, 23},
   };
-  for (const Place& p : places) MoveWindow(GetDlgItem(window, p.id), p.x, p.y, p.width, p.height, TRUE);
+  PlaceControls(window, places, std::size(places));
 }
 
 }  // namespace

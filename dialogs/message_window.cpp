@@ -7,6 +7,8 @@
 #include <richedit.h>
 #include <windowsx.h>
 
+#include <iterator>
+
 #include "dialogs/add_contact.h"
 #include "dialogs/conversation.h"
 #include "dialogs/conversation_history.h"
@@ -81,15 +83,12 @@ void Layout(HWND window) {
   GetClientRect(window, &client);
   const int w = client.right;
   const int h = client.bottom;
-  struct Place {
-    int id, x, y, width, height;
-  };
-  const Place places[] = {
+  const ControlPlace places[] = {
       {IDC_MESSAGE_HISTORY, 11, 11, w - 22, h - 164}, {IDC_MESSAGE_LABEL, 11, h - 152, w - 22, 14},
       {IDC_MESSAGE_INPUT, 11, h - 138, w - 22, 94},   {IDC_MESSAGE_USER_MENU, 12, h - 34, 75, 23},
       {IDC_MESSAGE_SEND, w - 85, h - 34, 75, 23},     {IDC_MESSAGE_CLOSE, w - 163, h - 34, 75, 23},
   };
-  for (const Place& p : places) MoveWindow(GetDlgItem(window, p.id), p.x, p.y, p.width, p.height, TRUE);
+  PlaceControls(window, places, std::size(places));
   SendDlgItemMessageA(window, IDC_MESSAGE_HISTORY, WM_VSCROLL, SB_BOTTOM, 0);
 }
 

@@ -51,3 +51,10 @@ uint32_t UinWindows::UinOf(HWND window) const {
     if (slots_[i].window == window) return slots_[i].uin;
   return 0;
 }
+
+void PlaceControls(HWND window, const ControlPlace* places, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const ControlPlace& p = places[i];
+    MoveWindow(GetDlgItem(window, p.id), p.x, p.y, p.width, p.height, TRUE);
+  }
+}

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "util/growable.h"
@@ -39,6 +40,13 @@ extern WindowState g_windows;
 void AddModelessWindow(HWND window);
 void RemoveModelessWindow(HWND window);
 bool IsModelessWindow(HWND window);
+
+// Where a resizable window puts a control, in pixels of its client area.
+struct ControlPlace {
+  int id, x, y, width, height;
+};
+// Moves each control of `window` to its place, redrawn.
+void PlaceControls(HWND window, const ControlPlace* places, size_t count);
 
 // Windows found by the Uin they belong to, one a Uin: the conversations, the History windows.
 // Each is listed while it is open; the list is looked through, never the windows.

@@ -59,24 +59,32 @@ class ConversationCase(harness.TestCase):
 
 
 class KeysTest(ConversationCase):
+    def press(self, t, box, breaks, sends):
+        """Types the words with the keys between them: `breaks` must have made line breaks, and
+        `sends` then sends the three lines as one text, after which "four" and Alt+S send too.
+        Returns the mark the frames are looked for after."""
+        mark = self.server.mark()
+        t.type("one")
+        t.key(breaks[0])
+        t.type("two")
+        t.key(breaks[1])
+        t.type("three")
+        harness.wait_for(lambda: lines(t.text(box["hwnd"])) == "one\ntwo\nthree", what="three lines typed")
+        self.assertEqual(texts(self.server, ME, mark), [])
+        t.key(sends)
+        for count, text in enumerate(("one\r\ntwo\r\nthree", "four"), 1):
+            sent = self.wait_texts(mark, count)
+            self.assertTrue(wire.same_frame(sent[-1], wire.message_frame(CARL, text)), sent[-1].hex())
+            self.wait_empty(t, box)
+            if count == 1:
+                t.type("four")
+                t.key("alt+s")
+        return mark
+
     def test_enter_sends_ctrl_and_shift_enter_break_the_line_alt_s_sends_and_blanks_send_nothing(self):
         t = self.signed_on()
         window, box = self.conversation(t)
-        mark = self.server.mark()
-        t.type("one")
-        t.key("shift+Return")
-        t.type("two")
-        t.key("ctrl+Return")
-        t.type("three")
-        t.key("Return")
-        sent = self.wait_texts(mark, 1)
-        self.assertTrue(wire.same_frame(sent[0], wire.message_frame(CARL, "one\r\ntwo\r\nthree")), sent[0].hex())
-        self.wait_empty(t, box)
-        t.type("four")
-        t.key("alt+s")
-        sent = self.wait_texts(mark, 2)
-        self.assertTrue(wire.same_frame(sent[1], wire.message_frame(CARL, "four")), sent[1].hex())
-        self.wait_empty(t, box)
+        mark = self.press(t, box, ("shift+Return", "ctrl+Return"), "Return")
         # Only spaces and line breaks: nothing goes, and they stay where they were typed.
         t.key("space", "space", "shift+Return", "space", "Return")
         harness.wait_for(lambda: lines(t.text(box["hwnd"])) == "  \n ", what="the blanks in the input box")
@@ -86,23 +94,8 @@ class KeysTest(ConversationCase):
 
     def test_with_send_with_enter_off_enter_breaks_the_line_and_ctrl_enter_sends(self):
         t = self.signed_on(sendwithenter=0)
-        window, box = self.conversation(t)
-        mark = self.server.mark()
-        t.type("one")
-        t.key("Return")
-        t.type("two")
-        t.key("shift+Return")
-        t.type("three")
-        harness.wait_for(lambda: lines(t.text(box["hwnd"])) == "one\ntwo\nthree", what="three lines typed")
-        self.assertEqual(texts(self.server, ME, mark), [])
-        t.key("ctrl+Return")
-        sent = self.wait_texts(mark, 1)
-        self.assertTrue(wire.same_frame(sent[0], wire.message_frame(CARL, "one\r\ntwo\r\nthree")), sent[0].hex())
-        self.wait_empty(t, box)
-        t.type("four")
-        t.key("alt+s")
-        sent = self.wait_texts(mark, 2)
-        self.assertTrue(wire.same_frame(sent[1], wire.message_frame(CARL, "four")), sent[1].hex())
+        _, box = self.conversation(t)
+        self.press(t, box, ("Return", "shift+Return"), "ctrl+Return")
 
 
 class TypingTest(ConversationCase):

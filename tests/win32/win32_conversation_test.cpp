@@ -408,17 +408,6 @@ struct UserMenuSpy {
   }
 };
 
-std::string ClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return "<no clipboard>";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    text = static_cast<const char*>(GlobalLock(data));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return text;
-}
-
 std::string g_details;
 HWND g_detailsOwner;
 // Records the details window's title and owner as it opens, and closes it.

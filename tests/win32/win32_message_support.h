@@ -94,6 +94,17 @@ inline std::string WindowText(HWND window) {
 
 inline std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
 
+inline std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return "<no clipboard>";
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    text = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
 // A conversation's history with the times taken out of its headers ("Bob (2:05 PM):" reads
 // "Bob:"), for the tests about what the entries hold rather than when they came.
 inline std::string Untimed(const std::string& shown) {

@@ -44,17 +44,6 @@ std::string TextOf(const Bytes& f) {
   return std::string(f.begin() + long(p) + 17, f.begin() + long(p + 17 + GetBe16(&f[p + 11]) - 4));
 }
 
-std::string ClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return "<no clipboard>";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    text = static_cast<const char*>(GlobalLock(data));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return text;
-}
-
 void SetClipboardText(const char* text) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
