@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include "app/main_window.h"
+#include "app/status_commands.h"
 #include "platform/scoped.h"
 #include "ui/settings_store.h"
 #include "ui/window_state.h"
@@ -67,6 +68,7 @@ void RunMessageLoop() {
 
   ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
   UpdateWindow(g_windows.mainWindow);
+  SignOnAtStart(g_windows.mainWindow);
 
   RunMessageLoop();
 

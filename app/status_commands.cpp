@@ -15,7 +15,9 @@
 #include "protocol/status_frame.h"
 #include "resources/resource_ids.h"
 #include "ui/boxes.h"
+#include "protocol/settings.h"
 #include "ui/contact_list.h"
+#include "ui/settings_store.h"
 #include "ui/tray_icon.h"
 #include "util/text.h"
 
@@ -71,7 +73,7 @@ void StartAttempt(HWND mainWindow, bool byTimer) {
   if (SessionCurrent()) return;
   KillTimer(mainWindow, kReconnectTimer);
   ClearContactList();
-  if (!StartSession(DispatchSessionFrame)) return;
+  if (!StartSession()) return;
   g_reconnect.attemptByTimer = byTimer;
   if (g_reconnect.on) SetTrayTip("Tovi - reconnecting");
 }
@@ -103,6 +105,7 @@ void TellWhy(HWND mainWindow, uint32_t end) {
       owner = nullptr;
       break;
     case kEndNoAnswer: text = "The server did not answer."; break;
+    case kEndServerClosed: text = "The server ended the connection."; break;
     case kEndLoginRefused:
     case kEndLoginFailed: text = kLoginErrorText; break;
     case kEndRateLimited:
@@ -114,12 +117,18 @@ void TellWhy(HWND mainWindow, uint32_t end) {
   QueueNotice(owner, ShowErrorNotice, text, TextLength(text) + 1);
 }
 
+// The status the user chose: announced by the next sign-on, and kept for the one at start.
+void Choose(const StatusRow& row) {
+  g_protocol.ChosenStatusWord = row.word;
+  WriteChosenStatus(row.word);
+}
+
 }  // namespace
 
 void ChooseStatus(HWND mainWindow, const StatusRow& row) {
   if (row.status == Status::kOffline) return GoOffline(mainWindow);
   if (CurrentStatus() != Status::kOffline) {
-    g_protocol.ChosenStatusWord = row.word;
+    Choose(row);
     AnnounceStatus(row.word);
     SetStatus(row.status);
     return;
@@ -127,7 +136,7 @@ void ChooseStatus(HWND mainWindow, const StatusRow& row) {
   if (SessionCurrent()) {
     // An attempt is under way: its sign-on announces this status, and it is the user's own now
     // (its failure is told).
-    g_protocol.ChosenStatusWord = row.word;
+    Choose(row);
     g_reconnect.attemptByTimer = false;
     return;
   }
@@ -136,7 +145,13 @@ void ChooseStatus(HWND mainWindow, const StatusRow& row) {
     return;
   }
   // While a reconnection waits, choosing a status tries again at once, in that status.
-  g_protocol.ChosenStatusWord = row.word;
+  Choose(row);
+  StartAttempt(mainWindow, false);
+}
+
+void SignOnAtStart(HWND mainWindow) {
+  if (!g_settings.SignOnAtStart) return;
+  g_protocol.ChosenStatusWord = ReadChosenStatus();
   StartAttempt(mainWindow, false);
 }
 

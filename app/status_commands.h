@@ -12,6 +12,9 @@
 // when signed on, becomes the status a sign-on under way announces, or starts a session.
 void ChooseStatus(HWND mainWindow, const StatusRow& row);
 void GoOffline(HWND mainWindow);
+// At start-up, with "Sign on when Tovi starts": signs on in the status the user chose last
+// (kept in the settings), as the user's own attempt.
+void SignOnAtStart(HWND mainWindow);
 void ShowOptions(HWND mainWindow);
 void OpenFindAdd(HWND mainWindow);
 void ShowAbout(HWND mainWindow);

@@ -12,13 +12,14 @@ namespace {
 // them until they have their own.
 constexpr StatusRow kStatuses[] = {
     {Status::kOnline, IDM_ONLINE, kStatusWordOnline, IDI_TOVI_ONLINE, "ONLINE", "&Online", "Tovi - Online"},
-    {Status::kFreeForChat, IDM_FREE_FOR_CHAT, 0x0020, IDI_TOVI_ONLINE, "FREE FOR CHAT", "&Free For Chat",
-     "Tovi - Free for chat"},
-    {Status::kAway, IDM_AWAY, 0x0001, IDI_TOVI_AWAY, "AWAY", "&Away", "Tovi - Away"},
-    {Status::kNotAvailable, IDM_NA, 0x0005, IDI_TOVI_NA, "NA", "&NA", "Tovi - NA"},
-    {Status::kOccupied, IDM_OCCUPIED, 0x0011, IDI_TOVI_AWAY, "OCCUPIED", "Occu&pied", "Tovi - Occupied"},
-    {Status::kDoNotDisturb, IDM_DND, 0x0013, IDI_TOVI_AWAY, "DND", "&DND", "Tovi - DND"},
-    {Status::kInvisible, IDM_INVISIBLE, 0x0100, IDI_TOVI_INVISIBLE, "INVISIBLE", "&Invisible",
+    {Status::kFreeForChat, IDM_FREE_FOR_CHAT, kStatusWordFreeForChat, IDI_TOVI_ONLINE, "FREE FOR CHAT",
+     "&Free For Chat", "Tovi - Free for chat"},
+    {Status::kAway, IDM_AWAY, kStatusWordAway, IDI_TOVI_AWAY, "AWAY", "&Away", "Tovi - Away"},
+    {Status::kNotAvailable, IDM_NA, kStatusWordNotAvailable, IDI_TOVI_NA, "NA", "&NA", "Tovi - NA"},
+    {Status::kOccupied, IDM_OCCUPIED, kStatusWordOccupied, IDI_TOVI_AWAY, "OCCUPIED", "Occu&pied",
+     "Tovi - Occupied"},
+    {Status::kDoNotDisturb, IDM_DND, kStatusWordDoNotDisturb, IDI_TOVI_AWAY, "DND", "&DND", "Tovi - DND"},
+    {Status::kInvisible, IDM_INVISIBLE, kStatusWordInvisible, IDI_TOVI_INVISIBLE, "INVISIBLE", "&Invisible",
      "Tovi - Invisible"},
     {Status::kOffline, IDM_OFFLINE, 0, IDI_TOVI_OFFLINE, "OFFLINE", "Of&fline", "Tovi"},
 };

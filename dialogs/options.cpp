@@ -1,21 +1,33 @@
 // The Options dialog: filled from the in-memory settings, and on "Save and Exit" puts the
-// fields back there and into the settings store. Nothing changes on Cancel or close.
+// fields back there and into the settings store, and Tovi into the Run key or out of it.
+// Nothing changes on Cancel or close.
 #include "dialogs/options.h"
-
-#include <commctrl.h>
 
 #include "dialogs/options_ids.h"
 #include "platform/scoped.h"
+#include "protocol/login.h"
 #include "resources/resource_ids.h"
 #include "ui/boxes.h"
+#include "ui/run_key.h"
 #include "ui/settings_store.h"
 #include "ui/window_state.h"
-#include "util/cipher.h"
 
 namespace {
 
-constexpr int kMaxLoginText = int(sizeof g_settings.OwnUinText) - 1;  // 15
-constexpr unsigned kKeptPasswordLength = kLoginPasswordField;         // what survives a restart
+// The check boxes and the settings they stand for.
+const struct {
+  int id;
+  bool Settings::*on;
+} kSwitches[] = {
+    {IDC_OPTIONS_MD5_LOGIN, &Settings::Md5Login},
+    {IDC_OPTIONS_KEEP_HISTORY, &Settings::KeepHistory},
+    {IDC_OPTIONS_SEND_WITH_ENTER, &Settings::SendWithEnter},
+    {IDC_OPTIONS_PLAY_SOUNDS, &Settings::PlaySounds},
+    {IDC_OPTIONS_SHOW_GROUPS, &Settings::ShowGroups},
+    {IDC_OPTIONS_HIDE_OFFLINE, &Settings::HideOffline},
+    {IDC_OPTIONS_SIGN_ON_AT_START, &Settings::SignOnAtStart},
+    {IDC_OPTIONS_START_WITH_WINDOWS, &Settings::StartWithWindows},
+};
 
 // The edit class's own procedure, saved when the password box is taken over.
 WNDPROC g_savedPasswordProc;
@@ -71,23 +83,25 @@ void Fill(HWND dialog) {
   SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText);
   SetDlgItemTextA(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost);
   SetDlgItemInt(dialog, IDC_OPTIONS_PORT, g_settings.LoginPort, TRUE);
-  // 0 stays a blank control rather than 0.0.0.0.
-  if (g_settings.Socks4Address != 0)
-    SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_SETADDRESS, 0,
-                        LPARAM(g_settings.Socks4Address));
+  SetDlgItemTextA(dialog, IDC_OPTIONS_PROXY_HOST, g_settings.Socks4Host);
   SetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, g_settings.Socks4Port, TRUE);
+  // Typing stops at the longest host name the settings keep.
+  SendDlgItemMessageA(dialog, IDC_OPTIONS_HOST, EM_LIMITTEXT, kHostTextSize - 1, 0);
+  SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_HOST, EM_LIMITTEXT, kHostTextSize - 1, 0);
   if (g_settings.Socks4Enabled != 0) CheckDlgButton(dialog, IDC_OPTIONS_USE_PROXY, BST_CHECKED);
+  for (const auto& s : kSwitches)
+    CheckDlgButton(dialog, s.id, g_settings.*s.on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void Refuse(HWND dialog, const char* text) { ShowErrorBox(dialog, text); }
 
 void Save(HWND dialog) {
   // Lengths are measured on the whole entries, so nothing longer is ever cut to fit.
-  if (PasswordLength(dialog) > kMaxLoginText) {
+  if (PasswordLength(dialog) > int(kMaxPasswordText)) {
     Refuse(dialog, "Password is too long");
     return;
   }
-  if (GetWindowTextLengthA(GetDlgItem(dialog, IDC_OPTIONS_UIN)) > kMaxLoginText) {
+  if (GetWindowTextLengthA(GetDlgItem(dialog, IDC_OPTIONS_UIN)) > int(kMaxUinText)) {
     Refuse(dialog, "Uin is too long");
     return;
   }
@@ -96,23 +110,18 @@ void Save(HWND dialog) {
   GetDlgItemTextA(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost, sizeof g_settings.LoginHost);
   g_settings.LoginPort = GetDlgItemInt(dialog, IDC_OPTIONS_PORT, nullptr, FALSE);
   g_settings.Socks4Enabled = IsDlgButtonChecked(dialog, IDC_OPTIONS_USE_PROXY) == BST_CHECKED ? 1 : 0;
+  GetDlgItemTextA(dialog, IDC_OPTIONS_PROXY_HOST, g_settings.Socks4Host, sizeof g_settings.Socks4Host);
   g_settings.Socks4Port = GetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, nullptr, FALSE);
-  DWORD address = 0;  // a blank control leaves it 0
-  SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_ADDRESS, IPM_GETADDRESS, 0,
-                      reinterpret_cast<LPARAM>(&address));
-  g_settings.Socks4Address = address;
+  for (const auto& s : kSwitches) g_settings.*s.on = IsDlgButtonChecked(dialog, s.id) == BST_CHECKED;
 
   {
     ScopedKey key(OpenSettingsKey(KEY_READ | KEY_WRITE, nullptr));
     SaveOptions(key.Get(), g_settings);
   }
-
-  // The store keeps 8 characters; say so rather than let the next start fail to log in.
-  if (PasswordLength(dialog) > int(kKeptPasswordLength))
-    MessageBoxA(dialog,
-                "The password is used as entered until Tovi ends. Only its first 8 characters are "
-                "stored, so after a restart the password is those 8 characters.",
-                "Tovi", MB_OK | MB_ICONINFORMATION);
+  // At once, not at the next start: the next logon to Windows starts Tovi, or no longer does.
+  if (!SetStartWithWindows(g_settings.StartWithWindows))
+    ShowErrorBox(dialog, g_settings.StartWithWindows ? "Tovi could not be set to start with Windows."
+                                                     : "Tovi could not be kept from starting with Windows.");
   EndDialog(dialog, 0);
 }
 

@@ -1,4 +1,5 @@
-// The Options dialog: Uin, password, login server and SOCKS4 proxy, saved to the settings.
+// The Options dialog: Uin, password and the kind of login, the login server, the SOCKS4 proxy
+// and the preferences, saved to the settings.
 #pragma once
 #include <windows.h>
 

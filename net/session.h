@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/block_dispatch.h"
 #include "protocol/frame.h"
-#include "protocol/frontend.h"
 
 // Why a session ended: the value of its kSessionEnded event.
 enum SessionEnd : uint32_t {
@@ -22,14 +22,8 @@ enum SessionEnd : uint32_t {
   kEndLoginFailed,        // refused for another reason, or a reply that could not be read
   kEndRateLimited,        // refused for too many attempts
   kEndSignedOnElsewhere,  // the server's goodbye: this Uin signed on from another place
+  kEndServerClosed,       // the login server closed or reset the connection before its reply
 };
-
-// Where the SessionThread hands each complete channel-2 frame, with the front end that turns
-// what the handlers say into the session's events. Runs on that thread.
-using SessionDispatch = void (*)(Frontend& frontend, const uint8_t* frame, size_t size);
-// The program's dispatch: the handlers, with the session's sink, the settings and the shared
-// protocol state.
-void DispatchSessionFrame(Frontend& frontend, const uint8_t* frame, size_t size);
 
 // Sends on SessionSocket: the whole frame or failure; sends from the two threads never
 // interleave. With no session connection it sends nothing and fails. Several frames given at
@@ -39,10 +33,11 @@ FrameSink& SessionSink();
 // The socket of the current session connection, or 0.
 SOCKET SessionSocket();
 
-// Starts a SessionThread handing frames to `dispatch` (may be null: frames are then dropped);
+// Starts a SessionThread handing every complete channel-2 frame to the handlers, with the
+// session's sink, the settings and the shared protocol state (or, for a test, to `handler`);
 // its events go to the queue (net/session_events.h), the last of them kSessionEnded. Does
 // nothing, and returns false, while a session started earlier has not ended or been stopped.
-bool StartSession(SessionDispatch dispatch);
+bool StartSession(FrameHandler handler = nullptr);
 // Ends the current session at once: its connection is shut (so a login waiting on the server
 // wakes too), SessionSocket is 0, and whatever the thread still queues is stale. Even with no
 // session under way, it makes every event already queued stale (a session that ended by

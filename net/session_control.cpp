@@ -194,14 +194,22 @@ bool SessionCurrent() {
 
 long SessionThreadsAlive() { return InterlockedCompareExchange(&g_threadsAlive, 0, 0); }
 
-bool StartSession(SessionDispatch dispatch) {
+bool StartSession(FrameHandler handler) {
   ScopedLock hold(g_locks.state);
   if (g_current) return false;  // one signing on already: a second would share its state
   HANDLE stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (!stopEvent) return false;
-  auto* run =
-      new SessionRun{dispatch, ++g_number,  stopEvent, INVALID_SOCKET,    false,
-                     2,        kEndDropped, 0,         WSA_INVALID_EVENT, kLongestKeepAliveSeconds * 1000};
+  auto* run = new SessionRun{handler,
+                             ++g_number,
+                             stopEvent,
+                             INVALID_SOCKET,
+                             false,
+                             {false},
+                             2,
+                             kEndDropped,
+                             0,
+                             WSA_INVALID_EVENT,
+                             kLongestKeepAliveSeconds * 1000};
   InterlockedIncrement(&g_threadsAlive);
   HANDLE thread = CreateThread(nullptr, 0, SessionThread, run, 0, nullptr);
   if (!thread) {
@@ -230,6 +238,7 @@ void StopSession() {
       EmptyOutgoing();  // texts still waiting never go: their windows hear it now
     }
     run->stopped = true;
+    run->halted = true;
     SetEvent(run->stopEvent);
     // Shut, not closed: the thread still holds the handle and closes it itself, so the
     // number can never be reused under it.

@@ -3,17 +3,21 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <atomic>
+
 #include "net/session.h"
 #include "protocol/login.h"
 
 struct SessionRun {
-  SessionDispatch dispatch;
+  FrameHandler handler;
   uint32_t number;   // what its events carry (CurrentSessionNumber)
   HANDLE stopEvent;  // set by StopSession
   // Guarded by the control's lock: the connection in use (login or session), and whether
   // StopSession has ended this run.
   SOCKET socket;
   bool stopped;
+  // Set with `stopped`, for the frames' dispatcher to read without the lock.
+  std::atomic<bool> halted;
   volatile LONG references;
   // Why the run ended, for the window; and whether its sign-on completed.
   SessionEnd end;

@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "net/connect.h"
+#include "net/login_connection.h"
 #include "net/session_events.h"
 #include "net/session_run.h"
 #include "platform/scoped.h"
-#include "protocol/dispatch.h"
+#include "protocol/block_dispatch.h"
 #include "protocol/frame_stream.h"
 #include "protocol/protocol_state.h"
 #include "protocol/session_events.h"
@@ -16,92 +17,20 @@
 
 namespace {
 
-SOCKET NewTcpSocket() { return socket(AF_INET, SOCK_STREAM, IPPROTO_TCP); }
-
-SessionEnd EndOf(Connection connection) {
-  return connection == Connection::kProxyFailed ? kEndProxyFailed : kEndCannotConnect;
+// The end of a received block: its events go to the windows as one, so the windows show a
+// block as one update; what the block said about the session is taken for the run.
+void BlockDone(SessionRun& run, BlockDispatcher& dispatcher) {
+  QueueSessionEvents(dispatcher.Events());
+  if (dispatcher.SignedOn()) InterlockedExchange(&run.signedOn, 1);
+  if (dispatcher.SaidGoodbye())
+    run.end = dispatcher.GoodbyeCodeGiven() == kSignedOnElsewhere ? kEndSignedOnElsewhere : kEndDropped;
 }
-
-SessionEnd EndOf(LoginRefusal refusal) {
-  switch (refusal) {
-    case LoginRefusal::kWrongLogin: return kEndLoginRefused;
-    case LoginRefusal::kRateLimited: return kEndRateLimited;
-    default: return kEndLoginFailed;
-  }
-}
-
-bool LogIn(SessionRun& run, LoginResult& result) {
-  // Options may rewrite the settings while this runs; work from one copy of them.
-  Settings settings;
-  std::memcpy(&settings, &g_settings, sizeof settings);
-  settings.LoginHost[sizeof settings.LoginHost - 1] = 0;
-  const uint32_t keepAlive = settings.KeepAliveSeconds;
-  run.keepAliveMs =
-      (keepAlive >= 1 && keepAlive <= kLongestKeepAliveSeconds ? keepAlive : kLongestKeepAliveSeconds) * 1000;
-
-  sockaddr_in address;
-  if (!LookUpServer(settings.LoginHost, settings.LoginPort, address)) {
-    run.end = kEndBadHost;
-    WipeBytes(&settings, sizeof settings);
-    return false;
-  }
-  uint8_t frame[kLoginScratchSize];
-  size_t size = BuildLoginFrame(settings.OwnUinText, settings.PasswordText, frame, sizeof frame);
-  WipeBytes(&settings, sizeof settings);
-
-  SOCKET socket = NewTcpSocket();
-  bool ok = false;
-  run.end = kEndCannotConnect;
-  if (socket != INVALID_SOCKET && AttachSocket(run, socket)) {
-    Connection connection = ConnectSocket(socket, &address, sizeof address);
-    if (connection != Connection::kMade) {
-      run.end = EndOf(connection);
-    } else {
-      uint8_t reply[kLoginScratchSize];
-      size_t got = 0;
-      bool silent = false;
-      // The hello is skipped whole, however long; the reply is the frame after it.
-      if (SkipFrame(socket, &silent) && SendAll(socket, frame, size))
-        got = ReceiveFrame(socket, reply, sizeof reply, &silent);
-      ok = got && ParseLoginReply(reply, got, result);
-      if (!ok) run.end = silent ? kEndNoAnswer : EndOf(ClassifyLoginRefusal(reply, got));
-      WipeBytes(reply, sizeof reply);  // the cookie is the session's key
-      uint8_t close[kCloseFrameSize];
-      BuildCloseFrame(close);
-      SendAll(socket, close, sizeof close);
-    }
-    DetachSocket(run, socket);
-  }
-  WipeBytes(frame, sizeof frame);  // it held the roasted password
-  return ok;
-}
-
-// Hands each frame to the handlers; what they have for the windows is gathered for the whole
-// received block and queued at its end, so the windows show a block as one update.
-class Dispatcher final : public FrameConsumer {
- public:
-  explicit Dispatcher(SessionRun& run) : run_(run), frontend_(block_, run.number) {}
-  bool OnFrame(const uint8_t* frame, size_t size) override {
-    if (RunStopped(run_)) return false;  // offline: the rest of the block is stale
-    if (run_.dispatch) run_.dispatch(frontend_, frame, size);
-    if (frontend_.SignedOn()) InterlockedExchange(&run_.signedOn, 1);
-    return true;
-  }
-  void OnGoodbye(const uint8_t* frame, size_t size) override {
-    run_.end = GoodbyeCode(frame, size) == kSignedOnElsewhere ? kEndSignedOnElsewhere : kEndDropped;
-  }
-  void OnBlockDone() { QueueSessionEvents(block_); }
-
- private:
-  SessionRun& run_;
-  EventChain block_;
-  EventFrontend frontend_;
-};
 
 // Reads what the socket says is waiting into one block and feeds it on. With `drain` (the
 // server has closed) it reads until nothing is left. false when the session must end: the
 // connection closed, was reset or failed, or the stream stopped. `heard` is set when bytes came.
-bool ReadWaiting(SOCKET socket, FrameStream& stream, Dispatcher& dispatcher, bool drain, bool& heard) {
+bool ReadWaiting(SessionRun& run, SOCKET socket, FrameStream& stream, BlockDispatcher& dispatcher, bool drain,
+                 bool& heard) {
   for (;;) {
     u_long waiting = 0;
     if (ioctlsocket(socket, FIONREAD, &waiting) != 0) return false;
@@ -115,7 +44,7 @@ bool ReadWaiting(SOCKET socket, FrameStream& stream, Dispatcher& dispatcher, boo
       if (got <= 0) return false;  // closed, reset or failed: all the same end
       heard = true;
       inStep = stream.Feed(block.Get(), size_t(got), dispatcher);
-      dispatcher.OnBlockDone();
+      BlockDone(run, dispatcher);
     }
     if (!inStep) return false;
     if (!drain) return true;
@@ -156,7 +85,7 @@ void ReceiveLoop(SessionRun& run, SOCKET socket, WSAEVENT network) {
     PublishSocket(run, socket);
     // Bounded by the largest frame the header can describe; lives on this thread's stack.
     FrameStream stream;
-    Dispatcher dispatcher(run);
+    BlockDispatcher dispatcher(SessionSink(), g_settings, g_protocol, run.number, run.handler, run.halted);
     WSAEVENT events[2] = {network, run.stopEvent};
     DWORD lastHeard = GetTickCount();
     for (;;) {
@@ -169,7 +98,7 @@ void ReceiveLoop(SessionRun& run, SOCKET socket, WSAEVENT network) {
         bool closed = happened.lNetworkEvents & FD_CLOSE, heard = false;
         // On a close, what arrived before it is still handed on first.
         if ((happened.lNetworkEvents & FD_READ) || closed) {
-          bool goesOn = ReadWaiting(socket, stream, dispatcher, closed, heard);
+          bool goesOn = ReadWaiting(run, socket, stream, dispatcher, closed, heard);
           if (heard) lastHeard = GetTickCount();
           if (!goesOn || closed) break;
         }
@@ -201,14 +130,16 @@ void RunSession(SessionRun& run, LoginResult& login) {
     socket = INVALID_SOCKET;
   }
   if (socket != INVALID_SOCKET && AttachSocket(run, socket)) {
-    Connection connection = ConnectSocket(socket, &address, sizeof address);
+    // The connection and the hello share one deadline; the sign-on has its own in the loop.
+    const Deadline deadline;
+    Connection connection = ConnectSocket(socket, &address, sizeof address, deadline);
     if (connection != Connection::kMade) {
-      run.end = EndOf(connection);
+      run.end = ConnectionEnd(connection);
     } else if (!RunStopped(run)) {
-      bool silent = false;
-      bool sent = SkipFrame(socket, &silent) && SendAll(socket, signOn, size);
+      const Received hello = SkipFrame(socket, deadline);
+      bool sent = hello == Received::kWhole && SendAll(socket, signOn, size);
       WipeBytes(signOn, sizeof signOn);
-      run.end = silent ? kEndNoAnswer : kEndDropped;
+      run.end = hello == Received::kSilent ? kEndNoAnswer : kEndDropped;
       if (sent) ReceiveLoop(run, socket, run.network);
     }
     DetachSocket(run, socket);
@@ -219,11 +150,6 @@ void RunSession(SessionRun& run, LoginResult& login) {
 }
 
 }  // namespace
-
-void DispatchSessionFrame(Frontend& frontend, const uint8_t* frame, size_t size) {
-  ProtocolContext context{SessionSink(), frontend, g_settings, g_protocol};
-  DispatchSnac(context, frame, size);
-}
 
 void RunSessionThread(SessionRun& run) {
   LoginResult login;

@@ -3,8 +3,15 @@
 #include <atomic>
 #include <cstdint>
 
-// The status words the server is told (SNAC(01,1E), TLV 6).
+// The status words the server is told (SNAC(01,1E), TLV 6): online, free for chat, away, not
+// available, occupied, do not disturb, invisible.
 constexpr uint16_t kStatusWordOnline = 0x0000;
+constexpr uint16_t kStatusWordFreeForChat = 0x0020;
+constexpr uint16_t kStatusWordAway = 0x0001;
+constexpr uint16_t kStatusWordNotAvailable = 0x0005;
+constexpr uint16_t kStatusWordOccupied = 0x0011;
+constexpr uint16_t kStatusWordDoNotDisturb = 0x0013;
+constexpr uint16_t kStatusWordInvisible = 0x0100;
 
 struct ProtocolState {
   // What the next short-information reply is for: 0 the details window, 1 the own nickname,

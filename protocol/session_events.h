@@ -13,7 +13,6 @@ enum class EventKind : uint8_t {
   kRosterContact,       // uin, itemIds, data: the row text
   kPresence,            // uin, value: the picture
   kText,                // uin, value: when it was sent (0: now), data: the text
-  kTypingNotice,        // uin, value: the TypingNotice
   kAuthRequest,         // data: the frame
   kAuthReply,           // data: the frame
   kAuthRequestMessage,  // data: the frame
@@ -23,6 +22,7 @@ enum class EventKind : uint8_t {
   kNoUsersFound,        //
   kAddedYou,            // uin
   kPendingContact,      // uin, data: nickname as stored, nickname as shown
+  kTypingNotice,        // uin, value: the TypingNotice
   // From the session itself.
   kSessionEnded,  // value: why (SessionEnd), uin: 1 when it had signed on
   kTextWritten,   // uin: the conversation, value: the entry; all its bytes are on the wire

@@ -59,19 +59,22 @@ void StoredLoginKey(uint32_t key[4]) {
   for (unsigned i = 0; i < 4; ++i) key[i] = words[i];
 }
 
-void EncipherStoredLogin(uint8_t* login) {
+namespace {
+
+// Runs `operation` on each 8-byte block of `data` on its own, with the stored-login key held
+// only meanwhile.
+void EachBlock(uint8_t* data, unsigned size, void (*operation)(uint8_t*, const uint32_t*)) {
   uint32_t key[4];
   StoredLoginKey(key);
-  for (unsigned at = 0; at < kLoginSize; at += kCipherBlockSize) EncipherBlock(login + at, key);
+  for (unsigned at = 0; at < size; at += kCipherBlockSize) operation(data + at, key);
   WipeBytes(key, sizeof key);
 }
 
-void DecipherStoredLogin(uint8_t* login) {
-  uint32_t key[4];
-  StoredLoginKey(key);
-  for (unsigned at = 0; at < kLoginSize; at += kCipherBlockSize) DecipherBlock(login + at, key);
-  WipeBytes(key, sizeof key);
-}
+}  // namespace
+
+void EncipherStoredLogin(uint8_t* login) { EachBlock(login, kLoginSize, EncipherBlock); }
+
+void DecipherStoredLogin(uint8_t* login) { EachBlock(login, kLoginSize, DecipherBlock); }
 
 void BuildStoredLogin(const char* uinText, const char* passwordText, uint8_t* plain) {
   for (unsigned i = 0; i < kLoginSize; ++i) plain[i] = 0;
@@ -98,6 +101,38 @@ void DecodeStoredLogin(const uint8_t* stored, size_t size, char* uinText, char* 
   DecipherStoredLogin(plain);
   SplitStoredLogin(plain, uinText, passwordText);
   WipeBytes(plain, sizeof plain);
+}
+
+bool NeedsLoginRest(const char* passwordText) {
+  for (unsigned i = 0; i <= kLoginPasswordField; ++i)
+    if (passwordText[i] == 0) return false;
+  return true;
+}
+
+void EncodeLoginRest(const char* passwordText, const uint8_t* storedLogin, uint8_t* rest) {
+  for (unsigned i = 0; i < kLoginRestSize; ++i) rest[i] = 0;
+  for (unsigned i = 0; i < kCipherBlockSize; ++i) rest[i] = storedLogin[kLoginUinField + i];
+  unsigned length = 0;
+  while (length < kLoginPasswordField && passwordText[length] != 0) ++length;
+  if (length == kLoginPasswordField)
+    CopyBounded(reinterpret_cast<char*>(rest + kCipherBlockSize), passwordText + length, kLoginRestField);
+  EachBlock(rest + kCipherBlockSize, kCipherBlockSize, EncipherBlock);
+}
+
+bool DecodeLoginRest(const uint8_t* rest, size_t size, const uint8_t* storedLogin, char* passwordText) {
+  if (size != kLoginRestSize) return false;
+  for (unsigned i = 0; i < kCipherBlockSize; ++i)
+    if (rest[i] != storedLogin[kLoginUinField + i]) return false;
+  unsigned length = 0;
+  while (length < kLoginPasswordField && passwordText[length] != 0) ++length;
+  if (length < kLoginPasswordField) return false;  // a shorter password has no rest
+  uint8_t plain[kCipherBlockSize];
+  for (unsigned i = 0; i < kCipherBlockSize; ++i) plain[i] = rest[kCipherBlockSize + i];
+  EachBlock(plain, sizeof plain, DecipherBlock);
+  char* tail = passwordText + kLoginPasswordField;
+  tail[CopyBounded(tail, reinterpret_cast<const char*>(plain), kLoginRestField)] = 0;
+  WipeBytes(plain, sizeof plain);
+  return true;
 }
 
 void WipeBytes(void* destination, size_t count) {

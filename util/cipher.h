@@ -9,6 +9,14 @@ constexpr unsigned kLoginSize = 24;          // the stored login: three independ
 constexpr unsigned kLoginUinField = 16;      // bytes 0-15: Uin text, zero-filled
 constexpr unsigned kLoginPasswordField = 8;  // bytes 16-23: password, no terminator when full
 constexpr unsigned kLoginTextSize = 16;      // room of each text the stored login splits into
+// The rest of a password longer than the 8 characters the stored login keeps, in a value of
+// its own: first the stored login's password block again (enciphered, as stored), then the
+// password's characters 9 to 16 (zero-filled, no terminator when full) enciphered as one
+// block. The copy ties the rest to that login: a login another program wrote since, for
+// another password, does not take a rest that was not made for it.
+constexpr unsigned kLoginRestSize = 16;
+constexpr unsigned kLoginRestField = 8;  // characters 9 to 16
+constexpr unsigned kPasswordTextSize = kLoginPasswordField + kLoginRestField + 1;
 
 // The block is read and written as two little-endian words (bytes 0-3, 4-7), in place.
 void EncipherBlock(uint8_t* block, const uint32_t key[4]);
@@ -35,6 +43,17 @@ void SplitStoredLogin(const uint8_t* plain, char* uinText, char* passwordText);
 // are ignored) deciphered and split. Neither leaves the plain login behind in scratch.
 void EncodeStoredLogin(const char* uinText, const char* passwordText, uint8_t* stored);
 void DecodeStoredLogin(const uint8_t* stored, size_t size, char* uinText, char* passwordText);
+
+// Whether the password is longer than the stored login keeps, so that the rest is stored too.
+bool NeedsLoginRest(const char* passwordText);
+// The rest value for the password's characters 9 to 16 (reads the text no further), tied to
+// `storedLogin`, the 24 stored bytes EncodeStoredLogin made for the same password.
+void EncodeLoginRest(const char* passwordText, const uint8_t* storedLogin, uint8_t* rest);
+// Appends the rest's characters to `passwordText` (kPasswordTextSize bytes, holding the first
+// 8 from the stored login) when `rest` is kLoginRestSize bytes tied to `storedLogin`, the 24
+// stored bytes as DecodeStoredLogin read them (a shorter value zero-filled). false, with the
+// text left as it was, for any other rest.
+bool DecodeLoginRest(const uint8_t* rest, size_t size, const uint8_t* storedLogin, char* passwordText);
 
 // Overwrites storage in a way the compiler may not drop as a dead store.
 void WipeBytes(void* destination, size_t count);

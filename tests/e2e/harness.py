@@ -18,6 +18,7 @@ from oscar import OscarServer  # noqa: E402
 
 MAIN_CLASS = "ToviWinClass"
 DIALOG_CLASS = "#32770"
+OPTIONS_TITLE = "Tovi - Options"
 MENU_CLASS = "#32768"
 TRAY_CLASS = "__winex11_standalone_tray"
 BM_GETCHECK, WM_COMMAND, IDM_EXIT = 0x00F0, 0x0111, 40003
@@ -103,6 +104,16 @@ class Tovi:
         fields = [f"uin={uin}", f"password={password}", f"host={host}", f"port={port}"]
         fields += [f"{k}={v}" for k, v in settings.items()]
         self.driver.call("preset", *fields)
+        return self.relaunch()
+
+    def exit(self):
+        """Ends the program with Exit, as a user does, leaving its settings as they are."""
+        self.driver.call("post", self.main["hwnd"], WM_COMMAND, IDM_EXIT, 0)
+        wait_for(lambda: not self.running(), WAIT, "Tovi to exit")
+        self.pid = None
+
+    def relaunch(self):
+        """Starts the program on the settings it finds, until its main window and tray icon are up."""
         self.pid = self.driver.call("start", "Z:" + self.rig.tovi_exe.replace("/", "\\"))["pid"]
         self.main = self.wait_window(cls=MAIN_CLASS, visible=True, what="the main window")
         tray = wait_for(self.tray, WAIT, "the notification area")
@@ -278,6 +289,27 @@ class Tovi:
 
     def checked(self, control):
         return self.driver.call("send", control["hwnd"], BM_GETCHECK, 0, 0)["result"] == 1
+
+    # -- Options --
+
+    def open_options(self):
+        """Menu > Options, until the dialog shows."""
+        self.menu(0, "o")
+        return self.wait_window(cls=DIALOG_CLASS, text=OPTIONS_TITLE, visible=True, what="the Options dialog")
+
+    def enter(self, dialog, control_id, text):
+        """Replaces what a field of the dialog holds with `text`, typed as a user does."""
+        self.click(self.control(dialog["hwnd"], control_id))
+        self.key("End", "shift+Home", "BackSpace")
+        if text:
+            self.type(text)
+
+    def tick(self, dialog, control_id, on=True):
+        """Clicks a check box of the dialog until it shows `on`."""
+        box = self.control(dialog["hwnd"], control_id)
+        if self.checked(box) != on:
+            self.click(box)
+            wait_for(lambda: self.checked(box) == on, 5, f"check box {control_id} to change")
 
     # -- conversations --
 

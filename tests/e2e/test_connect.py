@@ -1,6 +1,7 @@
 """Signing on and off as a user sees it: the list after sign-on (whole or in parts), a wrong
 password, an unknown host, a SOCKS4 proxy that relays or refuses, and a connection the server
 drops."""
+import time
 import unittest
 
 import harness
@@ -21,15 +22,6 @@ ACCOUNTS = [
     account(AARON, nickname="Aaron"),
 ]
 SIGNED_ON_ROWS = [("Bob", 3), ("Carl", 1), ("Aaron", 2)]
-
-
-def tlvs(data):
-    out, at = {}, 0
-    while at + 4 <= len(data):
-        t, n = int.from_bytes(data[at:at + 2], "big"), int.from_bytes(data[at + 2:at + 4], "big")
-        out.setdefault(t, data[at + 4:at + 4 + n])
-        at += 4 + n
-    return out
 
 
 def socks4_request(port):
@@ -61,7 +53,7 @@ class Base(harness.TestCase):
         self.assertTrue(wire.same_frame(auth_in[0], wire.login_frame(ME, password)), auth_in[0].hex())
         self.assertTrue(wire.same_frame(auth_in[1], wire.close_frame()), auth_in[1].hex())
         reply = self.server.frames(uin=ME, direction="out", kind="auth")[-1]
-        cookie = tlvs(reply[6:])[0x0006]
+        cookie = wire.tlvs(reply[6:])[0x0006]
         session_in = self.server.frames(uin=ME, direction="in", kind="session")
         expected = [wire.signon_frame(cookie)] + wire.sign_on_answers(ME)
         self.assertGreaterEqual(len(session_in), len(expected))
@@ -129,6 +121,32 @@ class ConnectTest(Base):
         again = self.server.frames(uin=ME, direction="in", kind="session", since=mark)
         answers = wire.sign_on_answers(ME)
         self.assertEqual([wire.key(f) for f in again[1:1 + len(answers)]], [wire.key(f) for f in answers])
+
+
+class SignOnAtStartTest(Base):
+    def test_tovi_signs_on_by_itself_in_the_status_chosen_last_and_only_when_asked(self):
+        # Off (the default): started, Tovi stays offline.
+        t = self.start_tovi(ME, ME_PASSWORD)
+        time.sleep(3)
+        self.assertEqual(t.status_line(), "OFFLINE")
+        self.assertEqual(self.server_connections(), [])
+        # On, with Away chosen last: it signs on by itself, announcing Away.
+        t.exit()
+        t.driver.call("update", "autoconnect=1", "status=1")
+        t.relaunch()
+        t.wait_status_line("AWAY")
+        t.wait_contacts(SIGNED_ON_ROWS)
+        status = self.server.wait_frame(ME, "in", 0x01, 0x1E)
+        self.assertEqual(int.from_bytes(status[22:24], "big"), 0x0001)
+        # A status chosen now is the one of the next start.
+        t.status("dnd")
+        t.wait_status_line("DND")
+        t.exit()
+        mark = self.server.mark()
+        t.relaunch()
+        t.wait_status_line("DND")
+        status = self.server.wait_frame(ME, "in", 0x01, 0x1E, since=mark)
+        self.assertEqual(int.from_bytes(status[22:24], "big"), 0x0013)
 
 
 class ProxyTest(Base):

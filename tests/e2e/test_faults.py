@@ -15,7 +15,7 @@ from people import CARL, ME, ME_NICK, ME_PASSWORD, account
 # numbers: the login server's address is Tovi's setting, the session server's the one the
 # login reply names.
 RELAY_HOST = "127.0.0.2"
-LOGIN_ERROR = "Login error encountered. Check that both your uin and password are correct."
+SERVER_ENDED = "The server ended the connection."
 NO_ANSWER = "The server did not answer."
 SESSION_ENDED = "The server ended the connection before the sign-on completed."
 # The silence an attempt waits out, and room for it.
@@ -210,7 +210,8 @@ def cut(port, match, keep, end=CLOSE):
 
 # Every step of login and sign-on, in the order a sign-on passes them. Each entry: what the
 # step is, where the connection is cut (a drop point of the server's, or a relay cut on the
-# login or session connection), and what the user is shown afterwards: the login error box,
+# login or session connection), and what the user is shown afterwards: a box saying the
+# server ended the connection (the login connection is cut before its reply has all come),
 # nothing (the window is simply offline again), a session that goes on because all it
 # needed had arrived, or, once the list has arrived and the session is signed on, the window
 # going offline and signing on again by itself.
@@ -316,7 +317,7 @@ class DropTest(harness.TestCase):
         self.online(t)
         if outcome == BOX:
             box = t.wait_message_box(ERROR_TITLE)
-            self.assertEqual(box["message"], LOGIN_ERROR)
+            self.assertEqual(box["message"], SERVER_ENDED)
             self.closed_by_tovi("auth", auth_before)
             self.assertEqual(self.relays["session"].count(), session_before, "a session was opened")
             t.click_button(box["hwnd"], "OK")

@@ -1,6 +1,7 @@
 """The frames Tovi sends, written out byte by byte from their layouts, so a scenario can check
 what reached the server exactly. Each builder gives the whole frame with sequence number 0;
 same_frame compares everything but the sequence number, which seq() reads."""
+import hashlib
 import struct
 
 ROAST = bytes.fromhex("F32681C43986DB9271A3B9E6537A957C")
@@ -38,6 +39,16 @@ def snac(family, subtype, request_id, data=b"", flags=0):
     return flap(2, u16(family) + u16(subtype) + u16(flags) + u32(request_id) + data)
 
 
+def tlvs(data):
+    """The TLVs of a block by type, the first of each type."""
+    out, at = {}, 0
+    while at + 4 <= len(data):
+        t, n = int.from_bytes(data[at:at + 2], "big"), int.from_bytes(data[at + 2:at + 4], "big")
+        out.setdefault(t, data[at + 4:at + 4 + n])
+        at += 4 + n
+    return out
+
+
 def seq(frame):
     return int.from_bytes(frame[2:4], "big")
 
@@ -55,13 +66,30 @@ def key(frame):
 
 # -- login and sign-on --
 
+# Who the client is, after the Uin and the password (or its digest) in both logins.
+IDENTITY = (tlv(0x0003, CLIENT_ID) + tlv(0x0016, u16(0x010A)) + tlv(0x0017, u16(5)) + tlv(0x0018, u16(37)) +
+            tlv(0x0019, u16(1)) + tlv(0x001A, u16(0x0E90)) + tlv(0x0014, u32(0x55)) + tlv(0x000F, b"en") +
+            tlv(0x000E, b"us"))
+
+
 def login_frame(uin, password):
     uin_text, pw = str(uin).encode(), password.encode("latin-1")
     roasted = bytes(b ^ ROAST[i % 16] for i, b in enumerate(pw))
-    tlvs = (tlv(0x0001, uin_text) + tlv(0x0002, roasted) + tlv(0x0003, CLIENT_ID) + tlv(0x0016, u16(0x010A)) +
-            tlv(0x0017, u16(5)) + tlv(0x0018, u16(37)) + tlv(0x0019, u16(1)) + tlv(0x001A, u16(0x0E90)) +
-            tlv(0x0014, u32(0x55)) + tlv(0x000F, b"en") + tlv(0x000E, b"us"))
-    return flap(1, u32(1) + tlvs)
+    return flap(1, u32(1) + tlv(0x0001, uin_text) + tlv(0x0002, roasted) + IDENTITY)
+
+
+def md5_opening_frame():
+    """The MD5 login's first frame: the FLAP version alone."""
+    return flap(1, u32(1))
+
+
+def md5_key_request(uin):
+    return snac(0x17, 0x06, 6, tlv(0x0001, str(uin).encode()))
+
+
+def md5_login_request(uin, password, key):
+    digest = hashlib.md5(key + password.encode("latin-1") + b"AOL Instant Messenger (SM)").digest()
+    return snac(0x17, 0x02, 2, tlv(0x0001, str(uin).encode()) + tlv(0x0025, digest) + IDENTITY)
 
 
 def close_frame():

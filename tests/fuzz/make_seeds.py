@@ -40,6 +40,9 @@ UTF8_CAPABILITY = bytes.fromhex("0946134E4C7F11D18222444553540000")
 def seeds():
     login_ok = flap(4, tlv(1, b"10001") + tlv(5, b"127.0.0.1:5191") + tlv(6, bytes(range(256))))
     login_bad = flap(4, tlv(1, b"10001") + tlv(4, b"http://x") + tlv(8, b"\x00\x05"))
+    md5_reply = snac(0x17, 0x03, tlv(6, bytes(range(256))) + tlv(5, b"127.0.0.1:5191") + tlv(1, b"10001"))
+    md5_key = snac(0x17, 0x07, struct.pack(">H", 10) + b"1234567890")
+    md5_key_flags = snac(0x17, 0x07, struct.pack(">H", 2) + b"\x00\x01" + struct.pack(">H", 1) + b"7", flags=0x8000)
     auth_req = snac(0x13, 0x19, bytes([5]) + b"20002" + struct.pack(">H", 6) + b"hello\0")
     auth_req_flags = snac(0x13, 0x19, struct.pack(">H", 6) + tlv(1, b"ab") + bytes([5]) + b"20002" +
                           struct.pack(">H", 3) + b"hi\0", flags=0x8000)
@@ -75,11 +78,14 @@ def seeds():
                "2024-06-01 14:06:30 UTC out Ann:\r\n  Fine \\\\ ok\r\n"
                "2024-02-29 23:59:59 UTC in Иван:\r\n  Привет 😀\r\n  cut sh").encode()
     return {
-        "fuzz_login_reply": [login_ok, login_bad, login_ok[:20]],
+        "fuzz_login_reply": [login_ok, login_bad, login_ok[:20], md5_reply, md5_key, md5_key_flags],
         "fuzz_auth_notice": [auth_req, auth_req_flags, auth_reply],
         "fuzz_list_items": [roster, snac(0x13, 0x0E, b"\0\0\0\x0e", reqid=0x60009),
                             snac(0x13, 0x0E, struct.pack(">H", 2) + b"ab" + b"\0\0", flags=0x8000)],
-        "fuzz_stored_values": [bytes(24), b"10001\0".ljust(16, b"\0") + b"password", b"\x01" * 8],
+        # A length byte, the login's bytes, then the rest's.
+        "fuzz_stored_values": [bytes([24]) + bytes(24), bytes([24]) + b"10001\0".ljust(16, b"\0") + b"password",
+                               bytes([8]) + b"\x01" * 8, bytes([24]) + bytes(24) + bytes(16),
+                               bytes([24]) + bytes(range(24)) + bytes(range(16, 24)) + b"abcdefgh"],
         "fuzz_text": ["Zoë – ok".encode(), b"\xc3", "hé".encode("utf-16-be"), b"4294967295", b"-42 x",
                       "Привет 日本 😀".encode(), "Привет 😀".encode("utf-16-be"), b"\xd8\x3d\x00\x41"],
         "fuzz_capabilities": [UTF8_CAPABILITY, bytes(16) + UTF8_CAPABILITY + b"\x01\x02", UTF8_CAPABILITY[:15]],

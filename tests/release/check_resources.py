@@ -198,6 +198,7 @@ def check_icons(found):
             problems.append(f"icon {rid} is not one 16 x 16 picture")
         elif found.get((RT_ICON, image_id)) != icon_file_image(name):
             problems.append(f"icon {rid} is not the picture of {name}")
+    return problems
 
 
 def sound_ids():

@@ -55,8 +55,16 @@ HISTORY_HEADER = "ui/history_store.h"
 HISTORY_SOURCE = "ui/history_store.cpp"
 # Registry value names: literals, or the `name` parameter of the store's own helpers (whose
 # callers this same rule checks).
-VALUE_NAMES = {"RegSetValueExA": 1, "RegQueryValueExA": 1, "RegDeleteValueA": 1, "ReadValue": 1,
-               "ReadNumber": 1, "WriteNumber": 1}
+VALUE_NAMES = {"RegSetValueExA": 1, "RegQueryValueExA": 1, "RegDeleteValueA": 1, "RegSetValueExW": 1,
+               "RegQueryValueExW": 1, "RegDeleteValueW": 1, "ReadValue": 1, "ReadNumber": 1, "ReadText": 1,
+               "ReadSwitch": 1, "WriteNumber": 1, "WriteText": 1, "WriteSwitch": 1}
+# The only files that write to the registry, and what they write.
+REGISTRY_WRITERS = {
+    "ui/settings_store.cpp": "the settings store",
+    "ui/run_key.cpp": "the one value outside the settings key: Tovi in Windows' Run key",
+}
+# The stored login's values, each written only from what its encoder made.
+STORED_LOGIN_VALUES = {"login": "EncodeStoredLogin", "loginrest": "EncodeLoginRest"}
 # Reads of a text into caller storage: (destination argument, size argument).
 TEXT_READS = {"GetDlgItemTextA": (2, 3), "GetWindowTextA": (1, 2), "GetClassNameA": (1, 2),
               "lstrcpynA": (0, 2), "GetDlgItemTextW": (2, 3), "GetWindowTextW": (1, 2)}
@@ -70,7 +78,7 @@ SECRET_HOMES = {
         "protocol/settings.h": "the in-memory settings",
         "ui/settings_store.cpp": "enciphered into the stored login and deciphered from it",
         "dialogs/options.cpp": "the Options dialog's guarded password box",
-        "net/session_thread.cpp": "roasted into the login frame",
+        "net/login_connection.cpp": "roasted into the login frame, or digested into the MD5 login",
     },
     "LoginCookie": {
         "protocol/login.h": "the login result",
@@ -89,6 +97,10 @@ ALLOWED = {
         "the caller's buffer of capacity bytes, the function's own parameters",
     ("app/program_entry.cpp", "LoadLibraryA(path)"):
         "the system folder from GetSystemDirectoryA and a constant file name",
+    ("ui/settings_store.cpp", "ReadSwitch(key, s.name, s.asText, settings.*s.on)"):
+        "the names of kSwitches, a constant table of literal value names",
+    ("ui/settings_store.cpp", "WriteSwitch(key, s.name, s.asText, settings.*s.on)"):
+        "the names of kSwitches, a constant table of literal value names",
 }
 
 CALL = re.compile(r"(?<![\w.>:])(?:std::|::)?([A-Za-z_]\w*)\s*\(")
@@ -246,7 +258,7 @@ def check_file(path, text, problems, constants=frozenset()):
                 source_is_literal = name == "lstrcpynA" and LITERAL.match(args[1])
                 if not source_is_literal and not same_buffer(args[dest], args[size], name.endswith("W")):
                     fail(line, call, "read into a buffer not bounded by that buffer's own size")
-        if name.startswith("RegSetValueEx") and path != "ui/settings_store.cpp":
+        if name.startswith("RegSetValueEx") and path not in REGISTRY_WRITERS:
             fail(line, call, "settings written outside the settings store")
 
     lines = code.split("\n")
@@ -260,12 +272,13 @@ def check_file(path, text, problems, constants=frozenset()):
                                                for p, c in SECRET_SHOWN_ALLOWED):
                 problems.append(f"{path}:{number}: {secret} handed to a window, box, list or the registry")
 
-    # The stored login: written by one function, from the cipher's output.
-    for m in re.finditer(r'RegSetValueExA\s*\(\s*\w+\s*,\s*"login"\s*,[^;]*?\b(\w+)\s*,\s*sizeof', code):
-        body = code[:m.start()]
-        function = body[body.rfind("\n}") + 1:]
-        if not re.search(rf"EncodeStoredLogin\s*\([^;]*\b{m.group(1)}\s*\)", function):
-            problems.append(f"{path}: the stored login is written from something the cipher did not produce")
+    # The stored login and its rest: each written from its encoder's output, in one function.
+    for value, encoder in STORED_LOGIN_VALUES.items():
+        for m in re.finditer(rf'RegSetValueExA\s*\(\s*\w+\s*,\s*"{value}"\s*,[^;]*?\b(\w+)\s*,\s*sizeof', code):
+            body = code[:m.start()]
+            function = body[body.rfind("\n}") + 1:]
+            if not re.search(rf"{encoder}\s*\([^;]*\b{m.group(1)}\s*\)", function):
+                problems.append(f"{path}: the stored {value} is written from something the cipher did not produce")
 
     if "TOVI_STORED_LOGIN_KEY_WORDS" in code and path not in ("util/cipher.cpp", "util/stored_login_key.h.in"):
         problems.append(f"{path}: the stored-login key used outside the cipher")
@@ -436,12 +449,24 @@ SELF_TEST = [
     ("dialogs/options.cpp", "void F(HWND dialog) { SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, "
                             "g_settings.PasswordText); }", False),
     ("net/x.cpp", "void F(LoginResult& r) { Show(r.LoginCookie.bytes); }", True),
+    ("net/session_thread.cpp", "void F(Settings& s) { Build(s.PasswordText); }", True),
     ("app/x.cpp", 'void F(HKEY k, const BYTE* b) { RegSetValueExA(k, "login", 0, 3, b, sizeof b); }', True),
     ("ui/settings_store.cpp", "void W(HKEY key, const Settings& s) {\n  uint8_t stored[24];\n"
                                  '  RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);\n}', True),
     ("ui/settings_store.cpp", "void W(HKEY key, const Settings& s) {\n  uint8_t stored[24];\n"
                                  "  EncodeStoredLogin(s.OwnUinText, s.PasswordText, stored);\n"
                                  '  RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);\n}', False),
+    ("ui/settings_store.cpp", "void W(HKEY key, const Settings& s, const uint8_t* stored) {\n  uint8_t rest[16];\n"
+                                 '  RegSetValueExA(key, "loginrest", 0, REG_BINARY, rest, sizeof rest);\n}', True),
+    ("ui/settings_store.cpp", "void W(HKEY key, const Settings& s, const uint8_t* stored) {\n  uint8_t rest[16];\n"
+                                 "  EncodeLoginRest(s.PasswordText, stored, rest);\n"
+                                 '  RegSetValueExA(key, "loginrest", 0, REG_BINARY, rest, sizeof rest);\n}', False),
+    ("ui/run_key.cpp", 'void F(HKEY k, const BYTE* b) { RegSetValueExW(k, L"Tovi", 0, 1, b, 4); }', False),
+    ("ui/run_key.cpp", "void F(HKEY k, const wchar_t* n, const BYTE* b) { RegSetValueExW(k, n, 0, 1, b, 4); }", True),
+    ("ui/x.cpp", 'void F(HKEY k, const BYTE* b) { RegSetValueExW(k, L"Tovi", 0, 1, b, 4); }', True),
+    ("ui/run_key.cpp", 'constexpr wchar_t kRun[] = L"Software\\\\Run";\n'
+                       "void F(HKEY* k) { RegOpenKeyExW(HKEY_CURRENT_USER, kRun, 0, 1, k); }", False),
+    ("ui/run_key.cpp", "void F(const wchar_t* path, HKEY* k) { RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, 1, k); }", True),
     ("app/x.cpp", "const uint32_t k[4] = {TOVI_STORED_LOGIN_KEY_WORDS};", True),
     ("app/x.cpp", "// strcpy(d, s) in a comment is no call\nvoid F() {}", False),
     ("util/x.h", "void CopyCountedText(char* destination, const uint8_t* counted);", False),

@@ -2,8 +2,8 @@
 // signed on to a loopback server with a conversation and Options open, or refused at login,
 // no window, control, list row or box of it holds the password or the login cookie; the
 // password box gives its text to no other program, copies nothing and keeps its mask; what
-// Options saves holds the password only enciphered; and the program writes nothing to its
-// standard output or error.
+// Options saves holds the whole password, and only enciphered; and the program writes nothing
+// to its standard output or error.
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,14 +20,16 @@
 #include "app/main_window.h"
 #include "dialogs/options_ids.h"
 #include "resources/resource_ids.h"
-#include "tests/win32/win32_transport_support.h"
+#include "tests/win32/net_session_support.h"
 #include "ui/settings_store.h"
 #include "util/cipher.h"
 
 namespace {
 
 constexpr char kUin[] = "12345";
-constexpr char kPassword[] = "Zq7Pw1Xk";  // all 8 characters are stored
+constexpr char kPassword[] = "Zq7Pw1XkVb3Nm8Rt";  // 16 characters: all of them are stored
+// Its two halves: the first 8 in the stored login, the rest in a value of its own.
+const std::string kPasswordHalves[] = {std::string(kPassword, 8), std::string(kPassword + 8)};
 constexpr char kFriendUin[] = "20002";
 constexpr char kFriend[] = "Friend";
 constexpr char kGreeting[] = "hello from Friend";
@@ -111,9 +114,11 @@ class LoopbackServer {
 void PresetSettings(uint16_t port) {
   RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKeyPath);
   HKEY key = OpenSettingsKey(KEY_ALL_ACCESS, nullptr);
-  uint8_t stored[kLoginSize];
+  uint8_t stored[kLoginSize], rest[kLoginRestSize];
   EncodeStoredLogin(kUin, kPassword, stored);
   RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);
+  EncodeLoginRest(kPassword, stored, rest);
+  RegSetValueExA(key, "loginrest", 0, REG_BINARY, rest, sizeof rest);
   static const char kHost[] = "127.0.0.1";
   RegSetValueExA(key, "hostname", 0, REG_SZ, reinterpret_cast<const BYTE*>(kHost), sizeof kHost);
   const DWORD number = port;
@@ -257,7 +262,8 @@ bool AnyHolds(const std::vector<Seen>& seen, const std::string& part) {
 
 void ExpectNoSecret(const std::vector<Seen>& seen) {
   for (const Seen& s : seen) {
-    EXPECT_EQ(s.text.find(kPassword), std::string::npos) << s.where << ": " << s.text;
+    for (const std::string& half : kPasswordHalves)
+      EXPECT_EQ(s.text.find(half), std::string::npos) << s.where << ": " << s.text;
     for (const std::string& part : {kCookie.substr(0, 16), kCookie.substr(kCookie.size() - 16)})
       EXPECT_EQ(s.text.find(part), std::string::npos) << s.where << ": " << s.text;
   }
@@ -345,27 +351,40 @@ TEST_F(SecurityWindowText, SignedOnWithAConversationAndOptionsOpenNoWindowHoldsT
   SendMessageA(box, EM_SETPASSWORDCHAR, 0, 0);
   EXPECT_NE(SendMessageA(box, EM_GETPASSWORDCHAR, 0, 0), 0) << "the mask was turned off from outside";
 
-  // Saved by the program itself: the store holds the login only in its enciphered form.
+  // Saved by the program itself: the store holds the whole password, and only in its
+  // enciphered form: no value holds either half of it as text, and the login and its rest
+  // decipher to all of it.
+  RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKeyPath);
   PostMessageA(options, WM_COMMAND, IDC_OPTIONS_SAVE, 0);
   for (int i = 0; i < 200 && IsWindow(options); ++i) Sleep(50);
   EXPECT_FALSE(IsWindow(options));
   HKEY key = OpenSettingsKey(KEY_READ, nullptr);
   ASSERT_NE(key, nullptr);
   char name[64];
-  uint8_t value[256];
+  uint8_t value[512], login[kLoginSize] = {}, rest[kLoginRestSize] = {};
+  bool haveLogin = false, haveRest = false;
   for (DWORD i = 0;; ++i) {
     DWORD nameSize = sizeof name, valueSize = sizeof value;
     if (RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, value, &valueSize) != ERROR_SUCCESS) break;
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(value), valueSize).find(kPassword), std::string::npos)
-        << name;
-    if (std::string(name) != "login") continue;
-    ASSERT_EQ(valueSize, kLoginSize);
-    char uin[kLoginTextSize], password[kLoginTextSize];
-    DecodeStoredLogin(value, valueSize, uin, password);
-    EXPECT_STREQ(uin, kUin);
-    EXPECT_STREQ(password, kPassword);
+    for (const std::string& half : kPasswordHalves)
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(value), valueSize).find(half), std::string::npos) << name;
+    if (std::string(name) == "login" && valueSize == kLoginSize) {
+      memcpy(login, value, kLoginSize);
+      haveLogin = true;
+    }
+    if (std::string(name) == "loginrest" && valueSize == kLoginRestSize) {
+      memcpy(rest, value, kLoginRestSize);
+      haveRest = true;
+    }
   }
   RegCloseKey(key);
+  ASSERT_TRUE(haveLogin);
+  ASSERT_TRUE(haveRest);
+  char uin[kLoginTextSize], password[kPasswordTextSize];
+  DecodeStoredLogin(login, sizeof login, uin, password);
+  EXPECT_STREQ(uin, kUin);
+  EXPECT_TRUE(DecodeLoginRest(rest, sizeof rest, login, password));
+  EXPECT_STREQ(password, kPassword);
 
   EXPECT_EQ(tovi.ExitAndReadOutput(), "");
 }

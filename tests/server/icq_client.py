@@ -1,6 +1,7 @@
 """A small scripted ICQ client for the server's tests, written apart from the server (raw
 sockets and struct only) so that a layout mistake on one side does not hide on the other.
 It sends the frames a real client sends, byte for byte, and reads what comes back."""
+import hashlib
 import socket
 import struct
 
@@ -115,12 +116,23 @@ class Client:
 
 # -- the frames of the client, as built by Tovi --
 
-def login_payload(uin_text: bytes, password: bytes):
-    roasted = bytes(b ^ ROAST[i % 16] for i, b in enumerate(password))
-    tail = (tlv(0x16, b"\x01\x0a") + tlv(0x17, b"\x00\x05") + tlv(0x18, b"\x00\x25") +
+IDENTITY = (tlv(3, CLIENT_ID) + tlv(0x16, b"\x01\x0a") + tlv(0x17, b"\x00\x05") + tlv(0x18, b"\x00\x25") +
             tlv(0x19, b"\x00\x01") + tlv(0x1A, b"\x0e\x90") + tlv(0x14, b"\x00\x00\x00\x55") +
             tlv(0x0F, b"en") + tlv(0x0E, b"us"))
-    return b"\x00\x00\x00\x01" + tlv(1, uin_text) + tlv(2, roasted) + tlv(3, CLIENT_ID) + tail
+
+
+def login_payload(uin_text: bytes, password: bytes):
+    roasted = bytes(b ^ ROAST[i % 16] for i, b in enumerate(password))
+    return b"\x00\x00\x00\x01" + tlv(1, uin_text) + tlv(2, roasted) + IDENTITY
+
+
+def md5_login_data(uin_text: bytes, digest: bytes):
+    """The data of SNAC(17,02): the Uin, the digest of the password, the identity."""
+    return tlv(1, uin_text) + tlv(0x25, digest) + IDENTITY
+
+
+def md5_digest(key: bytes, password: bytes):
+    return hashlib.md5(key + password + b"AOL Instant Messenger (SM)").digest()
 
 
 def meta(own_uin, req_type, seq, body=b""):
@@ -173,6 +185,27 @@ def login(auth_port, uin, password, on_frame=None):
         c.close()
 
 
+def md5_login(auth_port, uin, password, uin_text=None):
+    """(hello, key frame, reply frame) of one MD5 login. A reply that comes in place of the
+    key is returned as the key frame, with no reply."""
+    c = Client(auth_port)
+    name = str(uin).encode() if uin_text is None else uin_text
+    try:
+        hello = c.read()
+        c.send_flap(1, b"\x00\x00\x00\x01")
+        c.send_snac(0x17, 0x06, tlv(1, name), request_id=6)
+        key_frame = c.read()
+        if key_frame.key != (0x17, 0x07):
+            return hello, key_frame, None
+        key = key_frame.data[2:2 + struct.unpack_from(">H", key_frame.data)[0]]
+        c.send_snac(0x17, 0x02, md5_login_data(name, md5_digest(key, password)), request_id=2)
+        reply = c.read()
+        c.send_flap(4, b"")
+        return hello, key_frame, reply
+    finally:
+        c.close()
+
+
 def session_address(reply):
     tlvs = dict(parse_tlvs(reply.payload))
     host, port = tlvs[5].split(b":")
@@ -184,10 +217,14 @@ class Session:
 
     # Message flags 0x0B, as Tovi sends them: 0x08 takes typing notices.
     def __init__(self, auth_port, uin, password=b"pw", status=0x0000, ready=True, on_frame=None,
-                 capabilities=(CAPABILITY_UTF8,), icbm_flags=0x0B):
+                 capabilities=(CAPABILITY_UTF8,), icbm_flags=0x0B, md5=False):
         self.uin = uin
         self.capabilities = capabilities   # announced just before client ready; None: no (02,04)
-        _, reply = login(auth_port, uin, password, on_frame)
+        if md5:
+            _, _, reply = md5_login(auth_port, uin, password)
+            reply.payload = reply.data   # SNAC(17,03)'s TLVs, read as a channel-4 reply's
+        else:
+            _, reply = login(auth_port, uin, password, on_frame)
         port, cookie = session_address(reply)
         self.c = Client(port, on_frame=on_frame)
         try:

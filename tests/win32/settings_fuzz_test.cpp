@@ -20,30 +20,43 @@ constexpr uint8_t kGuardByte = 0xA5;
 constexpr size_t kGuardSize = 64;
 
 // Every value the program reads, by how it reads it.
-enum class Kind { kLogin, kText, kNumber, kPosition, kIgnored };
+enum class Kind { kLogin, kLoginRest, kText, kNumber, kProxyNumber, kSwitch, kSwitchText, kPosition };
 struct Named {
   const char* name;
   Kind kind;
-  uint32_t Settings::*number;  // kNumber: the field it fills
+  uint32_t Settings::*number = nullptr;             // kNumber: the field it fills
+  char (Settings::*text)[kHostTextSize] = nullptr;  // kText: the field it fills
+  bool Settings::*on = nullptr;                     // kSwitch, kSwitchText: the field it fills
+  bool byDefault = false;                           // kSwitch, kSwitchText: what a store without it gives
 };
 const Named kValues[] = {
-    {"login", Kind::kLogin, nullptr},
-    {"hostname", Kind::kText, nullptr},
+    {"login", Kind::kLogin},
+    {"loginrest", Kind::kLoginRest},
+    {"hostname", Kind::kText, nullptr, &Settings::LoginHost},
     {"port", Kind::kNumber, &Settings::LoginPort},
     {"socks4", Kind::kNumber, &Settings::Socks4Enabled},
-    {"socks4ip", Kind::kNumber, &Settings::Socks4Address},
+    {"socks4ip", Kind::kProxyNumber},
+    {"socks4host", Kind::kText, nullptr, &Settings::Socks4Host},
     {"socks4port", Kind::kNumber, &Settings::Socks4Port},
-    {"position", Kind::kPosition, nullptr},
-    {"autoconnect", Kind::kIgnored, nullptr},
-    {"startwithwindows", Kind::kIgnored, nullptr},
+    {"position", Kind::kPosition},
+    {"md5login", Kind::kSwitch, nullptr, nullptr, &Settings::Md5Login, kDefaultMd5Login},
+    {"history", Kind::kSwitch, nullptr, nullptr, &Settings::KeepHistory, kDefaultKeepHistory},
+    {"sendwithenter", Kind::kSwitch, nullptr, nullptr, &Settings::SendWithEnter, kDefaultSendWithEnter},
+    {"sounds", Kind::kSwitch, nullptr, nullptr, &Settings::PlaySounds, kDefaultPlaySounds},
+    {"showgroups", Kind::kSwitch, nullptr, nullptr, &Settings::ShowGroups, kDefaultShowGroups},
+    {"hideoffline", Kind::kSwitch, nullptr, nullptr, &Settings::HideOffline, kDefaultHideOffline},
+    {"autoconnect", Kind::kSwitchText, nullptr, nullptr, &Settings::SignOnAtStart, kDefaultSignOnAtStart},
+    {"startwithwindows", Kind::kSwitchText, nullptr, nullptr, &Settings::StartWithWindows,
+     kDefaultStartWithWindows},
 };
 
 // REG_SZ stored through the wide interface, with characters the ANSI code page lacks.
 constexpr DWORD kWideText = 0x10000 | REG_SZ;
 const DWORD kTypes[] = {REG_NONE,  REG_SZ,       REG_EXPAND_SZ,        REG_BINARY, REG_DWORD,
                         REG_QWORD, REG_MULTI_SZ, REG_DWORD_BIG_ENDIAN, kWideText};
-// Around each size the program's fields and buffers have (4, 16, 24, 32), empty, and far past.
-const DWORD kSizes[] = {0, 1, 2, 3, 4, 5, 8, 15, 16, 17, 23, 24, 25, 31, 32, 33, 64, 300, 70000};
+// Around each size the program's fields and buffers have (4, 16, 24, 256), empty, and far past.
+const DWORD kSizes[] = {0,  1,  2,  3,  4,  5,  8,   15,  16,  17,  23,
+                        24, 25, 31, 32, 33, 64, 255, 256, 257, 300, 70000};
 
 // The Settings under test with guard bytes on both sides, and the window position likewise.
 struct GuardedSettings {
@@ -66,7 +79,7 @@ bool GuardsIntact(const T& guarded) {
 
 // Settings with every field given; `fill` is what the text fields hold past their terminators.
 Settings Make(const char* uin, const char* password, const char* host, uint32_t port, uint32_t socks4,
-              uint32_t address, uint32_t socks4Port, uint8_t fill) {
+              const char* proxy, uint32_t socks4Port, uint8_t fill, bool on) {
   Settings s;
   std::memset(&s, fill, sizeof s);
   strcpy(s.OwnUinText, uin);
@@ -74,18 +87,26 @@ Settings Make(const char* uin, const char* password, const char* host, uint32_t 
   strcpy(s.LoginHost, host);
   s.LoginPort = port;
   s.Socks4Enabled = socks4;
-  s.Socks4Address = address;
+  strcpy(s.Socks4Host, proxy);
   s.Socks4Port = socks4Port;
+  for (const Named& n : kValues)
+    if (n.on) s.*n.on = on;
   return s;
 }
 
 // What the settings held before start-up: every field recognizable, every text terminated.
 Settings Before() {
-  return Make("old", "old", "old.host", 0x0BAD0001, 0x0BAD0002, 0x0BAD0003, 0x0BAD0004, 0x5A);
+  return Make("old", "old", "old.host", 0x0BAD0001, 0x0BAD0002, "old.proxy", 0x0BAD0004, 0x5A, false);
 }
 
-// What an earlier run stored through Options.
-Settings Saved() { return Make("123456789", "secret12", "saved.example", 5191, 1, 0x7F000001, 1080, 0); }
+// What an earlier run stored through Options: a password with a rest, a proxy by name (so
+// socks4ip holds 0), every preference the other way from its default.
+Settings Saved() {
+  Settings s = Make("123456789", "secret123456", "saved.example", 5191, 1, "proxy.example", 1080, 0, false);
+  for (const Named& n : kValues)
+    if (n.on) s.*n.on = !n.byDefault;
+  return s;
+}
 const int32_t kSavedPosition[4] = {10, 20, 130, 310};
 
 // `size` bytes with no zero among them, so a text read from them ends only where the reader
@@ -147,11 +168,20 @@ uint32_t Little32(const std::vector<uint8_t>& b) {
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
+// The first `limit` characters of a text read as `read`, up to its first zero byte.
+std::string TextOf(const std::vector<uint8_t>& read, size_t limit) {
+  const size_t n = strnlen(reinterpret_cast<const char*>(read.data()), std::min(read.size(), limit));
+  return std::string(reinterpret_cast<const char*>(read.data()), n);
+}
+
 // The settings start-up should produce when `odd` (as the registry reads it back) replaces the
 // saved value of that name: a value of the wrong size is not taken and leaves its setting as
-// it was; a login that does not fit sends start-up down the first-run path.
-Settings Expected(const Named& odd, const std::vector<uint8_t>& read) {
+// it was (a preference: its default); a login that does not fit sends start-up down the
+// first-run path. `login` and `rest` are what the saved store held.
+Settings Expected(const Named& odd, const std::vector<uint8_t>& read, const std::vector<uint8_t>& login,
+                  const std::vector<uint8_t>& rest) {
   Settings want = Before();
+  SetDefaultPreferences(want);
   const Settings saved = Saved();
   if (odd.kind == Kind::kLogin && read.size() > kLoginSize) {
     want.OwnUinText[0] = 0;
@@ -160,26 +190,38 @@ Settings Expected(const Named& odd, const std::vector<uint8_t>& read) {
     want.LoginPort = kDefaultLoginPort;
     return want;
   }
-  if (odd.kind == Kind::kLogin) {
-    DecodeStoredLogin(read.data(), read.size(), want.OwnUinText, want.PasswordText);
-  } else {
-    strcpy(want.OwnUinText, saved.OwnUinText);
-    strcpy(want.PasswordText, saved.PasswordText);
-  }
-  strcpy(want.LoginHost, saved.LoginHost);
-  if (odd.kind == Kind::kText) {
-    if (read.size() <= sizeof want.LoginHost) {
-      const size_t n = strnlen(reinterpret_cast<const char*>(read.data()), std::min<size_t>(read.size(), 31));
-      std::memcpy(want.LoginHost, read.data(), n);
-      want.LoginHost[n] = 0;
-    } else {
-      strcpy(want.LoginHost, Before().LoginHost);
+  // The login and its rest, each read as it is stored now.
+  uint8_t stored[kLoginSize] = {};
+  const std::vector<uint8_t>& storedLogin = odd.kind == Kind::kLogin ? read : login;
+  std::copy(storedLogin.begin(), storedLogin.end(), stored);
+  DecodeStoredLogin(stored, sizeof stored, want.OwnUinText, want.PasswordText);
+  const std::vector<uint8_t>& storedRest = odd.kind == Kind::kLoginRest ? read : rest;
+  DecodeLoginRest(storedRest.data(), storedRest.size(), stored, want.PasswordText);
+
+  for (const Named& n : kValues) {
+    const bool isOdd = &n == &odd;
+    if (n.text) {
+      strcpy(want.*n.text, saved.*n.text);
+      if (isOdd)
+        strcpy(want.*n.text,
+               read.size() <= kHostTextSize ? TextOf(read, kHostTextSize - 1).c_str() : Before().*n.text);
+    } else if (n.number) {
+      want.*n.number = saved.*n.number;
+      if (isOdd) want.*n.number = read.size() == 4 ? Little32(read) : Before().*n.number;
+    } else if (n.kind == Kind::kSwitch) {
+      want.*n.on = saved.*n.on;
+      if (isOdd) want.*n.on = read.size() == 4 && Little32(read) <= 1 ? Little32(read) == 1 : n.byDefault;
+    } else if (n.kind == Kind::kSwitchText) {
+      want.*n.on = saved.*n.on;
+      const std::string text = read.size() <= 16 ? TextOf(read, 15) : "";
+      if (isOdd) want.*n.on = text == "1" ? true : text == "0" ? false : n.byDefault;
     }
   }
-  for (const Named& n : kValues) {
-    if (n.kind != Kind::kNumber) continue;
-    want.*n.number = saved.*n.number;
-    if (&n == &odd) want.*n.number = read.size() == 4 ? Little32(read) : Before().*n.number;
+  // The proxy's number saved as 0 (a name was saved): any other number stored since wins.
+  if (odd.kind == Kind::kProxyNumber && read.size() == 4 && Little32(read) != 0) {
+    const uint32_t a = Little32(read);
+    snprintf(want.Socks4Host, sizeof want.Socks4Host, "%u.%u.%u.%u", a >> 24, a >> 16 & 255, a >> 8 & 255,
+             a & 255);
   }
   return want;
 }
@@ -190,8 +232,12 @@ void ExpectSame(const Settings& got, const Settings& want, const std::string& wh
   EXPECT_STREQ(got.LoginHost, want.LoginHost) << what;
   EXPECT_EQ(got.LoginPort, want.LoginPort) << what;
   EXPECT_EQ(got.Socks4Enabled, want.Socks4Enabled) << what;
-  EXPECT_EQ(got.Socks4Address, want.Socks4Address) << what;
+  EXPECT_STREQ(got.Socks4Host, want.Socks4Host) << what;
   EXPECT_EQ(got.Socks4Port, want.Socks4Port) << what;
+  for (const Named& n : kValues) {
+    if (!n.on) continue;
+    EXPECT_EQ(got.*n.on, want.*n.on) << what << ": " << n.name;
+  }
 }
 
 }  // namespace
@@ -203,6 +249,7 @@ TEST(OddStoredValues, EachValueOfEveryTypeAndSizeIsReadWithinItsField) {
         const std::string what =
             std::string(odd.name) + ", " + TypeName(type) + ", " + std::to_string(size) + " bytes";
         Store store;
+        const std::vector<uint8_t> login = store.Get("login"), rest = store.Get("loginrest");
         store.Put(odd.name, type, size);
         const std::vector<uint8_t> read = store.Get(odd.name);
 
@@ -218,7 +265,9 @@ TEST(OddStoredValues, EachValueOfEveryTypeAndSizeIsReadWithinItsField) {
             << what;
         ASSERT_LT(strnlen(g.settings.LoginHost, sizeof g.settings.LoginHost), sizeof g.settings.LoginHost)
             << what;
-        ExpectSame(g.settings, Expected(odd, read), what);
+        ASSERT_LT(strnlen(g.settings.Socks4Host, sizeof g.settings.Socks4Host), sizeof g.settings.Socks4Host)
+            << what;
+        ExpectSame(g.settings, Expected(odd, read, login, rest), what);
         if (odd.kind == Kind::kLogin && read.size() > kLoginSize) {
           EXPECT_EQ(store.Get("login").size(), kLoginSize)
               << what << ": the first-run login is not written back";
@@ -256,7 +305,9 @@ TEST(OddStoredValues, TheProgramStartsAndEndsOnAStoreOfOddValues) {
   const Odd odd[] = {
       {"login", REG_SZ, 23},      {"hostname", REG_BINARY, 32},       {"port", REG_SZ, 3},
       {"socks4", REG_QWORD, 8},   {"socks4ip", REG_DWORD, 3},         {"socks4port", REG_MULTI_SZ, 5},
-      {"position", REG_DWORD, 4}, {"autoconnect", REG_BINARY, 70000}, {"startwithwindows", REG_SZ, 17}};
+      {"position", REG_DWORD, 4}, {"autoconnect", REG_BINARY, 70000}, {"startwithwindows", REG_SZ, 17},
+      {"loginrest", REG_SZ, 16},  {"socks4host", REG_DWORD, 4},       {"md5login", REG_SZ, 2},
+      {"history", REG_QWORD, 8},  {"showgroups", REG_BINARY, 1}};
   RegDeleteKeyA(HKEY_CURRENT_USER, kProgramKey);
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,

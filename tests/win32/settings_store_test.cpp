@@ -90,6 +90,26 @@ Settings Saved(const char* uin, const char* password, const char* host, uint32_t
   return s;
 }
 
+// Each preference with its value in a store that never held it.
+const struct {
+  const char* name;
+  bool Settings::*on;
+  bool byDefault;
+} kPreferences[] = {
+    {"Use MD5 login", &Settings::Md5Login, false},
+    {"Keep conversation history", &Settings::KeepHistory, true},
+    {"Send with Enter", &Settings::SendWithEnter, true},
+    {"Play sounds", &Settings::PlaySounds, true},
+    {"Show groups", &Settings::ShowGroups, true},
+    {"Hide offline contacts", &Settings::HideOffline, false},
+    {"Sign on when Tovi starts", &Settings::SignOnAtStart, false},
+    {"Start Tovi with Windows", &Settings::StartWithWindows, false},
+};
+
+void ExpectDefaultPreferences(const Settings& s, const char* when) {
+  for (const auto& p : kPreferences) EXPECT_EQ(s.*p.on, p.byDefault) << p.name << ", " << when;
+}
+
 void Save(TestKey& t, const Settings& s) {
   t.Open();
   SaveOptions(t.key, s);
@@ -123,31 +143,172 @@ TEST(SettingsStore, FirstStartWritesExactlyLoginHostnameAndPort) {
   EXPECT_EQ(t.ValueNames().size(), 3u);
 }
 
-TEST(SettingsStore, LoginRoundTripKeepsEightPasswordCharacters) {
+TEST(SettingsStore, LoginRoundTripKeepsTheWholePassword) {
   struct Case {
     const char* uin;
     const char* password;
-    const char* after;
+    bool rest;  // the characters after the eighth are kept in a value of their own
   };
-  for (Case c : {Case{"123456789012345", "abcdefgh", "abcdefgh"}, Case{"10001", "abcdefghijkl", "abcdefgh"},
-                 Case{"", "", ""}, Case{"7", "x", "x"}}) {
+  for (Case c : {Case{"123456789012345", "abcdefgh", false}, Case{"10001", "abcdefghi", true},
+                 Case{"10001", "abcdefghijkl", true}, Case{"42", "abcdefghijklmnop", true},
+                 Case{"", "", false}, Case{"7", "x", false}}) {
     TestKey t("roundtrip");
     t.Start();
     Settings written = Saved(c.uin, c.password, "icq.example", 5191);
     written.Socks4Enabled = 1;
-    written.Socks4Address = 0xC0A80001;
+    strcpy(written.Socks4Host, "192.168.0.1");
     written.Socks4Port = 1080;
     Save(t, written);
     Settings s = t.Start();
     EXPECT_STREQ(s.OwnUinText, c.uin);
-    EXPECT_STREQ(s.PasswordText, c.after) << c.password;
+    EXPECT_STREQ(s.PasswordText, c.password);
     EXPECT_STREQ(s.LoginHost, "icq.example");
     EXPECT_EQ(s.LoginPort, 5191u);
     EXPECT_EQ(s.Socks4Enabled, 1u);
-    EXPECT_EQ(s.Socks4Address, 0xC0A80001u);
+    EXPECT_STREQ(s.Socks4Host, "192.168.0.1");
     EXPECT_EQ(s.Socks4Port, 1080u);
     EXPECT_EQ(t.Get("socks4ip"), (std::vector<uint8_t>{1, 0, 168, 192}));
+    // The login keeps the form an older Tovi reads: the Uin and the first 8 characters.
+    std::vector<uint8_t> login = t.Get("login");
+    ASSERT_EQ(login.size(), 24u);
+    char uin[kLoginTextSize], firstEight[kLoginTextSize];
+    DecodeStoredLogin(login.data(), login.size(), uin, firstEight);
+    EXPECT_EQ(std::string(firstEight), std::string(c.password).substr(0, 8)) << c.password;
+    EXPECT_EQ(t.Get("loginrest").size(), c.rest ? 16u : 0u) << c.password;
   }
+}
+
+TEST(SettingsStore, AShorterPasswordRemovesTheRestAndAStaleRestIsNotTaken) {
+  TestKey t("rest");
+  t.Start();
+  Save(t, Saved("10001", "abcdefghijklmnop", "h", 1));
+  ASSERT_EQ(t.Get("loginrest").size(), 16u);
+  Save(t, Saved("10001", "short", "h", 1));
+  EXPECT_TRUE(t.Get("loginrest").empty());
+  EXPECT_STREQ(t.Start().PasswordText, "short");
+
+  // An older Tovi stores another password in `login` alone; the rest left from before is not
+  // added to it, whatever its length.
+  for (const char* older : {"zyxwvuts", "abc"}) {
+    Save(t, Saved("10001", "abcdefghijklmnop", "h", 1));
+    uint8_t stored[kLoginSize];
+    EncodeStoredLogin("10001", older, stored);
+    t.SetBinary("login", REG_BINARY, stored, sizeof stored);
+    EXPECT_STREQ(t.Start().PasswordText, older);
+  }
+  // A rest of the wrong size, or damaged in its tie to the login, is not taken either.
+  Save(t, Saved("10001", "abcdefghijklmnop", "h", 1));
+  std::vector<uint8_t> rest = t.Get("loginrest");
+  t.SetBinary("loginrest", REG_BINARY, rest.data(), 15);
+  EXPECT_STREQ(t.Start().PasswordText, "abcdefgh");
+  rest[0] ^= 1;
+  t.SetBinary("loginrest", REG_BINARY, rest.data(), 16);
+  EXPECT_STREQ(t.Start().PasswordText, "abcdefgh");
+}
+
+TEST(SettingsStore, AnOlderStoreIsReadAsItWas) {
+  // What an older Tovi wrote: a 24-byte login, a short host, the proxy as an address number.
+  TestKey t("older");
+  t.Open();
+  uint8_t stored[kLoginSize];
+  EncodeStoredLogin("10001", "abcdefgh", stored);
+  RegSetValueExA(t.key, "login", 0, REG_BINARY, stored, sizeof stored);
+  RegSetValueExA(t.key, "hostname", 0, REG_SZ, reinterpret_cast<const BYTE*>("old.example"), 12);
+  t.Close();
+  t.SetNumber("port", 5191);
+  t.SetNumber("socks4", 1);
+  t.SetNumber("socks4ip", 0x0A000005);
+  t.SetNumber("socks4port", 1080);
+  Settings s = t.Start();
+  EXPECT_STREQ(s.OwnUinText, "10001");
+  EXPECT_STREQ(s.PasswordText, "abcdefgh");
+  EXPECT_STREQ(s.LoginHost, "old.example");
+  EXPECT_EQ(s.LoginPort, 5191u);
+  EXPECT_EQ(s.Socks4Enabled, 1u);
+  EXPECT_STREQ(s.Socks4Host, "10.0.0.5");
+  EXPECT_EQ(s.Socks4Port, 1080u);
+  ExpectDefaultPreferences(s, "never stored");
+  // Starting read nothing back: the store is as the older Tovi left it.
+  std::vector<std::string> names = t.ValueNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"hostname", "login", "port", "socks4", "socks4ip", "socks4port"}));
+}
+
+TEST(SettingsStore, TheProxyByNameAndTheNumberAnOlderToviWroteSince) {
+  const struct {
+    const char* name;
+    const char* saved;            // what this Tovi saved as the proxy
+    long laterNumber;             // what an older Tovi wrote to socks4ip since; -1: nothing
+    const char* read;             // what the next start reads
+    std::vector<uint8_t> number;  // socks4ip as this Tovi saved it
+  } cases[] = {
+      {"a name", "proxy.example", -1, "proxy.example", {0, 0, 0, 0}},
+      {"an address", "10.1.2.3", -1, "10.1.2.3", {3, 2, 1, 10}},
+      {"empty", "", -1, "", {0, 0, 0, 0}},
+      {"a name, then an address from an older Tovi", "proxy.example", 0x0A000005, "10.0.0.5", {0, 0, 0, 0}},
+      {"an address, then another from an older Tovi", "10.1.2.3", 0x0A000005, "10.0.0.5", {3, 2, 1, 10}},
+      {"a name, then a blank address from an older Tovi", "proxy.example", 0, "proxy.example", {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    TestKey t("proxyname");
+    t.Start();
+    Settings written = Saved("1", "p", "h", 1);
+    strcpy(written.Socks4Host, c.saved);
+    Save(t, written);
+    EXPECT_EQ(t.Get("socks4ip"), c.number) << c.name;
+    if (c.laterNumber >= 0) t.SetNumber("socks4ip", DWORD(c.laterNumber));
+    EXPECT_STREQ(t.Start().Socks4Host, c.read) << c.name;
+  }
+}
+
+TEST(SettingsStore, HostNamesOfUpTo255Characters) {
+  TestKey t("longhost");
+  t.Start();
+  const std::string longest(255, 'h'), proxy = std::string(250, 'p') + ".test";
+  Settings written = Saved("1", "p", longest.c_str(), 1);
+  strcpy(written.Socks4Host, proxy.c_str());
+  Save(t, written);
+  Settings s = t.Start();
+  EXPECT_EQ(std::string(s.LoginHost), longest);
+  EXPECT_EQ(std::string(s.Socks4Host), proxy);
+  // A stored text that fills the whole 256 bytes without a terminator gives its first 255
+  // characters; a longer one is not taken.
+  const std::string full(256, 'f');
+  t.SetBinary("hostname", REG_BINARY, full.data(), 256);
+  EXPECT_EQ(std::string(t.Start().LoginHost), std::string(255, 'f'));
+  const std::string over(257, 'o');
+  t.SetBinary("hostname", REG_SZ, over.c_str(), 258);
+  EXPECT_STREQ(t.Start().LoginHost, "");
+}
+
+TEST(SettingsStore, PreferencesHaveDefaultsAndRoundTrip) {
+  TestKey t("preferences");
+  ExpectDefaultPreferences(t.Start(), "on a first start");
+  for (bool flip : {true, false}) {
+    Settings written = Saved("1", "p", "h", 1);
+    for (const auto& p : kPreferences) written.*p.on = flip ? !p.byDefault : p.byDefault;
+    Save(t, written);
+    Settings s = t.Start();
+    for (const auto& p : kPreferences) EXPECT_EQ(s.*p.on, written.*p.on) << p.name << ", " << flip;
+  }
+  // The two that were read as text before keep that form: "1" on, "0" off.
+  Settings on = Saved("1", "p", "h", 1);
+  on.SignOnAtStart = on.StartWithWindows = true;
+  Save(t, on);
+  EXPECT_EQ(t.Get("autoconnect"), (std::vector<uint8_t>{'1', 0}));
+  EXPECT_EQ(t.Get("startwithwindows"), (std::vector<uint8_t>{'1', 0}));
+  EXPECT_EQ(t.Get("md5login"), (std::vector<uint8_t>{0, 0, 0, 0}));
+  // A value neither 1 nor 0, or of another size, leaves the default.
+  t.SetNumber("history", 2);
+  t.SetBinary("sounds", REG_BINARY, "\x00", 1);
+  t.SetBinary("autoconnect", REG_SZ, "yes", 4);
+  t.SetNumber("md5login", 1);
+  Settings odd = t.Start();
+  EXPECT_TRUE(odd.KeepHistory);
+  EXPECT_TRUE(odd.PlaySounds);
+  EXPECT_FALSE(odd.SignOnAtStart);
+  EXPECT_TRUE(odd.Md5Login);
 }
 
 TEST(SettingsStore, MissingLoginResetsHostAndPortAndLeavesTheProxyOff) {
@@ -155,12 +316,14 @@ TEST(SettingsStore, MissingLoginResetsHostAndPortAndLeavesTheProxyOff) {
   t.Start();
   Settings written = Saved("42", "pw", "other.host", 6000);
   written.Socks4Enabled = 1;
+  written.Md5Login = true;
   Save(t, written);
   t.Delete("login");
   Settings s = t.Start();
   EXPECT_STREQ(s.LoginHost, "login.icq.com");
   EXPECT_EQ(s.LoginPort, 5190u);
   EXPECT_EQ(s.Socks4Enabled, 0u);
+  EXPECT_FALSE(s.Md5Login) << "as on a first run";
   EXPECT_EQ(t.Get("port"), (std::vector<uint8_t>{0x46, 0x14, 0, 0}));
   EXPECT_EQ(t.Get("socks4"), (std::vector<uint8_t>{1, 0, 0, 0}));  // not rewritten, only not used
 }
@@ -175,7 +338,8 @@ TEST(SettingsStore, OddStoredValuesAreReadWithoutOverrun) {
   EXPECT_STREQ(t.Start().LoginHost, "login.icq.com");
 
   // A login shorter than 24 bytes deciphers as if zero-filled; a hostname without terminator
-  // that fills its 32 bytes gives its first 31 characters; a port of the wrong size is not taken.
+  // is taken up to its end (the room for 255 characters is tried on its own above); a port of
+  // the wrong size is not taken.
   Save(t, Saved("99", "pw", "h", 7));
   std::vector<uint8_t> login = t.Get("login");
   t.SetBinary("login", REG_BINARY, login.data(), 8);
@@ -183,10 +347,10 @@ TEST(SettingsStore, OddStoredValuesAreReadWithoutOverrun) {
   t.SetBinary("hostname", REG_BINARY, host.data(), 32);
   t.SetBinary("port", REG_BINARY, "\x01\x02", 2);
   Settings s = t.Start();
-  EXPECT_EQ(std::string(s.LoginHost), std::string(31, 'h'));
+  EXPECT_EQ(std::string(s.LoginHost), std::string(32, 'h'));
   EXPECT_EQ(s.LoginPort, 0u);
   EXPECT_STREQ(s.OwnUinText, "99");  // the Uin lies in the first block, which survived
-  EXPECT_LT(strlen(s.PasswordText), 16u);
+  EXPECT_LT(strlen(s.PasswordText), sizeof s.PasswordText);
 
   // A Uin field without any zero byte yields at most 15 characters.
   uint8_t plain[24];
@@ -198,6 +362,37 @@ TEST(SettingsStore, OddStoredValuesAreReadWithoutOverrun) {
   s = t.Start();
   EXPECT_EQ(std::string(s.OwnUinText), std::string(15, '7'));
   EXPECT_EQ(std::string(s.PasswordText), std::string(8, '7'));
+}
+
+TEST(SettingsStore, TheChosenStatusIsKeptAsItsStatusWord) {
+  TestKey t("status");  // a key of its own, and the program's own key kept as it was
+  HKEY saved = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, t.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &saved,
+                            nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, saved), ERROR_SUCCESS);
+  EXPECT_EQ(ReadChosenStatus(), kStatusWordOnline) << "nothing stored";
+  for (uint16_t word : {kStatusWordOnline, kStatusWordFreeForChat, kStatusWordAway, kStatusWordNotAvailable,
+                        kStatusWordOccupied, kStatusWordDoNotDisturb, kStatusWordInvisible}) {
+    WriteChosenStatus(word);
+    EXPECT_EQ(ReadChosenStatus(), word);
+  }
+  HKEY store = OpenSettingsKey(KEY_READ | KEY_WRITE, nullptr);
+  DWORD type = 0, value = 0, size = sizeof value;
+  RegQueryValueExA(store, "status", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  EXPECT_EQ(type, DWORD(REG_DWORD));
+  EXPECT_EQ(value, 0x0100u);
+  for (DWORD odd : {0x0002u, 0x10000u, 0xFFFFFFFFu}) {
+    RegSetValueExA(store, "status", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&odd), sizeof odd);
+    EXPECT_EQ(ReadChosenStatus(), kStatusWordOnline) << odd;
+  }
+  RegSetValueExA(store, "status", 0, REG_BINARY, reinterpret_cast<const BYTE*>("\x01\x00"), 2);
+  EXPECT_EQ(ReadChosenStatus(), kStatusWordOnline) << "two bytes";
+  RegCloseKey(store);
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  RegCloseKey(saved);
+  for (const char* sub : {"\\Software\\Tovi", "\\Software"})
+    RegDeleteKeyA(HKEY_CURRENT_USER, (t.path + sub).c_str());
 }
 
 TEST(SettingsStore, ProxyOnlyForOneAndPositionOnlyForSixteenBytes) {
@@ -223,34 +418,4 @@ TEST(SettingsStore, ProxyOnlyForOneAndPositionOnlyForSixteenBytes) {
     else
       EXPECT_EQ(got[0], -1) << size;
   }
-}
-
-// The conversation preferences are on unless the store says 0; a value that is not 0 or 1,
-// or not a DWORD, leaves the default.
-TEST(SettingsStore, ConversationPreferencesAreOnUnlessStoredOff) {
-  struct Case {
-    const char* what;
-    std::vector<std::pair<const char*, DWORD>> stored;
-    bool history, enter, sounds;
-  };
-  const Case cases[] = {
-      {"nothing stored", {}, true, true, true},
-      {"all off", {{"history", 0}, {"sendwithenter", 0}, {"sounds", 0}}, false, false, false},
-      {"one off", {{"sendwithenter", 0}}, true, false, true},
-      {"all on", {{"history", 1}, {"sendwithenter", 1}, {"sounds", 1}}, true, true, true},
-      {"not a switch", {{"history", 2}, {"sounds", 0xFFFFFFFF}}, true, true, true},
-  };
-  for (const Case& c : cases) {
-    TestKey t("preferences");
-    t.Start();
-    for (const auto& [name, value] : c.stored) t.SetNumber(name, value);
-    const Settings s = t.Start();
-    EXPECT_EQ(s.KeepHistory, c.history) << c.what;
-    EXPECT_EQ(s.SendWithEnter, c.enter) << c.what;
-    EXPECT_EQ(s.PlaySounds, c.sounds) << c.what;
-  }
-  TestKey t("preferences");
-  t.Start();
-  t.SetBinary("history", REG_BINARY, "\0", 1);  // too short for a DWORD
-  EXPECT_TRUE(t.Start().KeepHistory);
 }

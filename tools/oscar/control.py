@@ -10,7 +10,7 @@ OPS = {
     "status", "list_items", "offline_messages", "add_account", "add_list_item", "go_online",
     "go_offline", "send_text", "send_typed", "send_auth_request", "send_auth_reply",
     "send_added_you", "send_keepalive", "send_typing", "store_offline", "drop", "drop_at", "set_keepalive",
-    "refuse_edit",
+    "refuse_edit", "refuse_login", "md5_key", "order_login_reply",
     "capabilities", "set_utf8_capability",
 }
 MAX_LINE = 1 << 20

@@ -44,6 +44,8 @@ class ServerCore:
         self.utf8 = {}            # uin -> True/False: what tests said of its UTF-8 capability
         self.drop_rules = []
         self.refusals = []        # [uin or None, code, times]: logins the test has refused
+        self.md5_keys = []        # [uin or None, key, times]: keys the test has chosen
+        self.login_reply_order = None   # TLV types a login reply puts first, in that order
         self.edit_refusals = []   # [uin or None, subtype, code, times]: list edits the test refuses
         self.recorded = []
         self._serial = 0
@@ -146,25 +148,29 @@ class ServerCore:
                 return True
         return False
 
-    def take_refusal(self, uin):
-        """The error code of an armed refusal of this login, once; None when there is none."""
-        for rule in self.refusals:
-            if rule[0] in (None, uin):
-                rule[2] -= 1
-                if rule[2] <= 0:
-                    self.refusals.remove(rule)
-                return rule[1]
+    @staticmethod
+    def _take(rules, uin, *key):
+        """The value of the first armed [uin or None, *key, value, times] rule this matches,
+        once; None when there is none."""
+        for rule in rules:
+            if rule[0] in (None, uin) and rule[1:-2] == list(key):
+                rule[-1] -= 1
+                if rule[-1] <= 0:
+                    rules.remove(rule)
+                return rule[-2]
         return None
 
+    def take_refusal(self, uin):
+        """The error code of an armed refusal of this login."""
+        return self._take(self.refusals, uin)
+
+    def take_md5_key(self, uin):
+        """The key an armed rule gives this MD5 login."""
+        return self._take(self.md5_keys, uin)
+
     def take_edit_refusal(self, uin, subtype):
-        """The status code of an armed refusal of this list edit, once; None when there is none."""
-        for rule in self.edit_refusals:
-            if rule[0] in (None, uin) and rule[1] == subtype:
-                rule[3] -= 1
-                if rule[3] <= 0:
-                    self.edit_refusals.remove(rule)
-                return rule[2]
-        return None
+        """The status code of an armed refusal of this list edit."""
+        return self._take(self.edit_refusals, uin, subtype)
 
     # -- login and sign-on --
 

@@ -30,12 +30,34 @@ def close() -> Flap:
     return Flap(CH_END)
 
 
-def login_success(uin_text: bytes, address: bytes, cookie: bytes) -> Flap:
-    return Flap(CH_END, tlv(0x0001, uin_text) + tlv(0x0005, address) + tlv(0x0006, cookie))
+def _ordered(tlvs, order):
+    """The (type, value) pairs as TLV bytes, those whose types `order` names first, in its order."""
+    rank = {t: i for i, t in enumerate(order or ())}
+    tlvs = sorted(tlvs, key=lambda pair: rank.get(pair[0], len(rank)))
+    return b"".join(tlv(t, v) for t, v in tlvs)
 
 
-def login_refusal(uin_text: bytes, code: int) -> Flap:
-    return Flap(CH_END, tlv(0x0001, uin_text) + tlv(0x0004, LOGIN_ERROR_URL) + tlv(0x0008, u16(code)))
+def login_success(uin_text: bytes, address: bytes, cookie: bytes, md5=False, order=None) -> Flap:
+    """The reply to an accepted login: on channel 4, or as SNAC(17,03) after the MD5 login."""
+    return login_reply(_ordered([(0x0001, uin_text), (0x0005, address), (0x0006, cookie)], order), md5)
+
+
+def login_refusal(uin_text: bytes, code: int, md5=False, order=None) -> Flap:
+    return login_reply(_ordered([(0x0001, uin_text), (0x0004, LOGIN_ERROR_URL), (0x0008, u16(code))], order), md5)
+
+
+def login_reply(tlvs: bytes, md5: bool) -> Flap:
+    return snac_flap(AUTH_FAMILY, AUTH_LOGIN_REPLY, tlvs) if md5 else Flap(CH_END, tlvs)
+
+
+# The MD5 login's SNACs, in the authorization family.
+AUTH_FAMILY = 0x0017
+AUTH_LOGIN_REQUEST, AUTH_LOGIN_REPLY, AUTH_KEY_REQUEST, AUTH_KEY_REPLY = 0x0002, 0x0003, 0x0006, 0x0007
+
+
+def md5_key(key: bytes, request_id=0) -> Flap:
+    """SNAC(17,07): the key the client digests its password with, after a 2-byte length."""
+    return snac_flap(AUTH_FAMILY, AUTH_KEY_REPLY, u16(len(key)) + key, request_id=request_id)
 
 
 def family_list() -> Flap:

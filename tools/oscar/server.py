@@ -272,6 +272,16 @@ class OscarServer(ServerCore):
         """Answer the next login (of uin, or anyone) with this error code (TLV 0x0008)."""
         self.call(lambda: self.refusals.append([uin, code, times]))
 
+    def md5_key(self, key, uin=None, times=1):
+        """The key the next MD5 login (of uin, or anyone) is given in SNAC(17,07): bytes or text."""
+        key = key.encode("latin-1") if isinstance(key, str) else bytes(key)
+        self.call(lambda: self.md5_keys.append([uin, key, times]))
+
+    def order_login_reply(self, types=None):
+        """Login replies from now on put the TLVs of these types first, in this order (None: the
+        usual order, 0x0001 then the address and cookie, or the URL and code)."""
+        self.call(lambda: setattr(self, "login_reply_order", list(types) if types else None))
+
     def refuse_edit(self, code, uin=None, subtype=0x0009, times=1):
         """Answer the next list edit (13,subtype) of uin (or anyone) with this status code in
         SNAC(13,0E) for each of its items, and leave the list as it was: 0x000A, say, for a

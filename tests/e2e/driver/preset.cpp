@@ -71,18 +71,28 @@ bool WriteSettings(const std::vector<std::string>& arguments, bool login, std::s
     uint8_t stored[kLoginSize];
     EncodeStoredLogin(uin.c_str(), password.c_str(), stored);
     RegSetValueExA(key, "login", 0, REG_BINARY, stored, sizeof stored);
+    // A password past 8 characters keeps the rest as the program does, unless the test asks
+    // for the store of an older Tovi, which has the login alone.
+    bool older = false;
+    for (const std::string& a : arguments) older = older || a == "older=1";
+    if (!older && NeedsLoginRest(password.c_str())) {
+      uint8_t rest[kLoginRestSize];
+      EncodeLoginRest(password.c_str(), stored, rest);
+      RegSetValueExA(key, "loginrest", 0, REG_BINARY, rest, sizeof rest);
+    }
   }
   bool ok = true;
   for (const std::string& a : arguments) {
     const size_t equals = a.find('=');
     const std::string name = a.substr(0, equals),
                       value = equals == std::string::npos ? "" : a.substr(equals + 1);
-    if (name == "uin" || name == "password") continue;
-    if (name == "host") {
-      RegSetValueExA(key, "hostname", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     value.size() + 1);
+    if (name == "uin" || name == "password" || name == "older") continue;
+    if (name == "host" || name == "socks4host" || name == "autoconnect" || name == "startwithwindows") {
+      RegSetValueExA(key, name == "host" ? "hostname" : name.c_str(), 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(value.c_str()), value.size() + 1);
     } else if (name == "port" || name == "socks4" || name == "socks4port" || name == "keepalive" ||
-               name == "history" || name == "sendwithenter" || name == "sounds") {
+               name == "md5login" || name == "status" || name == "history" || name == "sendwithenter" ||
+               name == "sounds") {
       PutNumber(key, name.c_str(), uint32_t(std::strtoul(value.c_str(), nullptr, 10)));
     } else if (name == "socks4ip") {
       uint32_t address = 0;

@@ -7,9 +7,11 @@
 // Removes the key and everything in it.
 bool ResetSettings();
 // Replaces the key with the given values. Each argument is name=value: uin, password (the
-// login, enciphered as the program stores it; always written, empty when not given), host,
-// port, socks4, socks4ip (dotted), socks4port, keepalive, position (x,y,width,height). Others
-// are refused.
+// login, enciphered as the program stores it, with the rest of a password longer than 8
+// characters; always written, empty when not given), older=1 (the login alone, as an older
+// Tovi stored it), host, port, socks4, socks4ip (dotted), socks4host, socks4port, md5login,
+// status, autoconnect and startwithwindows (as their text), keepalive, position
+// (x,y,width,height). Others are refused.
 bool PresetSettings(const std::vector<std::string>& arguments, std::string& error);
 // Writes only the given values, in the same forms, and keeps every other value as it is; the
 // login only when a uin or password is given.

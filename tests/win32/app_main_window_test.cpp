@@ -30,7 +30,7 @@
 namespace {
 
 const testing::Environment* const kRegistry =
-    testing::AddGlobalTestEnvironment(new RedirectedRegistry("shell_main_window"));
+    testing::AddGlobalTestEnvironment(new RedirectedRegistry("main_window"));
 
 // Dispatches what is waiting, for about `ms` milliseconds; true when WM_QUIT came by (its
 // exit code in *quitCode).

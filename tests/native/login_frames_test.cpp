@@ -34,6 +34,21 @@ Bytes Flap(uint8_t channel, const Bytes& payload) {
   return out + payload;
 }
 
+// A server's SNAC(family, subtype) with `data`.
+Bytes Snac(uint16_t family, uint16_t subtype, const Bytes& data, uint16_t flags = 0) {
+  Bytes head = {uint8_t(family >> 8),
+                uint8_t(family),
+                uint8_t(subtype >> 8),
+                uint8_t(subtype),
+                uint8_t(flags >> 8),
+                uint8_t(flags),
+                0,
+                0,
+                0,
+                9};
+  return Flap(2, head + data);
+}
+
 Bytes Filled(size_t n, uint8_t first = 0) {
   Bytes out(n);
   for (size_t i = 0; i < n; ++i) out[i] = uint8_t(first + i);
@@ -60,10 +75,11 @@ TEST(Socks4, OnlyTheStatusByteDecides) {
 }
 
 namespace {
+const Bytes kUinTlv = Tlv(0x0001, Text("12345"));
 const Bytes kLoginTail = Tlv(0x0003, Text("ICQ Inc. - Product of ICQ (TM).2002a.5.37.1.3728.85")) +
                          Hex("0016 0002 010A  0017 0002 0005  0018 0002 0025  0019 0002 0001"
                              "001A 0002 0E90  0014 0004 00000055  000F 0002 656E  000E 0002 7573");
-}
+}  // namespace
 
 TEST(LoginFrame, FiveDigitUinAndThreeCharacterPassword) {
   uint8_t buffer[kLoginScratchSize];
@@ -97,12 +113,89 @@ TEST(LoginFrame, RoastingWrapsEvery16BytesAndLeavesThePasswordAlone) {
   EXPECT_STREQ(password, "AAAAAAAAAAAAAAAAA");
 }
 
-TEST(LoginFrame, TextsLongerThanTheSettingsHoldAreCutAt15) {
+TEST(LoginFrame, TextsLongerThanTheSettingsHoldAreCutAt15And16) {
   uint8_t buffer[kLoginScratchSize];
   size_t size = BuildLoginFrame("12345678901234567", "pppppppppppppppppp", buffer, sizeof buffer);
-  EXPECT_EQ(size, 153u);
+  EXPECT_EQ(size, 154u);
   EXPECT_EQ(GetBe16(buffer + 12), 15u);
+  EXPECT_EQ(Bytes(buffer + 29, buffer + 33), Hex("0002 0010")) << "the whole 16-character password";
   EXPECT_EQ(size_t(BuildLoginFrame("1", "p", buffer, 124)), 0u);  // needs 125
+}
+
+// The MD5 login: the opening frame, the key request, the digest and the login request that
+// carries it with the same identity as the LoginFrame.
+TEST(Md5Login, OpeningFrameAndKeyRequest) {
+  uint8_t frame[kFlapVersionFrameSize];
+  BuildFlapVersionFrame(frame);
+  EXPECT_EQ(Bytes(frame, frame + sizeof frame),
+            Hex("2A 01") + Bytes(frame + 2, frame + 4) + Hex("0004 00000001"));
+  uint8_t buffer[kLoginScratchSize];
+  size_t size = BuildKeyRequestFrame("12345", buffer, sizeof buffer);
+  EXPECT_EQ(Bytes(buffer, buffer + size),
+            Hex("2A 02") + Bytes(buffer + 2, buffer + 4) + Hex("0013  0017 0006 0000 00000006") + kUinTlv);
+  EXPECT_NE(GetBe16(frame + 2), GetBe16(buffer + 2)) << "each frame takes a sequence number";
+  size = BuildKeyRequestFrame("1234567890123456789", buffer, sizeof buffer);
+  EXPECT_EQ(Bytes(buffer + 16, buffer + 20), Hex("0001 000F")) << "the Uin cut at 15";
+  EXPECT_EQ(BuildKeyRequestFrame("12345", buffer, 24), 0u);  // needs 25
+}
+
+TEST(Md5Login, TheDigestOfKeyPasswordAndTheFixedText) {
+  const Bytes key255 = Filled(255);
+  const struct {
+    Bytes key;
+    const char* password;
+    const char* digest;
+  } cases[] = {
+      {Text("1234567890"), "abc", "63403844d552275cc2d4b87f62c2478b"},
+      {{}, "secret", "64059dc32c75bb7de0e7f5d18bea5dcd"},
+      {key255, "abcdefghijklmnop", "bf14382a4ee871db60e87ff921aef89b"},
+      {Text("key"), "abcdefghijklmnopqrst", "13c278580289bb8da0532c7dd1ca3738"},  // cut at 16
+  };
+  for (const auto& c : cases) {
+    uint8_t digest[16];
+    PasswordDigest(c.key.data(), c.key.size(), c.password, digest);
+    EXPECT_EQ(Bytes(digest, digest + 16), Hex(c.digest)) << c.password << ", key of " << c.key.size();
+  }
+}
+
+TEST(Md5Login, TheLoginRequestCarriesTheDigestAndTheIdentity) {
+  uint8_t buffer[kLoginScratchSize];
+  const Bytes key = Text("1234567890");
+  size_t size = BuildMd5LoginFrame("12345", "abc", key.data(), key.size(), buffer, sizeof buffer);
+  ASSERT_EQ(size, 150u);
+  EXPECT_EQ(Bytes(buffer, buffer + size),
+            Hex("2A 02") + Bytes(buffer + 2, buffer + 4) + Hex("0090  0017 0002 0000 00000002") + kUinTlv +
+                Tlv(0x0025, Hex("63403844d552275cc2d4b87f62c2478b")) + kLoginTail);
+  EXPECT_EQ(BuildMd5LoginFrame("12345", "abc", key.data(), key.size(), buffer, 149), 0u);
+}
+
+TEST(Md5Login, TheKeyIsReadWithinItsFrame) {
+  const Bytes key255 = Filled(255, 1);
+  const struct {
+    const char* name;
+    Bytes frame;
+    bool ok;
+    Bytes key;
+  } cases[] = {
+      {"digits", Snac(0x17, 0x07, Hex("000A") + Text("1234567890")), true, Text("1234567890")},
+      {"empty", Snac(0x17, 0x07, Hex("0000")), true, {}},
+      {"255 bytes", Snac(0x17, 0x07, Hex("00FF") + key255), true, key255},
+      {"bytes after the key", Snac(0x17, 0x07, Hex("0002 AABB CCDD")), true, Hex("AABB")},
+      {"after an optional block", Snac(0x17, 0x07, Hex("0002 0102  0001 EE"), 0x8000), true, Hex("EE")},
+      {"a key running past the frame", Snac(0x17, 0x07, Hex("0005 AABB")), false, {}},
+      {"no length", Snac(0x17, 0x07, Hex("00")), false, {}},
+      {"another SNAC", Snac(0x17, 0x03, Hex("0001 AA")), false, {}},
+      {"another channel", Flap(4, Hex("0017 0007 0000 00000000 0001 AA")), false, {}},
+      {"cut short", Hex("2A 02 00 01 00 20 0017 0007"), false, {}},
+  };
+  for (const auto& c : cases) {
+    const uint8_t* key = nullptr;
+    size_t keySize = 9999;
+    EXPECT_EQ(ParseKeyReply(c.frame.data(), c.frame.size(), key, keySize), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(Bytes(key, key + keySize), c.key) << c.name;
+    }
+  }
 }
 
 TEST(CloseFrame, IsTheBareChannel4Header) {
@@ -144,7 +237,6 @@ TEST(StatusFrame, OnlyTheCodeChanges) {
 namespace {
 
 const Bytes kCookie256 = Filled(256, 0x40);
-const Bytes kUinTlv = Tlv(0x0001, Text("12345"));
 const Bytes kAddressTlv = Tlv(0x0005, Text("10.0.0.1:5190"));
 
 struct ReplyCase {
@@ -175,12 +267,29 @@ TEST(LoginReply, FoundByTypeAndBounded) {
       {"empty port", Flap(4, Tlv(5, Text("h:")) + Tlv(6, Hex("AA"))), true, "h", 0, 1},
       {"empty cookie", Flap(4, kAddressTlv + Tlv(6, {})), true, "10.0.0.1", 5190, 0},
       {"cookie of 508", Flap(4, kAddressTlv + Tlv(6, Filled(508))), true, "10.0.0.1", 5190, 508},
+      {"cookie of 509", Flap(4, kAddressTlv + Tlv(6, Filled(509))), true, "10.0.0.1", 5190, 509},
+      {"the largest cookie a reply holds", Flap(4, Tlv(5, Text("h:1")) + Tlv(6, Filled(0xFFFF - 11))), true,
+       "h", 1, 0xFFFF - 11},
+      {"a long reply: the URL and news before the address",
+       Flap(4,
+            kUinTlv + Tlv(0x0004, Filled(700)) + Tlv(0x0054, Filled(300)) + kAddressTlv + Tlv(6, kCookie256)),
+       true, "10.0.0.1", 5190, 256},
+      {"after the MD5 login: SNAC(17,03)", Snac(0x17, 0x03, kUinTlv + kAddressTlv + Tlv(6, kCookie256)), true,
+       "10.0.0.1", 5190, 256},
+      {"SNAC(17,03), other order", Snac(0x17, 0x03, Tlv(6, kCookie256) + kAddressTlv + kUinTlv), true,
+       "10.0.0.1", 5190, 256},
+      {"SNAC(17,03) after an optional block",
+       Snac(0x17, 0x03, Hex("0004 0001 0002") + kAddressTlv + Tlv(6, Hex("AA")), 0x8000), true, "10.0.0.1",
+       5190, 1},
       {"refusal", Flap(4, kUinTlv + Tlv(4, Text("http://x")) + Tlv(8, Hex("00 05"))), false},
       {"no address", Flap(4, kUinTlv + Tlv(6, kCookie256)), false},
       {"no cookie", Flap(4, kUinTlv + kAddressTlv), false},
       {"address without colon", Flap(4, Tlv(5, Text("10.0.0.1")) + Tlv(6, Hex("AA"))), false},
       {"address of 32", Flap(4, Tlv(5, Text(std::string(27, 'h') + ":5190")) + Tlv(6, Hex("AA"))), false},
-      {"cookie of 509", Flap(4, kAddressTlv + Tlv(6, Filled(509))), false},
+      {"SNAC(17,03) refusal", Snac(0x17, 0x03, kUinTlv + Tlv(4, Text("http://x")) + Tlv(8, Hex("00 05"))),
+       false},
+      {"another SNAC", Snac(0x17, 0x07, kAddressTlv + Tlv(6, Hex("AA"))), false},
+      {"a channel-2 frame too short for its SNAC", Flap(2, Hex("0017 0003 0000")), false},
       {"empty frame", Flap(4, {}), false},
       {"header only, cut", Hex("2A 04 00 01 00"), false},
       {"nothing", {}, false},
@@ -252,6 +361,11 @@ TEST(EndFrames, RefusalAndGoodbyeCodes) {
       {"signed on elsewhere", Flap(4, kUinTlv + Tlv(0x0009, Hex("00 01"))), LoginRefusal::kOther, 1},
       {"goodbye for another reason", Flap(4, Tlv(0x0009, Hex("00 02")) + url), LoginRefusal::kOther, 2},
       {"an empty goodbye", Flap(4, {}), LoginRefusal::kOther, 0},
+      {"MD5 login, wrong password", Snac(0x17, 0x03, kUinTlv + url + Tlv(0x0008, Hex("00 05"))),
+       LoginRefusal::kWrongLogin, 0},
+      {"MD5 login, rate limit, code first", Snac(0x17, 0x03, Tlv(0x0008, Hex("00 18")) + kUinTlv),
+       LoginRefusal::kRateLimited, 0},
+      {"a code in another SNAC", Snac(0x17, 0x07, Tlv(0x0008, Hex("00 05"))), LoginRefusal::kOther, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClassifyLoginRefusal(c.frame.data(), c.frame.size()), c.refusal) << c.name;

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Shows the main window filled with rows in every presence (one test of the main-window
 # program) and photographs the screen while it is up.
-# usage: shell_screenshot.sh <win32_shell_main_window_tests.exe> <picture.png>
+# usage: main_window_screenshot.sh <win32_main_window_tests.exe> <picture.png>
 set -euo pipefail
 exe=$1
 out=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
-signal=$(dirname "$out")/shell_screenshot.signal
+signal=$(dirname "$out")/main_window_screenshot.signal
 rm -f "$signal"
 # The test creates the file once the window is drawn and waits until it is gone again.
 TOVI_SCREENSHOT_SIGNAL="Z:${signal//\//\\}" "$root/scripts/wine-run" "$exe" \

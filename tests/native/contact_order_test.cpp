@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "protocol/contact_order.h"
-#include "tests/native/shell_contact_order_cases.h"
+#include "tests/native/contact_order_cases.h"
 
 namespace {
 

@@ -93,7 +93,9 @@ inline uint16_t ClosedPort() {
 inline void SendBytes(SOCKET s, const Bytes& b) { SendAll(s, b.data(), b.size()); }
 inline Bytes ReadFrameBytes(SOCKET s) {
   Bytes buffer(kMaxFrameSize);
-  buffer.resize(ReceiveFrame(s, buffer.data(), buffer.size()));
+  size_t size = 0;
+  ReceiveFrame(s, buffer.data(), buffer.size(), size);
+  buffer.resize(size);
   return buffer;
 }
 // true when the peer closed (or shut) its side: recv gives 0 or fails within 20 s.

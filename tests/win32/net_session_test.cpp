@@ -5,7 +5,7 @@
 
 #include "protocol/login.h"
 #include "protocol/settings.h"
-#include "tests/win32/win32_session_fixture.h"
+#include "tests/win32/net_session_fixture.h"
 
 // First in this program: the login's frames carry the first sequence numbers of the process.
 TEST(Session, LogsInSignsOnAndHandsOnEveryChannel2FrameInOrder) {
@@ -46,7 +46,7 @@ TEST(Session, ThroughTheProxyWithReplyAndFirstFrameTogether) {
   Listener proxy;
   UseSettings(5190);
   g_settings.Socks4Enabled = 1;
-  g_settings.Socks4Address = 0x7F000001;
+  strcpy(g_settings.Socks4Host, "127.0.0.1");
   g_settings.Socks4Port = proxy.Port();
   Bytes frame = SnacFrame(3, 6);
   Bytes requests[2];
@@ -94,7 +94,7 @@ TEST(ConnectSocket, ProxyRepliesAndFailures) {
     Listener proxy;
     g_settings = {};
     g_settings.Socks4Enabled = 1;
-    g_settings.Socks4Address = 0x7F000001;
+    strcpy(g_settings.Socks4Host, "127.0.0.1");
     g_settings.Socks4Port = proxy.Port();
     Bytes request;
     std::thread server([&] {
@@ -120,7 +120,7 @@ TEST(ConnectSocket, ProxyRepliesAndFailures) {
     EXPECT_EQ(ntohs(target.sin_port), proxy.Port()) << c.name;
     if (ok) {
       uint8_t after[3] = {};
-      EXPECT_TRUE(ReceiveExactly(client, after, 3)) << c.name;
+      EXPECT_EQ(ReceiveExactly(client, after, 3), Received::kWhole) << c.name;
       EXPECT_EQ(Bytes(after, after + 3), c.after) << c.name;
     }
     closesocket(client);
@@ -135,7 +135,7 @@ TEST(ConnectSocket, UnreachableProxyOrServerFails) {
   const uint16_t unused = ClosedPort();
   g_settings = {};
   g_settings.Socks4Enabled = 1;
-  g_settings.Socks4Address = 0x7F000001;
+  strcpy(g_settings.Socks4Host, "127.0.0.1");
   g_settings.Socks4Port = unused;
   SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in target = {};
@@ -156,7 +156,7 @@ TEST(ConnectSocket, OnlyTheValueOneSelectsTheProxy) {
     Listener server;
     g_settings = {};
     g_settings.Socks4Enabled = enabled;
-    g_settings.Socks4Address = 0x7F000001;
+    strcpy(g_settings.Socks4Host, "127.0.0.1");
     g_settings.Socks4Port = 1;  // would fail if used
     SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in target = {};
@@ -214,9 +214,10 @@ TEST(Session, RefusedLoginSendsTheCloseFrameAndSaysWhy) {
       {"address without ':'",
        Flap(4, Cat({Tlv(1, Text("12345")), Tlv(5, Text("127.0.0.1")), Tlv(6, kCookie)})), kEndLoginFailed,
        true},
-      {"closed before the reply is whole", Bytes{0x2A, 4, 0, 1, 0, 40, 0, 1}, kEndLoginFailed, true},
-      {"larger than the scratch", Flap(4, Cat({Tlv(5, Text("127.0.0.1:1")), Tlv(6, Bytes(600, 1))})),
-       kEndLoginFailed, false},
+      {"a refusal longer than 512 bytes, read whole",
+       Flap(4, Cat({Tlv(1, Text("12345")), Tlv(4, Bytes(700, 'u')), Tlv(8, {0, 5})})), kEndLoginRefused,
+       true},
+      {"a keep-alive before the refusal", Cat({Flap(5, {}), Refusal(0x0005)}), kEndLoginRefused, true},
   };
   for (const auto& c : cases) {
     Fresh fresh;

@@ -15,7 +15,7 @@
 #include "protocol/protocol_state.h"
 #include "resources/resource_ids.h"
 #include "tests/win32/redirected_registry.h"
-#include "tests/win32/win32_transport_support.h"
+#include "tests/win32/net_session_support.h"
 #include "ui/contact_list.h"
 #include "ui/tray_icon.h"
 #include "ui/window_state.h"
@@ -27,7 +27,7 @@ WinsockUp g_winsock;
 
 // First, so the windows below never see the program's settings.
 const testing::Environment* const kRegistry =
-    testing::AddGlobalTestEnvironment(new RedirectedRegistry("transport_commands"));
+    testing::AddGlobalTestEnvironment(new RedirectedRegistry("status_commands"));
 
 class Environment : public testing::Environment {
  public:
@@ -518,7 +518,7 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
       {"no proxy",
        [&](Servers&) {
          g_settings.Socks4Enabled = 1;
-         g_settings.Socks4Address = 0x7F000001;
+         strcpy(g_settings.Socks4Host, "127.0.0.1");
          g_settings.Socks4Port = closed;
        },
        nullptr, "Cannot connect to Socks4 proxy!", true},
@@ -542,6 +542,14 @@ TEST(StatusCommands, AFailedOnlineSaysWhy) {
          });
        },
        "The server ended the connection before the sign-on completed.", false},
+      {"the login server closes", nullptr,
+       [](Servers& s) {
+         SOCKET c = s.login.Accept();
+         SendBytes(c, ServerHello());
+         ReadFrameBytes(c);
+         closesocket(c);
+       },
+       "The server ended the connection.", false},
   };
   for (const auto& c : cases) {
     Offline offline;

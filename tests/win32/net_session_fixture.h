@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "tests/win32/win32_transport_support.h"
+#include "tests/win32/net_session_support.h"
 
 inline WinsockUp g_winsock;
 
@@ -61,7 +61,7 @@ struct SignedOn {
   SOCKET socket = INVALID_SOCKET;
   Seen seen;
   std::thread server;
-  explicit SignedOn(HWND, SessionDispatch dispatch = RecordFrame, bool smallWindow = false) {
+  explicit SignedOn(HWND, FrameHandler dispatch = RecordFrame, bool smallWindow = false) {
     UseSettings(login.Port());
     if (smallWindow) session.SmallReceiveWindow();
     std::atomic<bool> up{false};

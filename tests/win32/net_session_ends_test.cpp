@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "net/session_run.h"
-#include "tests/win32/win32_session_fixture.h"
+#include "tests/win32/net_session_fixture.h"
 
 TEST(SessionSink, WholeFramesInSequenceOrderFromTwoThreadsWhileTheSocketIsFull) {
   Fresh fresh;

@@ -6,7 +6,7 @@
 // last picture applied, and the longest stretch the user-interface thread does not answer (a
 // probe thread asks it every millisecond).
 //
-//   win32_shell_sort_bench.exe
+//   win32_sign_on_bench.exe
 #include <windows.h>
 #include <commctrl.h>
 
@@ -23,6 +23,7 @@
 #include "app/status_table.h"
 #include "net/session.h"
 #include "net/session_events.h"
+#include "protocol/block_dispatch.h"
 #include "protocol/contact_order.h"
 #include "protocol/dispatch.h"
 #include "protocol/frame_stream.h"
@@ -126,20 +127,6 @@ void ReadKey(int row, ContactSortKey* key, ContactEntry** entry) {
 // ---- The session thread: the stream cut into reads, each read fed to the reassembly as the
 // receive loop does, each complete frame dispatched.
 
-class Dispatching final : public FrameConsumer {
- public:
-  bool OnFrame(const uint8_t* frame, size_t size) override {
-    DispatchSessionFrame(frontend_, frame, size);
-    return true;
-  }
-  // The end of a read: its events go to the window.
-  void BlockDone() { QueueSessionEvents(block_); }
-
- private:
-  EventChain block_;
-  EventFrontend frontend_{block_, CurrentSessionNumber()};
-};
-
 struct SessionWork {
   const SignOnStream* stream;
   std::vector<size_t> reads;  // offset just past each read
@@ -150,13 +137,14 @@ DWORD WINAPI RunSession(void* parameter) {
   auto& work = *static_cast<SessionWork*>(parameter);
   static FrameStream stream;  // 64 KiB: not on this thread's stack
   stream = FrameStream();
-  Dispatching consumer;
+  static const std::atomic<bool> kGoesOn{false};
+  BlockDispatcher consumer(SessionSink(), g_settings, g_protocol, CurrentSessionNumber(), nullptr, kGoesOn);
   const uint8_t* bytes = work.stream->bytes.data();
   size_t at = 0;
   work.start = Now();
   for (size_t end : work.reads) {
     stream.Feed(bytes + at, end - at, consumer);
-    consumer.BlockDone();
+    QueueSessionEvents(consumer.Events());  // the end of a read, as the receive loop does
     at = end;
   }
   work.queued = Now();
