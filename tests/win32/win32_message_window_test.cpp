@@ -139,7 +139,7 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
   const TemplateItem expected[] = {
       {kBox | ES_READONLY, IDC_MESSAGE_HISTORY, {7, 7, 217, 65}, L"RichEdit20W", L""},
       {kBox | WS_TABSTOP, IDC_MESSAGE_INPUT, {7, 74, 217, 132}, L"RichEdit20A", L""},
-      {kChild | SS_LEFT, IDC_MESSAGE_LABEL, {7, 65, 39, 73}, L"Static", L"Message:"},
+      {kChild | SS_LEFT, IDC_MESSAGE_LABEL, {7, 65, 217, 73}, L"Static", L"Message:"},
       {kButton, IDC_MESSAGE_SEND, {167, 138, 217, 152}, L"Button", L"&Send"},
       {kButton, IDC_MESSAGE_CLOSE, {115, 138, 165, 152}, L"Button", L"&Close"},
       {kButton, IDC_MESSAGE_USER_MENU, {7, 138, 57, 152}, L"Button", L"User Menu"},
