@@ -77,7 +77,7 @@ void Fill(HWND window, uint32_t uin) {
   HistoryReader reader(LayOne, &laid);
   const uint32_t own = OwnUinNumber();
   bool whole = true;
-  const bool read = own == 0 || ReadHistoryTail(own, uin, SIZE_MAX, reader, &whole);
+  const bool read = own == 0 || ReadLastEntries(own, uin, SIZE_MAX, reader, &whole);
   DropOldest(laid, kHistoryWindowMost);
   laid.dropped = laid.dropped || !whole;
   Growable<char16_t> text;

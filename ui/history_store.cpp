@@ -157,7 +157,7 @@ bool AppendHistoryEntry(uint32_t ownUin, uint32_t contactUin, const HistoryEntry
          written == bytes.Count();
 }
 
-bool ReadHistoryTail(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryReader& reader, bool* whole) {
+bool ReadLastEntries(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryReader& reader, bool* whole) {
   *whole = true;
   bool missing;
   ScopedFile file(OpenToRead(ownUin, contactUin, &missing));
@@ -175,7 +175,7 @@ bool ReadHistoryTail(uint32_t ownUin, uint32_t contactUin, size_t count, History
 bool ReadRecentHistory(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryEntries& out) {
   HistoryReader reader(HistoryEntries::Collect, &out);
   bool whole;
-  return ReadHistoryTail(ownUin, contactUin, count, reader, &whole);
+  return ReadLastEntries(ownUin, contactUin, count, reader, &whole);
 }
 
 bool ReadWholeHistory(uint32_t ownUin, uint32_t contactUin, HistoryReader& reader) {

@@ -51,7 +51,7 @@ bool ReadRecentHistory(uint32_t ownUin, uint32_t contactUin, size_t count, Histo
 // The same handed to `reader` (then finished), and at most the entries that begin in the
 // file's last kTailMost bytes (protocol/history_tail.h): *whole says whether they are all the
 // file holds.
-bool ReadHistoryTail(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryReader& reader, bool* whole);
+bool ReadLastEntries(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryReader& reader, bool* whole);
 
 // The contact's whole history, handed to `reader` entry by entry, then finished. As above.
 bool ReadWholeHistory(uint32_t ownUin, uint32_t contactUin, HistoryReader& reader);

@@ -6,6 +6,7 @@
 
 #include "app/status_commands.h"
 #include "dialogs/conversation_view.h"
+#include "dialogs/history_window.h"
 #include "dialogs/history_window_ids.h"
 #include "protocol/message_frame.h"
 #include "protocol/protocol_state.h"
@@ -512,4 +513,26 @@ TEST_F(ConversationTest, TheHistoryWindowShowsTheWholeFileAndFindsInIt) {
   find("no such words");
   EXPECT_EQ(ItemText(history, IDC_HISTORY_NOT_FOUND), "Not found.");
   DestroyWindow(history);
+}
+
+// A history longer than the box shows is shown from an entry on, under a line that says
+// where the whole of it is.
+TEST_F(ConversationTest, TheHistoryWindowShowsTheRecentPartOfALongHistoryAndNamesItsFile) {
+  const std::u16string line(998, u'h');
+  const int entries = int(kHistoryWindowMost / 1000) + 300;
+  for (int i = 0; i < entries; ++i)
+    ASSERT_TRUE(AppendHistoryEntry(kOwn, 5051, View({kLeftAt + i, HistoryDirection::kIn, u"Bob", line})));
+  ASSERT_TRUE(
+      AppendHistoryEntry(kOwn, 5051, View({kLeftAt + entries, HistoryDirection::kIn, u"Bob", u"the last"})));
+  HWND history = OpenHistoryWindow(5051);
+  ASSERT_NE(history, nullptr);
+  Pump();
+  const std::string shown = WindowText(GetDlgItem(history, IDC_HISTORY_TEXT));
+  DestroyWindow(history);
+  const std::string first = "Earlier entries are in the history file, " + Ansi(FileOf(5051).c_str()) + "\r\n";
+  ASSERT_EQ(shown.compare(0, first.size(), first), 0) << shown.substr(0, 200);
+  EXPECT_EQ(shown.compare(first.size(), 5, "Bob ("), 0) << "an entry's header comes next";
+  EXPECT_LE(shown.size(), first.size() + kHistoryWindowMost + 2 * entries);
+  EXPECT_GT(shown.size(), kHistoryWindowMost / 2);
+  EXPECT_EQ(shown.substr(shown.size() - 10), "the last\r\n");
 }
