@@ -4,6 +4,7 @@
 #include "dialogs/details.h"
 #include "dialogs/message_window.h"
 #include "net/session_link.h"
+#include "platform/wide.h"
 #include "protocol/delete_item_frame.h"
 #include "protocol/protocol_state.h"
 #include "protocol/senders.h"
@@ -11,10 +12,11 @@
 #include "ui/contact_list.h"
 #include "ui/sounds.h"
 #include "ui/window_state.h"
-#include "util/text.h"
 
 namespace {
 
+// The UTF-8 form of a pending contact's nickname, cut to what the add-item frame takes.
+constexpr size_t kPendingNicknameBytes = kAddItemFrameCapacity - 64;
 constexpr char kNotDeletedText[] = "The contact was not deleted: you are not connected.";
 
 // The focused row's record. With no focused row there is nothing to act on, and no other
@@ -25,10 +27,11 @@ void TellNotDeleted(HWND mainWindow) { ShowErrorBox(mainWindow, kNotDeletedText)
 
 void ShowAddedYou(HWND owner, const void* data, size_t) {
   // Named as the list shows it when the box opens: the contact may be listed by then.
-  char text[kContactNameSize + 40];
+  wchar_t text[kContactNameSize + 40];
   NameContact(*static_cast<const uint32_t*>(data), text, kContactNameSize);
-  CopyText(text + TextLength(text), " added you to his/her contact list.");
-  MessageBoxA(owner, text, "Tovi", MB_OK);
+  size_t used = WideLength(text);
+  AppendWide(text, kContactNameSize + 40, &used, L" added you to his/her contact list.");
+  MessageBoxW(owner, text, L"Tovi", MB_OK);
 }
 
 }  // namespace
@@ -47,12 +50,14 @@ void DeleteFocused(HWND mainWindow) {
   ContactEntry entry;
   if (!ReadFocused(&entry)) return;
   if (!SessionFrameSink()) return TellNotDeleted(mainWindow);
-  char name[kContactNameSize], question[kContactNameSize + 40];
-  NameContact(entry.uin, name, sizeof name);
-  CopyText(question, "Delete ");
-  CopyText(question + TextLength(question), name);
-  CopyText(question + TextLength(question), " from your contact list?");
-  if (MessageBoxA(mainWindow, question, "Tovi", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  wchar_t name[kContactNameSize], question[kContactNameSize + 40];
+  NameContact(entry.uin, name, kContactNameSize);
+  size_t used = 0;
+  question[0] = 0;
+  for (const wchar_t* part : {static_cast<const wchar_t*>(L"Delete "), static_cast<const wchar_t*>(name),
+                              static_cast<const wchar_t*>(L" from your contact list?")})
+    AppendWide(question, kContactNameSize + 40, &used, part);
+  if (MessageBoxW(mainWindow, question, L"Tovi", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
   // The session may have ended while the question was open (the list is then empty), or
   // added and re-sorted rows: the contact is found again by its item ids.
   FrameSink* sink = SessionFrameSink();
@@ -83,17 +88,22 @@ void NoticeAddedYou(HWND mainWindow, uint32_t uin) {
   QueueNotice(mainWindow, ShowAddedYou, &uin, sizeof uin);
 }
 
-void AddPendingContact(uint32_t uin, const char* stored, const char* shown) {
+void AddPendingContact(uint32_t uin, const wchar_t* nickname) {
   if (FindRowByUin(uin) >= 0) return;  // added some other way since the window asked
   FrameSink* sink = SessionFrameSink();
   if (!sink) return;
   char uinText[kDecimalTextSize];
   FormatDecimal(uin, uinText);
+  wchar_t digits[kDecimalTextSize];
+  FormatDecimal(uin, digits);
   uint8_t itemIds[4];
   NewContactItemIds(g_protocol.RosterGroupId, itemIds);
-  // A reply without a nickname still gives the row and the item a name.
-  AddContactRow(shown[0] ? shown : uinText, uin, itemIds);
+  // A reply without a nickname still gives the row and the item a name. The item keeps the
+  // nickname in UTF-8, which every client of the account reads.
+  AddContactRow(nickname[0] ? nickname : digits, uin, itemIds);
   SortContactList();
+  char stored[kPendingNicknameBytes];
+  EncodeUtf8(AsUnits(nickname), WideLength(nickname), stored, sizeof stored);
   uint8_t frame[kAddItemFrameCapacity];
   const size_t size = BuildAddItemFrame(frame, sizeof frame, uinText, itemIds, stored[0] ? stored : uinText);
   ListEdit edit(*sink);

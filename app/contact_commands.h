@@ -25,4 +25,4 @@ void ShowReceivedTexts(uint32_t uin, const IncomingText* texts, size_t count);
 void NoticeAddedYou(HWND mainWindow, uint32_t uin);
 // Adds the contact the user asked to add from an authorization request, unless it is listed
 // by now: a row, then the server-stored list edit, the nickname as the directory gave it.
-void AddPendingContact(uint32_t uin, const char* stored, const char* shown);
+void AddPendingContact(uint32_t uin, const wchar_t* nickname);

@@ -25,7 +25,7 @@ namespace {
 // The popup menus come from the resources, and the status items from the status table, so
 // every label stands in one place.
 void CreateMenus(HWND window) {
-  HMENU popups = LoadMenuA(g_windows.instance, MAKEINTRESOURCEA(IDM_POPUPS));
+  HMENU popups = LoadMenuW(g_windows.instance, MAKEINTRESOURCEW(IDM_POPUPS));
   g_windows.popupMenus = popups;
   g_windows.trayMenu = GetSubMenu(popups, IDM_POPUP_TRAY);
   g_windows.contactMenu = GetSubMenu(popups, IDM_POPUP_CONTACT);
@@ -35,20 +35,20 @@ void CreateMenus(HWND window) {
 
   HMENU trayStatus = CreatePopupMenu();
   FillStatusMenu(trayStatus);
-  InsertMenuA(g_windows.trayMenu, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(trayStatus),
-              "My Status");
+  InsertMenuW(g_windows.trayMenu, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(trayStatus),
+              L"My Status");
   g_windows.statusMenu = CreatePopupMenu();
   FillStatusMenu(g_windows.statusMenu);
   if (HMENU bar = GetMenu(window)) {
     HMENU barStatus = CreatePopupMenu();
     FillStatusMenu(barStatus);
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(barStatus), "&Status");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(barStatus), L"&Status");
     DrawMenuBar(window);
   }
 }
 
-HWND CreateChild(HWND parent, const char* className, DWORD style) {
-  return CreateWindowExA(0, className, nullptr, style, 0, 0, 0, 0, parent, nullptr, g_windows.instance,
+HWND CreateChild(HWND parent, const wchar_t* className, DWORD style) {
+  return CreateWindowExW(0, className, nullptr, style, 0, 0, 0, 0, parent, nullptr, g_windows.instance,
                          nullptr);
 }
 
@@ -58,27 +58,27 @@ void Create(HWND window) {
   // every row at least 128 pixels wide, more than the window's first-run width, so the list
   // scrolled sideways and cut the pictures off.
   g_windows.contactList = CreateChild(
-      window, WC_LISTVIEWA, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SORTDESCENDING);
-  LVCOLUMNA column = {};
+      window, WC_LISTVIEWW, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SORTDESCENDING);
+  LVCOLUMNW column = {};
   column.mask = LVCF_WIDTH;
-  SendMessageA(g_windows.contactList, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  SendMessageW(g_windows.contactList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
   g_windows.statusLine =
-      CreateChild(window, "STATIC", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_CENTER);
-  g_windows.statusFont = CreateFontA(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "MS Sans Serif");
-  SendMessageA(g_windows.statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(g_windows.statusFont), 0);
+      CreateChild(window, L"STATIC", WS_CHILD | WS_VISIBLE | SS_SUNKEN | SS_CENTERIMAGE | SS_CENTER);
+  g_windows.statusFont = CreateFontW(14, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, L"MS Sans Serif");
+  SendMessageW(g_windows.statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(g_windows.statusFont), 0);
 
   // In resource-id order, so a row's image index is its icon's id - 16.
   g_windows.contactImages = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 5, 5);
   for (int id = IDI_TOVI_INVISIBLE; id <= IDI_TOVI_NA; ++id) {
-    HICON icon = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(id));
+    HICON icon = LoadIconW(g_windows.instance, MAKEINTRESOURCEW(id));
     ImageList_AddIcon(g_windows.contactImages, icon);
     DestroyIcon(icon);
   }
-  PostMessageA(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL,
+  PostMessageW(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL,
                reinterpret_cast<LPARAM>(g_windows.contactImages));
 
   CreateMenus(window);
-  g_windows.taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+  g_windows.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
   CreateTrayIcon(window);
   SetStatus(Status::kOffline);
   SetSessionEventWindow(window);
@@ -97,7 +97,7 @@ void LayOut(HWND window, WPARAM sizeType) {
   MoveWindow(g_windows.contactList, 0, 0, width - 1, height - 18, TRUE);
   // Room is left for the vertical bar, so the column fits whether a long list shows it or not.
   const int column = width - 1 - GetSystemMetrics(SM_CXVSCROLL);
-  SendMessageA(g_windows.contactList, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(column > 0 ? column : 0, 0));
+  SendMessageW(g_windows.contactList, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(column > 0 ? column : 0, 0));
   MoveWindow(g_windows.statusLine, 0, height - 18, width, 20, TRUE);
   if (sizeType == SIZE_MINIMIZED) {
     ShowWindow(window, SW_HIDE);
@@ -128,9 +128,9 @@ void OnTrayNotify(HWND window, WPARAM iconId, LPARAM mouseMessage) {
   if (mouseMessage == WM_RBUTTONDOWN) {
     TrackAtCursor(window, g_windows.trayMenu, TPM_RIGHTALIGN, true);
     // Lets the menu close when the user clicks elsewhere.
-    PostMessageA(window, WM_NULL, 0, 0);
+    PostMessageW(window, WM_NULL, 0, 0);
   } else if (mouseMessage == WM_LBUTTONDBLCLK) {
-    SendMessageA(window, WM_COMMAND, IDM_HIDE_SHOW, 0);
+    SendMessageW(window, WM_COMMAND, IDM_HIDE_SHOW, 0);
   }
 }
 
@@ -142,30 +142,29 @@ LRESULT OnNotify(HWND window, WPARAM wParam, LPARAM lParam) {
       if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0) SendMessageToFocused(window);
       return 0;
     case NM_RCLICK: TrackAtCursor(window, g_windows.contactMenu, 0, false); return 0;
-    // Both forms: the picture's fields stand at the same places in each.
-    case LVN_GETDISPINFOA:
-    case LVN_GETDISPINFOW: FillContactPicture(reinterpret_cast<NMLVDISPINFOA*>(lParam)); return 0;
-    default: return DefWindowProcA(window, WM_NOTIFY, wParam, lParam);
+    // A Unicode list asks its Unicode parent in the wide form.
+    case LVN_GETDISPINFOW: FillContactPicture(reinterpret_cast<NMLVDISPINFOW*>(lParam)); return 0;
+    default: return DefWindowProcW(window, WM_NOTIFY, wParam, lParam);
   }
 }
 
 }  // namespace
 
 void RegisterToviWinClass() {
-  WNDCLASSA windowClass = {};
+  WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = MainWindowProc;
   windowClass.hInstance = g_windows.instance;
-  windowClass.hIcon = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
-  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  windowClass.hIcon = LoadIconW(g_windows.instance, MAKEINTRESOURCEW(IDI_TOVI_INVISIBLE));
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
+  windowClass.lpszMenuName = MAKEINTRESOURCEW(IDM_MAIN);
   windowClass.lpszClassName = kMainWindowClass;
-  RegisterClassA(&windowClass);
+  RegisterClassW(&windowClass);
 }
 
 HWND CreateMainWindow(int x, int y, int width, int height) {
   // A tool window has no task-bar button; the tray icon stands for the program instead.
-  return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, x,
+  return CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, L"Tovi", WS_OVERLAPPEDWINDOW, x,
                          y, width, height, nullptr, nullptr, g_windows.instance, nullptr);
 }
 
@@ -183,7 +182,7 @@ void ShutDownMainWindow() {
   if (g_windows.contactImages) {
     // Taken back from the list first: the control would otherwise release it again itself.
     if (IsWindow(g_windows.contactList))
-      SendMessageA(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+      SendMessageW(g_windows.contactList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
     ImageList_Destroy(g_windows.contactImages);
     g_windows.contactImages = nullptr;
   }
@@ -216,7 +215,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CLOSE: HideToTray(window); return 0;
     case WM_WINDOWPOSCHANGED:
       SavePosition(*reinterpret_cast<const WINDOWPOS*>(lParam));
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_NOTIFY: return OnNotify(window, wParam, lParam);
     case WM_COMMAND: RunCommand(window, int(wParam), lParam); return 0;
     case WM_RBUTTONDOWN: TrackAtCursor(window, g_windows.statusMenu, TPM_RIGHTALIGN, true); return 0;
@@ -224,6 +223,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case UM_SESSIONEVENTS: OnSessionEvents(window); return 0;
     case UM_NEXTBOX: ShowNextNotice(); return 0;
     case WM_TIMER: OnStatusTimer(window, wParam); return 0;
-    default: return DefWindowProcA(window, message, wParam, lParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }

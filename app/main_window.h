@@ -5,7 +5,7 @@
 #include "ui/tray_icon.h"
 #include "ui/window_state.h"
 
-constexpr char kMainWindowClass[] = "ToviWinClass";
+constexpr wchar_t kMainWindowClass[] = L"ToviWinClass";
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

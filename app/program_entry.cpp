@@ -9,7 +9,6 @@
 #include "platform/scoped.h"
 #include "ui/settings_store.h"
 #include "ui/window_state.h"
-#include "util/text.h"
 
 namespace {
 
@@ -20,29 +19,31 @@ constexpr int kDefaultHeight = 300;
 // would look in the program's own folder first, and a RichEd20.dll left beside a downloaded
 // Tovi.exe would run inside it.
 HMODULE LoadRichEdit() {
-  constexpr char kName[] = "\\RichEd20.dll";
-  char path[MAX_PATH];
-  const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-  if (length == 0 || length + sizeof kName > MAX_PATH) return nullptr;
-  CopyBytes(path + length, kName, sizeof kName - 1);
-  return LoadLibraryA(path);
+  constexpr wchar_t kName[] = L"\\RichEd20.dll";
+  constexpr UINT kNameUnits = sizeof kName / sizeof kName[0];  // its terminator included
+  wchar_t path[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length + kNameUnits > MAX_PATH) return nullptr;
+  for (UINT i = 0; i < kNameUnits; ++i) path[length + i] = kName[i];
+  return LoadLibraryW(path);
 }
 
 // The active window gets its dialog keys when it is one of the program's modeless dialogs:
 // asked anew for every message, so a window that a received text opens or flashes never takes
-// the keys of the one the user is typing in.
+// the keys of the one the user is typing in. The wide calls throughout: a character typed
+// reaches the windows as its UTF-16 units, whatever the ANSI code page holds.
 void RunMessageLoop() {
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     HWND active = GetActiveWindow();
-    if (active && IsModelessWindow(active) && IsDialogMessageA(active, &message)) continue;
+    if (active && IsModelessWindow(active) && IsDialogMessageW(active, &message)) continue;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
 }
 
 [[noreturn]] void ProgramEntry() {
-  g_windows.instance = GetModuleHandleA(nullptr);
+  g_windows.instance = GetModuleHandleW(nullptr);
 
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
   InitCommonControlsEx(&controls);

@@ -11,6 +11,7 @@
 #include "net/session_events.h"
 #include "protocol/arrival_rule.h"
 #include "protocol/typing.h"
+#include "platform/wide.h"
 #include "resources/window_messages.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
@@ -89,9 +90,9 @@ void ApplyListChanges() {
   for (const SessionEvent* e = changes.First(); e; e = e->next) {
     if (ComesOnline(*e) && g_arrivals.Announce(TickMilliseconds())) arrival = true;
     if (e->kind == EventKind::kRosterContact)
-      AddContactRow(e->Text(), e->uin, e->itemIds);
+      AddContactRow(AsWide(e->Text()), e->uin, e->itemIds);
     else
-      SetContactImageByUin(e->uin, int(e->value));
+      SetContactPresence(e->uin, int(e->value), e->takesUcs2);
   }
   SortContactList();
   EndContactChanges();
@@ -104,7 +105,7 @@ void ShowTexts(const SessionEvent* texts) {
   Growable<IncomingText, 16> batch;
   const int64_t now = CurrentUtcSeconds();
   for (const SessionEvent* e = texts; e; e = e->next)
-    batch.Add({e->Text(), e->value ? int64_t(e->value) : now});
+    batch.Add({AsWide(e->Text()), e->value ? int64_t(e->value) : now});
   ShowReceivedTexts(texts->uin, batch.Items(), batch.Count());
 }
 
@@ -119,13 +120,15 @@ void Handle(HWND mainWindow, const SessionEvent& e) {
       g_arrivals.SignedOn(TickMilliseconds());
       OnSessionSignedOn(mainWindow, uint16_t(e.value));
       break;
-    case EventKind::kDetails: FillDetails(e.Text(0), e.Text(1), e.Text(2), e.Text(3)); break;
+    case EventKind::kDetails:
+      FillDetails(AsWide(e.Text(0)), AsWide(e.Text(1)), AsWide(e.Text(2)), AsWide(e.Text(3)));
+      break;
     case EventKind::kSearchResult:
-      AddSearchResultRow(e.uin, e.Text(0), e.Text(1), e.Text(2), e.Text(3));
+      AddSearchResultRow(e.uin, AsWide(e.Text(0)), AsWide(e.Text(1)), AsWide(e.Text(2)), AsWide(e.Text(3)));
       break;
     case EventKind::kNoUsersFound: TellNoUsersFound(); break;
     case EventKind::kAddedYou: NoticeAddedYou(mainWindow, e.uin); break;
-    case EventKind::kPendingContact: AddPendingContact(e.uin, e.Text(0), e.Text(1)); break;
+    case EventKind::kPendingContact: AddPendingContact(e.uin, AsWide(e.Text())); break;
     case EventKind::kSessionEnded:
       g_arrivals.SignedOff();
       OnSessionEnded(mainWindow, e.value, e.uin != 0);
@@ -171,5 +174,5 @@ void OnSessionEvents(HWND mainWindow) {
     Handle(mainWindow, *unit);
   FreeEvents(unit);
   // The rest after whatever waits in the message loop now.
-  if (!g_pending.Empty()) PostMessageA(mainWindow, UM_SESSIONEVENTS, 0, 0);
+  if (!g_pending.Empty()) PostMessageW(mainWindow, UM_SESSIONEVENTS, 0, 0);
 }

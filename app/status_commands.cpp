@@ -9,6 +9,7 @@
 #include "dialogs/find_add.h"
 #include "dialogs/options.h"
 #include "net/session.h"
+#include "platform/wide.h"
 #include "protocol/protocol_state.h"
 #include "protocol/reconnect_rule.h"
 #include "protocol/senders.h"
@@ -19,13 +20,12 @@
 #include "ui/contact_list.h"
 #include "ui/settings_store.h"
 #include "ui/tray_icon.h"
-#include "util/text.h"
 
 namespace {
 
 // Chosen when the program is built (app/CMakeLists.txt); nothing at run time changes it.
 // Empty while the program has no web site.
-constexpr char kHomePage[] = TOVI_HOME_PAGE;
+constexpr wchar_t kHomePage[] = L"" TOVI_HOME_PAGE;
 constexpr UINT_PTR kReconnectTimer = 1;
 constexpr char kLoginErrorText[] =
     "Login error encountered. Check that both your uin and password are correct.";
@@ -58,7 +58,9 @@ void StopReconnecting(HWND mainWindow) {
 void ShowWait(uint32_t seconds) {
   char tip[kTrayTipSize];
   FormatReconnectTip(seconds, tip);
-  SetTrayTip(tip);
+  wchar_t shown[kTrayTipSize];
+  WidenAscii(tip, AsUnits(shown), kTrayTipSize);
+  SetTrayTip(shown);
 }
 
 void ScheduleAttempt(HWND mainWindow, uint32_t seconds) {
@@ -75,7 +77,7 @@ void StartAttempt(HWND mainWindow, bool byTimer) {
   ClearContactList();
   if (!StartSession()) return;
   g_reconnect.attemptByTimer = byTimer;
-  if (g_reconnect.on) SetTrayTip("Tovi - reconnecting");
+  if (g_reconnect.on) SetTrayTip(L"Tovi - reconnecting");
 }
 
 void ShowOffline(HWND mainWindow) {
@@ -89,7 +91,7 @@ void ShowErrorNotice(HWND owner, const void* text, size_t) {
 }
 
 void ShowSignedOffNotice(HWND owner, const void*, size_t) {
-  MessageBoxA(owner, "You were signed off: this Uin signed on from another place.", "Tovi", MB_OK);
+  MessageBoxW(owner, L"You were signed off: this Uin signed on from another place.", L"Tovi", MB_OK);
 }
 
 // What the user is told about an attempt of theirs that ended; a notice, so it waits its turn
@@ -166,11 +168,11 @@ void OpenFindAdd(HWND) { OpenFindAddWindow(); }
 void ShowAbout(HWND mainWindow) { ShowAboutBox(mainWindow); }
 
 void OpenHomePage(HWND mainWindow) {
-  if (kHomePage[0] == '\0') {
-    MessageBoxA(mainWindow, "Tovi has no web site yet.", "Tovi", MB_OK | MB_ICONINFORMATION);
+  if (kHomePage[0] == L'\0') {
+    MessageBoxW(mainWindow, L"Tovi has no web site yet.", L"Tovi", MB_OK | MB_ICONINFORMATION);
     return;
   }
-  ShellExecuteA(nullptr, nullptr, kHomePage, nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, nullptr, kHomePage, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void OnSessionSignedOn(HWND mainWindow, uint16_t word) {

@@ -11,17 +11,18 @@ namespace {
 // In the menus' order. Free for chat, occupied and do not disturb show the pictures closest to
 // them until they have their own.
 constexpr StatusRow kStatuses[] = {
-    {Status::kOnline, IDM_ONLINE, kStatusWordOnline, IDI_TOVI_ONLINE, "ONLINE", "&Online", "Tovi - Online"},
-    {Status::kFreeForChat, IDM_FREE_FOR_CHAT, kStatusWordFreeForChat, IDI_TOVI_ONLINE, "FREE FOR CHAT",
-     "&Free For Chat", "Tovi - Free for chat"},
-    {Status::kAway, IDM_AWAY, kStatusWordAway, IDI_TOVI_AWAY, "AWAY", "&Away", "Tovi - Away"},
-    {Status::kNotAvailable, IDM_NA, kStatusWordNotAvailable, IDI_TOVI_NA, "NA", "&NA", "Tovi - NA"},
-    {Status::kOccupied, IDM_OCCUPIED, kStatusWordOccupied, IDI_TOVI_AWAY, "OCCUPIED", "Occu&pied",
-     "Tovi - Occupied"},
-    {Status::kDoNotDisturb, IDM_DND, kStatusWordDoNotDisturb, IDI_TOVI_AWAY, "DND", "&DND", "Tovi - DND"},
-    {Status::kInvisible, IDM_INVISIBLE, kStatusWordInvisible, IDI_TOVI_INVISIBLE, "INVISIBLE", "&Invisible",
-     "Tovi - Invisible"},
-    {Status::kOffline, IDM_OFFLINE, 0, IDI_TOVI_OFFLINE, "OFFLINE", "Of&fline", "Tovi"},
+    {Status::kOnline, IDM_ONLINE, kStatusWordOnline, IDI_TOVI_ONLINE, L"ONLINE", L"&Online",
+     L"Tovi - Online"},
+    {Status::kFreeForChat, IDM_FREE_FOR_CHAT, kStatusWordFreeForChat, IDI_TOVI_ONLINE, L"FREE FOR CHAT",
+     L"&Free For Chat", L"Tovi - Free for chat"},
+    {Status::kAway, IDM_AWAY, kStatusWordAway, IDI_TOVI_AWAY, L"AWAY", L"&Away", L"Tovi - Away"},
+    {Status::kNotAvailable, IDM_NA, kStatusWordNotAvailable, IDI_TOVI_NA, L"NA", L"&NA", L"Tovi - NA"},
+    {Status::kOccupied, IDM_OCCUPIED, kStatusWordOccupied, IDI_TOVI_AWAY, L"OCCUPIED", L"Occu&pied",
+     L"Tovi - Occupied"},
+    {Status::kDoNotDisturb, IDM_DND, kStatusWordDoNotDisturb, IDI_TOVI_AWAY, L"DND", L"&DND", L"Tovi - DND"},
+    {Status::kInvisible, IDM_INVISIBLE, kStatusWordInvisible, IDI_TOVI_INVISIBLE, L"INVISIBLE", L"&Invisible",
+     L"Tovi - Invisible"},
+    {Status::kOffline, IDM_OFFLINE, 0, IDI_TOVI_OFFLINE, L"OFFLINE", L"Of&fline", L"Tovi"},
 };
 constexpr int kStatusCount = int(sizeof kStatuses / sizeof kStatuses[0]);
 
@@ -62,7 +63,7 @@ Status CurrentStatus() { return g_status; }
 void SetStatus(Status status) {
   g_status = status;
   const StatusRow& row = RowOf(status);
-  if (g_windows.statusLine) SetWindowTextA(g_windows.statusLine, row.strip);
+  if (g_windows.statusLine) SetWindowTextW(g_windows.statusLine, row.strip);
   SetTrayIcon(row.trayIcon);
   SetTrayTip(row.tip);
   for (int i = 0; i < g_statusMenuCount; ++i) CheckStatusItem(g_statusMenus[i]);
@@ -71,7 +72,7 @@ void SetStatus(Status status) {
 void RestoreStatusTip() { SetTrayTip(RowOf(g_status).tip); }
 
 void FillStatusMenu(HMENU menu) {
-  for (const StatusRow& row : kStatuses) AppendMenuA(menu, MF_STRING, row.menuId, row.label);
+  for (const StatusRow& row : kStatuses) AppendMenuW(menu, MF_STRING, row.menuId, row.label);
   if (g_statusMenuCount < int(sizeof g_statusMenus / sizeof g_statusMenus[0]))
     g_statusMenus[g_statusMenuCount++] = menu;
   CheckStatusItem(menu);

@@ -19,11 +19,11 @@ enum class Status : uint8_t {
 struct StatusRow {
   Status status;
   int menuId;
-  uint16_t word;      // what the server is told (nothing is sent for Offline)
-  int trayIcon;       // icon resource id
-  const char* strip;  // the status strip's text
-  const char* label;  // the status menus' item
-  const char* tip;    // the tray icon's tip
+  uint16_t word;         // what the server is told (nothing is sent for Offline)
+  int trayIcon;          // icon resource id
+  const wchar_t* strip;  // the status strip's text
+  const wchar_t* label;  // the status menus' item
+  const wchar_t* tip;    // the tray icon's tip
 };
 
 const StatusRow& RowOf(Status status);

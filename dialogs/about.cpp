@@ -7,7 +7,7 @@
 #include "ui/window_state.h"
 
 void ShowAboutBox(HWND owner) {
-  DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, AboutDialogProc, 0);
+  DialogBoxParamW(g_windows.instance, MAKEINTRESOURCEW(IDD_ABOUT), owner, AboutDialogProc, 0);
 }
 
 INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {

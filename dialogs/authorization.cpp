@@ -7,6 +7,7 @@
 #include "dialogs/authorization_ids.h"
 #include "dialogs/not_sent.h"
 #include "net/session_link.h"
+#include "platform/wide.h"
 #include "protocol/auth_frames.h"
 #include "protocol/field_text.h"
 #include "protocol/senders.h"
@@ -14,13 +15,12 @@
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
 #include "util/growable.h"
-#include "util/received_text.h"
-#include "util/text.h"
+#include "util/received_wide.h"
 
 namespace {
 
 // Marks request windows made by OpenAuthRequestWindow; the others run modally.
-constexpr char kModelessProp[] = "ToviModeless";
+constexpr wchar_t kModelessProp[] = L"ToviModeless";
 
 // The modeless request windows open now.
 Growable<HWND, 4> g_requestWindows;
@@ -29,24 +29,27 @@ Growable<HWND, 4> g_requestWindows;
 // reading every received text gets.
 void ShowReason(HWND window, const char* bytes, size_t length) {
   if (length == 0) return;
-  const ReceivedText reason(kCharsetAscii, reinterpret_cast<const uint8_t*>(bytes), length);
-  SetDlgItemTextA(window, IDC_AUTH_REASON, reason.Text());
+  const ReceivedWideText reason(kCharsetAscii, reinterpret_cast<const uint8_t*>(bytes), length);
+  SetDlgItemTextW(window, IDC_AUTH_REASON, AsWide(reason.Text()));
 }
 
-uint32_t RequesterUin(HWND window) { return uint32_t(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+uint32_t RequesterUin(HWND window) { return uint32_t(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
 // The requester as the window shows it: "Bob (10004)" for a listed contact, else the Uin; a
 // requester whose text is not a Uin is shown as received and cannot be answered.
 bool ShowRequester(HWND window, const AuthNotice& notice, uint32_t* uin) {
   const bool isUin = ParseUin(notice.uinText, notice.uinLength, uin);
-  char shown[kByteCountedTextCapacity];
-  if (isUin)
-    NameContact(*uin, shown, sizeof shown);
-  else
-    CopyBytes(shown, notice.uinText, unsigned(notice.uinLength));  // at most 255: a length byte
-  SetDlgItemTextA(window, IDC_AUTH_UIN, shown);
+  wchar_t shown[kByteCountedTextCapacity];
+  if (isUin) {
+    NameContact(*uin, shown, kByteCountedTextCapacity);
+  } else {
+    // At most 255 bytes, a length byte's worth: a screen name, read as every received text is.
+    DecodeReceivedWide(kCharsetAscii, reinterpret_cast<const uint8_t*>(notice.uinText), notice.uinLength,
+                       AsUnits(shown), kByteCountedTextCapacity);
+  }
+  SetDlgItemTextW(window, IDC_AUTH_UIN, shown);
   if (!isUin) *uin = 0;
-  SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(*uin));
+  SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(*uin));
   return isUin;
 }
 
@@ -98,8 +101,8 @@ void AskToAdd(HWND window) {
 }
 
 void CloseRequest(HWND window) {
-  if (GetPropA(window, kModelessProp)) {
-    RemovePropA(window, kModelessProp);
+  if (GetPropW(window, kModelessProp)) {
+    RemovePropW(window, kModelessProp);
     DestroyWindow(window);
   } else {
     EndDialog(window, 0);
@@ -110,8 +113,8 @@ void OpenReply(HWND window, const uint8_t* frame) {
   const AuthNotice notice = ReadAuthReply(frame);
   uint32_t uin;
   ShowRequester(window, notice, &uin);
-  SetDlgItemTextA(window, IDC_AUTH_RESULT,
-                  notice.granted ? "Authorization granted." : "Authorization denied.");
+  SetDlgItemTextW(window, IDC_AUTH_RESULT,
+                  notice.granted ? L"Authorization granted." : L"Authorization denied.");
   ShowReason(window, notice.reason, notice.reasonLength);
   FlashWindow(window, TRUE);
   AddModelessWindow(window);
@@ -134,22 +137,22 @@ HWND OpenAuthRequestWindow(const uint8_t* frame) {
       return open;
     }
   }
-  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), nullptr,
+  HWND window = CreateDialogParamW(g_windows.instance, MAKEINTRESOURCEW(IDD_AUTH_REQUEST), nullptr,
                                    AuthRequestDialogProc, LPARAM(frame));
   if (!window) return nullptr;
-  SetPropA(window, kModelessProp, HANDLE(1));
+  SetPropW(window, kModelessProp, HANDLE(1));
   g_requestWindows.Add(window);
   AddModelessWindow(window);
   return ShowOpened(window);
 }
 
 HWND OpenAuthReplyWindow(const uint8_t* frame) {
-  return ShowOpened(CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REPLY), nullptr,
+  return ShowOpened(CreateDialogParamW(g_windows.instance, MAKEINTRESOURCEW(IDD_AUTH_REPLY), nullptr,
                                        AuthReplyDialogProc, LPARAM(frame)));
 }
 
 void ShowAuthRequestNotice(HWND owner, const void* frame, size_t) {
-  DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_AUTH_REQUEST), owner, AuthRequestDialogProc,
+  DialogBoxParamW(g_windows.instance, MAKEINTRESOURCEW(IDD_AUTH_REQUEST), owner, AuthRequestDialogProc,
                   reinterpret_cast<LPARAM>(frame));
 }
 

@@ -21,6 +21,9 @@ struct Conversation {
 // The record of a conversation window; null for any other window.
 Conversation* ConversationOf(HWND window);
 
+// The rich edit's code page word for UTF-16, in which both boxes are read.
+constexpr UINT kUtf16CodePage = 1200;
+
 // The window's timers.
 constexpr UINT_PTR kTypingTimer = 1;         // the next typing notice the partner is due
 constexpr UINT_PTR kPartnerTypingTimer = 2;  // the partner's notice has gone stale

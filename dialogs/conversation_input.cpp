@@ -9,6 +9,7 @@
 #include "dialogs/message_window_ids.h"
 #include "net/session_link.h"
 #include "platform/scoped.h"
+#include "platform/wide.h"
 #include "protocol/message_frame.h"
 #include "protocol/protocol_state.h"
 #include "protocol/senders.h"
@@ -16,7 +17,6 @@
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "ui/entry_time.h"
-#include "util/code_page.h"
 #include "util/text.h"
 
 namespace {
@@ -31,8 +31,6 @@ constexpr char kNotTakenText[] =
 constexpr WPARAM kInputUndoSteps = 100;
 
 HWND InputOf(HWND window) { return GetDlgItem(window, IDC_MESSAGE_INPUT); }
-
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
 // Whether the partner is told of the user's typing: only a contact the list shows online,
 // while a session is up.
@@ -73,45 +71,42 @@ LRESULT CALLBACK EnterFilter(HWND input, UINT message, WPARAM wParam, LPARAM lPa
       const bool shift = GetKeyState(VK_SHIFT) < 0;
       const bool sends = !shift && (g_settings.SendWithEnter ? !control : control);
       if (sends) {
-        PostMessageA(GetParent(input), WM_COMMAND, IDC_MESSAGE_SEND, 0);
+        PostMessageW(GetParent(input), WM_COMMAND, IDC_MESSAGE_SEND, 0);
       } else {
-        SendMessageA(input, EM_REPLACESEL, TRUE, LPARAM("\r\n"));
-        SendMessageA(input, EM_SCROLLCARET, 0, 0);
+        SendMessageW(input, EM_REPLACESEL, TRUE, LPARAM(L"\r\n"));
+        SendMessageW(input, EM_SCROLLCARET, 0, 0);
       }
       return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
     }
   }
-  return CallWindowProcA(g_savedInputProc, input, message, wParam, lParam);
+  return CallWindowProcW(g_savedInputProc, input, message, wParam, lParam);
 }
 
-bool OnlySpacesAndLineBreaks(const char* text, size_t length) {
+bool OnlySpacesAndLineBreaks(const wchar_t* text, size_t length) {
   for (size_t i = 0; i < length; ++i)
-    if (text[i] != ' ' && text[i] != '\r' && text[i] != '\n') return false;
+    if (text[i] != L' ' && text[i] != L'\r' && text[i] != L'\n') return false;
   return true;
-}
-
-// The text in UTF-16, as the history keeps it; `out` has room for `length` units.
-size_t Wide(const char* text, size_t length, char16_t* out) {
-  return AnsiToUtf16(reinterpret_cast<const uint8_t*>(text), length, out, length);
 }
 
 }  // namespace
 
 void PrepareInput(HWND window) {
   HWND input = InputOf(window);
-  g_savedInputProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(input, GWLP_WNDPROC, LONG_PTR(EnterFilter)));
-  // Plain text: what is pasted comes without its formatting, which nothing sends anyway.
-  SendMessageA(input, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO, 0);
-  SendMessageA(input, EM_SETUNDOLIMIT, kInputUndoSteps, 0);
+  g_savedInputProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(input, GWLP_WNDPROC, LONG_PTR(EnterFilter)));
+  // Plain text (set while the box is empty and has nothing to undo, as the control requires):
+  // a paste takes the clipboard's Unicode text, never the rich text beside it, in which a code
+  // page stands in for the characters it lacks.
+  SendMessageW(input, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
+  SendMessageW(input, EM_SETUNDOLIMIT, kInputUndoSteps, 0);
   // A long paste must not be cut at the rich edit's default 32K.
-  SendMessageA(input, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-  SendMessageA(input, EM_SETEVENTMASK, 0, ENM_CHANGE);
+  SendMessageW(input, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessageW(input, EM_SETEVENTMASK, 0, ENM_CHANGE);
 }
 
 void OnInputChanged(HWND window) {
   Conversation* record = ConversationOf(window);
   if (!record) return;
-  const bool empty = GetWindowTextLengthA(InputOf(window)) == 0;
+  const bool empty = GetWindowTextLengthW(InputOf(window)) == 0;
   record->typing.InputChanged(empty, PartnerOnline(record->uin), TickMilliseconds());
   SendDueNotices(window, *record);
 }
@@ -122,35 +117,36 @@ void OnTypingTimer(HWND window) {
 
 void SendTyped(HWND window) {
   HWND input = InputOf(window);
-  GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_USECRLF | GTL_NUMBYTES, CP_ACP};
-  const LRESULT reported = SendMessageA(input, EM_GETTEXTLENGTHEX, WPARAM(&how), 0);
+  GETTEXTLENGTHEX how = {GTL_PRECISE | GTL_USECRLF | GTL_NUMCHARS, kUtf16CodePage};
+  const LRESULT reported = SendMessageW(input, EM_GETTEXTLENGTHEX, WPARAM(&how), 0);
   Conversation* record = ConversationOf(window);
   if (reported <= 0 || !record) return;
   const size_t capacity = size_t(reported) + 1;
-  ScopedHeapBlock<char> block(capacity);
-  char* text = block.Get();
-  const size_t length = size_t(GetWindowTextA(input, text, int(capacity)));
+  ScopedHeapBlock<wchar_t> block(capacity * sizeof(wchar_t));
+  wchar_t* text = block.Get();
+  const size_t length = size_t(GetWindowTextW(input, text, int(capacity)));
   if (length == 0 || OnlySpacesAndLineBreaks(text, length)) return;
 
   FrameSink* sink = SessionFrameSink();
   if (!sink) return ShowErrorBox(window, kNotConnectedText);
   const uint32_t number = NextSentEntry();
   const SendReceipt receipt = {record->uin, number};
-  if (SendMessageText(*sink, record->uin, text, length, IsLeadByte, &receipt) == 0)
+  // The form the text goes in follows the partner's client: UCS-2 when its last presence
+  // announced that it reads it.
+  if (!SendWideMessageText(*sink, record->uin, AsUnits(text), length, ContactTakesUcs2(record->uin),
+                           &receipt))
     return ShowErrorBox(window, kNotTakenText);
 
   // Shown under the own nickname at the time it went out; history once its receipt comes.
-  char nickname[sizeof g_protocol.OwnNickname];
+  char16_t name[kOwnNicknameCapacity];
   // Filled by the session thread; a copy cut to the buffer keeps a terminator whatever arrives.
-  CopyBytes(nickname, g_protocol.OwnNickname, sizeof nickname - 1);
-  char16_t name[sizeof nickname];
-  ScopedHeapBlock<char16_t> wide(length * sizeof(char16_t));
-  const HistoryEntry entry = {
-      CurrentUtcSeconds(), HistoryDirection::kOut,        name, Wide(nickname, TextLength(nickname), name),
-      wide.Get(),          Wide(text, length, wide.Get())};
+  for (size_t i = 0; i < kOwnNicknameCapacity; ++i) name[i] = g_protocol.OwnNickname[i];
+  name[kOwnNicknameCapacity - 1] = 0;
+  const HistoryEntry entry = {CurrentUtcSeconds(), HistoryDirection::kOut, name,
+                              WideLength(name),    AsUnits(text),          length};
   RememberSent(record->uin, number, entry);
   record->typing.TextSent(TickMilliseconds());
-  SetWindowTextA(input, "");
+  SetWindowTextW(input, L"");
   SendDueNotices(window, *record);
   ShowEntries(window, &entry, 1);
 }

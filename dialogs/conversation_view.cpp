@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr UINT kUtf16CodePage = 1200;
 // The line under the recent past: dashes.
 constexpr char16_t kPastDash = u'\u2014';
 constexpr size_t kPastDashes = 16;

@@ -4,12 +4,12 @@
 
 #include "dialogs/details_ids.h"
 #include "net/session_link.h"
+#include "platform/wide.h"
 #include "protocol/senders.h"
 #include "protocol/settings.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
-#include "util/text.h"
 
 namespace {
 
@@ -21,14 +21,16 @@ struct DetailsWindow {
 
 void OpenDetails(HWND window, uint32_t uin) {
   g_open = {window, uin};
-  char uinText[kDecimalTextSize];
+  wchar_t uinText[kDecimalTextSize];
   FormatDecimal(uin, uinText);
-  SetDlgItemTextA(window, IDC_DETAILS_UIN, uinText);
-  char name[kContactNameSize], title[kContactNameSize + 20];
-  NameContact(uin, name, sizeof name);
-  CopyText(title, "User Details for ");
-  CopyText(title + TextLength(title), name);
-  SetWindowTextA(window, title);
+  SetDlgItemTextW(window, IDC_DETAILS_UIN, uinText);
+  wchar_t name[kContactNameSize], title[kContactNameSize + 20];
+  NameContact(uin, name, kContactNameSize);
+  size_t used = 0;
+  title[0] = 0;
+  AppendWide(title, kContactNameSize + 20, &used, L"User Details for ");
+  AppendWide(title, kContactNameSize + 20, &used, name);
+  SetWindowTextW(window, title);
   // Without a session the window simply stays empty: there is nothing the user could retry.
   if (FrameSink* sink = SessionFrameSink())
     SendShortInfoRequest(*sink, uint32_t(ParseDecimal(g_settings.OwnUinText)), uin);
@@ -42,15 +44,15 @@ void ForgetDetails(HWND window) {
 }  // namespace
 
 void ShowDetailsDialog(HWND owner, uint32_t uin) {
-  DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_DETAILS), owner, DetailsDialogProc, LPARAM(uin));
+  DialogBoxParamW(g_windows.instance, MAKEINTRESOURCEW(IDD_DETAILS), owner, DetailsDialogProc, LPARAM(uin));
 }
 
-void FillDetails(const char* nickname, const char* first, const char* last, const char* email) {
+void FillDetails(const wchar_t* nickname, const wchar_t* first, const wchar_t* last, const wchar_t* email) {
   if (!g_open.window) return;
-  SetDlgItemTextA(g_open.window, IDC_DETAILS_NICKNAME, nickname);
-  SetDlgItemTextA(g_open.window, IDC_DETAILS_FIRST, first);
-  SetDlgItemTextA(g_open.window, IDC_DETAILS_LAST, last);
-  SetDlgItemTextA(g_open.window, IDC_DETAILS_EMAIL, email);
+  SetDlgItemTextW(g_open.window, IDC_DETAILS_NICKNAME, nickname);
+  SetDlgItemTextW(g_open.window, IDC_DETAILS_FIRST, first);
+  SetDlgItemTextW(g_open.window, IDC_DETAILS_LAST, last);
+  SetDlgItemTextW(g_open.window, IDC_DETAILS_EMAIL, email);
 }
 
 INT_PTR CALLBACK DetailsDialogProc(HWND window, UINT message, WPARAM, LPARAM lParam) {

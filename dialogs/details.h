@@ -9,6 +9,6 @@
 void ShowDetailsDialog(HWND owner, uint32_t uin);
 // The answer the open details window waits for, its four fields as shown; nothing when no
 // details window is open.
-void FillDetails(const char* nickname, const char* first, const char* last, const char* email);
+void FillDetails(const wchar_t* nickname, const wchar_t* first, const wchar_t* last, const wchar_t* email);
 
 INT_PTR CALLBACK DetailsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,8 +11,8 @@ HWND OpenFindAddWindow();
 // The answers to a search: a row in the list of the window whose search is under way (the
 // window that searched last, while it is open), or the box saying nobody was found, owned by
 // that window. Nothing when that window has closed.
-void AddSearchResultRow(uint32_t uin, const char* nickname, const char* first, const char* last,
-                        const char* email);
+void AddSearchResultRow(uint32_t uin, const wchar_t* nickname, const wchar_t* first, const wchar_t* last,
+                        const wchar_t* email);
 void TellNoUsersFound();
 
 INT_PTR CALLBACK FindAddDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -17,13 +17,12 @@
 #include "dialogs/details.h"
 #include "dialogs/history_window.h"
 #include "dialogs/message_window_ids.h"
-#include "platform/scoped.h"
+#include "platform/wide.h"
 #include "protocol/settings.h"
 #include "protocol/typing.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
-#include "util/code_page.h"
 #include "util/growable.h"
 #include "util/text.h"
 #include "util/unicode.h"
@@ -39,8 +38,8 @@ UinWindows g_conversations;
 // The record is the window's user data; the dialog's own value holds the partner's Uin, as
 // the program has always kept it there for whoever looks at its windows.
 void Register(HWND window, uint32_t uin) {
-  SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(new Conversation(uin)));
-  SetWindowLongPtrA(window, DWLP_USER, LONG_PTR(uin));
+  SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(new Conversation(uin)));
+  SetWindowLongPtrW(window, DWLP_USER, LONG_PTR(uin));
   g_conversations.Add(uin, window);
   AddModelessWindow(window);
 }
@@ -49,12 +48,10 @@ void Unregister(HWND window) {
   RemoveModelessWindow(window);
   delete ConversationOf(window);
   g_conversations.Remove(window);
-  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
-void SetLabel(HWND window, const char16_t* text) {
-  SetDlgItemTextW(window, IDC_MESSAGE_LABEL, reinterpret_cast<const wchar_t*>(text));
-}
+void SetLabel(HWND window, const char16_t* text) { SetDlgItemTextW(window, IDC_MESSAGE_LABEL, AsWide(text)); }
 
 void ClearPartnerTyping(HWND window) {
   Conversation* record = ConversationOf(window);
@@ -68,11 +65,11 @@ void Initialize(HWND window, uint32_t uin) {
   Register(window, uin);
   char16_t name[kPartnerNameSize];
   PartnerName(uin, name);
-  SetWindowTextW(window, reinterpret_cast<const wchar_t*>(name));
+  SetWindowTextW(window, AsWide(name));
   PrepareInput(window);
   PreparePane(window);
-  HICON icon = LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_INVISIBLE));
-  PostMessageA(window, WM_SETICON, ICON_SMALL, LPARAM(icon));
+  HICON icon = LoadIconW(g_windows.instance, MAKEINTRESOURCEW(IDI_TOVI_INVISIBLE));
+  PostMessageW(window, WM_SETICON, ICON_SMALL, LPARAM(icon));
   ShowRecentPast(window, uin);
 }
 
@@ -89,7 +86,7 @@ void Layout(HWND window) {
       {IDC_MESSAGE_SEND, w - 85, h - 34, 75, 23},     {IDC_MESSAGE_CLOSE, w - 163, h - 34, 75, 23},
   };
   PlaceControls(window, places, std::size(places));
-  SendDlgItemMessageA(window, IDC_MESSAGE_HISTORY, WM_VSCROLL, SB_BOTTOM, 0);
+  SendDlgItemMessageW(window, IDC_MESSAGE_HISTORY, WM_VSCROLL, SB_BOTTOM, 0);
 }
 
 bool Contains(HWND control, POINT point) {
@@ -124,19 +121,19 @@ void ShowUserMenu(HWND window, uint32_t uin) {
 // holds it and copies it there: the program itself puts nothing on the clipboard, so no path
 // through it could ever put a password there.
 void CopyUin(HWND window, uint32_t uin) {
-  char digits[kDecimalTextSize];
+  wchar_t digits[kDecimalTextSize];
   FormatDecimal(uin, digits);
   HWND box =
-      CreateWindowExA(0, "EDIT", digits, WS_CHILD, 0, 0, 0, 0, window, nullptr, g_windows.instance, nullptr);
+      CreateWindowExW(0, L"EDIT", digits, WS_CHILD, 0, 0, 0, 0, window, nullptr, g_windows.instance, nullptr);
   if (!box) return;
-  SendMessageA(box, EM_SETSEL, 0, -1);
-  SendMessageA(box, WM_COPY, 0, 0);
+  SendMessageW(box, EM_SETSEL, 0, -1);
+  SendMessageW(box, WM_COPY, 0, 0);
   DestroyWindow(box);
 }
 
 void SelectAll(HWND edit) {
   CHARRANGE all = {0, -1};
-  SendMessageA(edit, EM_EXSETSEL, 0, LPARAM(&all));
+  SendMessageW(edit, EM_EXSETSEL, 0, LPARAM(&all));
 }
 
 void RunWindowCommand(HWND window, WPARAM command) {
@@ -171,7 +168,7 @@ void RunWindowCommand(HWND window, WPARAM command) {
     if (c.message == EM_EXSETSEL)
       SelectAll(edit);
     else
-      SendMessageA(edit, c.message, 0, 0);
+      SendMessageW(edit, c.message, 0, 0);
     return;
   }
   // IDOK from Enter, IDCANCEL from Escape and other notifications: nothing.
@@ -190,17 +187,16 @@ void OnTimer(HWND window, WPARAM timer) {
 }  // namespace
 
 Conversation* ConversationOf(HWND window) {
-  return ConversationUin(window) ? reinterpret_cast<Conversation*>(GetWindowLongPtrA(window, GWLP_USERDATA))
+  return ConversationUin(window) ? reinterpret_cast<Conversation*>(GetWindowLongPtrW(window, GWLP_USERDATA))
                                  : nullptr;
 }
 
 size_t PartnerName(uint32_t uin, char16_t (&name)[kPartnerNameSize]) {
-  char text[kPartnerNameSize];
-  if (!ReadContactText(FindRowByUin(uin), text, int(kPartnerNameSize))) FormatDecimal(uin, text);
-  const size_t n =
-      AnsiToUtf16(reinterpret_cast<const uint8_t*>(text), TextLength(text), name, kPartnerNameSize - 1);
-  name[n] = 0;
-  return n;
+  if (ReadContactText(FindRowByUin(uin), AsWide(name), int(kPartnerNameSize))) return WideLength(name);
+  char digits[kDecimalTextSize];
+  FormatDecimal(uin, digits);
+  WidenAscii(digits, name, kPartnerNameSize);
+  return WideLength(name);
 }
 
 uint32_t OwnUinNumber() {
@@ -231,7 +227,7 @@ HWND OpenConversation(uint32_t uin, bool activate) {
   if (HWND open = FindConversation(uin)) return open;
   // The template is not visible: the window is shown here, activated or not, so a window a
   // received text opens never takes the keyboard from the one the user is in.
-  HWND window = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_MESSAGE), nullptr,
+  HWND window = CreateDialogParamW(g_windows.instance, MAKEINTRESOURCEW(IDD_MESSAGE), nullptr,
                                    MessageWindowProc, LPARAM(uin));
   if (window) ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
   return window;
@@ -242,17 +238,12 @@ void AppendReceivedTexts(HWND window, const IncomingText* texts, size_t count) {
   if (count == 0 || uin == 0) return;
   char16_t name[kPartnerNameSize];
   const size_t nameLength = PartnerName(uin, name);
-  // The texts in UTF-16 in one block: no form takes more units than the bytes it came from.
-  size_t room = 1;
-  for (size_t i = 0; i < count; ++i) room += TextLength(texts[i].text);
-  ScopedHeapBlock<char16_t> block(room * sizeof(char16_t));
+  // The texts come already in UTF-16: the session decoded each once, as it does every
+  // received text.
   Growable<HistoryEntry> entries;
-  char16_t* at = block.Get();
   for (size_t i = 0; i < count; ++i) {
-    const size_t n = TextLength(texts[i].text);
-    const size_t units = AnsiToUtf16(reinterpret_cast<const uint8_t*>(texts[i].text), n, at, n);
-    entries.Add({texts[i].time, HistoryDirection::kIn, name, nameLength, at, units});
-    at += units;
+    const char16_t* text = AsUnits(texts[i].text);
+    entries.Add({texts[i].time, HistoryDirection::kIn, name, nameLength, text, WideLength(text)});
   }
   // The partner's next text ends what their typing notice said.
   ClearPartnerTyping(window);

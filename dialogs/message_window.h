@@ -21,9 +21,9 @@ uint32_t ConversationUin(HWND window);
 // when it could not be made.
 HWND OpenConversation(uint32_t uin, bool activate);
 
-// A received text, in the ANSI code page, and when it was sent (seconds since 1970, UTC).
+// A received text and when it was sent (seconds since 1970, UTC).
 struct IncomingText {
-  const char* text;
+  const wchar_t* text;
   int64_t time;
 };
 // Received texts for the window's partner, in order, added to the history as one update (one

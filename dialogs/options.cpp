@@ -1,7 +1,11 @@
 // The Options dialog: filled from the in-memory settings, and on "Save and Exit" puts the
 // fields back there and into the settings store, and Tovi into the Run key or out of it.
-// Nothing changes on Cancel or close.
+// Nothing changes on Cancel or close. The settings keep their texts in the ANSI code page, as
+// they have always been stored; the boxes' UTF-16 is converted at the edge, to exactly the
+// bytes the ANSI calls gave.
 #include "dialogs/options.h"
+
+#include <iterator>
 
 #include "dialogs/options_ids.h"
 #include "platform/scoped.h"
@@ -11,8 +15,15 @@
 #include "ui/run_key.h"
 #include "ui/settings_store.h"
 #include "ui/window_state.h"
+#include "util/cipher.h"
+#include "util/text.h"
 
 namespace {
+
+// Room for a box's text in UTF-16 (a host name of kHostTextSize - 1 characters and its
+// terminator), and for it in the ANSI code page (two bytes a unit at most).
+constexpr int kBoxUnits = int(kHostTextSize);
+constexpr int kBoxBytes = 2 * kBoxUnits;
 
 // The check boxes and the settings they stand for.
 const struct {
@@ -41,7 +52,7 @@ LRESULT CALLBACK GuardPassword(HWND box, UINT message, WPARAM wParam, LPARAM lPa
     case WM_GETTEXT:
     case EM_GETLINE:
       if (InSendMessage()) {
-        if (message == WM_GETTEXT && wParam > 0 && lParam) reinterpret_cast<char*>(lParam)[0] = 0;
+        if (message == WM_GETTEXT && wParam > 0 && lParam) reinterpret_cast<wchar_t*>(lParam)[0] = 0;
         return 0;
       }
       break;
@@ -53,41 +64,73 @@ LRESULT CALLBACK GuardPassword(HWND box, UINT message, WPARAM wParam, LPARAM lPa
     case EM_SETPASSWORDCHAR: return 0;
     default: break;
   }
-  return CallWindowProcA(g_savedPasswordProc, box, message, wParam, lParam);
+  return CallWindowProcW(g_savedPasswordProc, box, message, wParam, lParam);
+}
+
+// A box's UTF-16 text in the ANSI code page, into out (room for `capacity` bytes, cut there and
+// always terminated); returns its whole ANSI length, which may be more than fits.
+int ToAnsi(const wchar_t* text, char* out, int capacity) {
+  char all[kBoxBytes + 1];
+  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, all, int(sizeof all), nullptr, nullptr);
+  const int length = n > 0 ? n - 1 : 0;
+  if (capacity > 0) CopyBytes(out, all, unsigned(length < capacity ? length : capacity - 1));
+  WipeBytes(all, sizeof all);  // it may have held the password
+  return length;
+}
+
+void SetAnsiText(HWND dialog, int id, const char* text) {
+  wchar_t wide[kBoxUnits];
+  if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kBoxUnits) <= 0) wide[0] = 0;
+  SetDlgItemTextW(dialog, id, wide);
+  WipeBytes(wide, sizeof wide);
+}
+
+// The box's text in the ANSI code page; returns its whole ANSI length.
+int GetAnsiText(HWND dialog, int id, char* out, int capacity) {
+  wchar_t wide[kBoxUnits];
+  if (GetDlgItemTextW(dialog, id, wide, int(std::size(wide))) <= 0) wide[0] = 0;
+  return ToAnsi(wide, out, capacity);
 }
 
 // The dialog's own reads of the password go past the guard to the edit itself: the guard
 // cannot tell them from a foreign read while the dialog is answering a message another thread
 // sent it (an automation tool pressing "Save and Exit"), and must never hide the password from
-// the dialog.
-int PasswordLength(HWND dialog) {
-  return int(
-      CallWindowProcA(g_savedPasswordProc, GetDlgItem(dialog, IDC_OPTIONS_PASSWORD), WM_GETTEXTLENGTH, 0, 0));
+// the dialog. The password as the settings keep it (cut to `capacity` bytes); returns its whole
+// ANSI length. The box's text lives in this scope only, and is wiped before it ends.
+int ReadPassword(HWND dialog, char* text, int capacity) {
+  wchar_t wide[kBoxUnits] = {};
+  CallWindowProcW(g_savedPasswordProc, GetDlgItem(dialog, IDC_OPTIONS_PASSWORD), WM_GETTEXT,
+                  WPARAM(kBoxUnits), reinterpret_cast<LPARAM>(wide));
+  char ansi[kBoxBytes + 1];
+  const int length = ToAnsi(wide, ansi, int(sizeof ansi));
+  if (capacity > 0) CopyBytes(text, ansi, unsigned(length < capacity ? length : capacity - 1));
+  WipeBytes(wide, sizeof wide);
+  WipeBytes(ansi, sizeof ansi);
+  return length;
 }
 
-void ReadPassword(HWND dialog, char* text, int capacity) {
-  text[0] = 0;
-  CallWindowProcA(g_savedPasswordProc, GetDlgItem(dialog, IDC_OPTIONS_PASSWORD), WM_GETTEXT, WPARAM(capacity),
-                  reinterpret_cast<LPARAM>(text));
+int PasswordLength(HWND dialog) {
+  char none[1];
+  return ReadPassword(dialog, none, 0);
 }
 
 void GuardPasswordBox(HWND dialog) {
   HWND box = GetDlgItem(dialog, IDC_OPTIONS_PASSWORD);
   g_savedPasswordProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GuardPassword)));
+      SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GuardPassword)));
 }
 
 void Fill(HWND dialog) {
   GuardPasswordBox(dialog);
-  SetDlgItemTextA(dialog, IDC_OPTIONS_UIN, g_settings.OwnUinText);
-  SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText);
-  SetDlgItemTextA(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost);
+  SetAnsiText(dialog, IDC_OPTIONS_UIN, g_settings.OwnUinText);
+  SetAnsiText(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText);
+  SetAnsiText(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost);
   SetDlgItemInt(dialog, IDC_OPTIONS_PORT, g_settings.LoginPort, TRUE);
-  SetDlgItemTextA(dialog, IDC_OPTIONS_PROXY_HOST, g_settings.Socks4Host);
+  SetAnsiText(dialog, IDC_OPTIONS_PROXY_HOST, g_settings.Socks4Host);
   SetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, g_settings.Socks4Port, TRUE);
   // Typing stops at the longest host name the settings keep.
-  SendDlgItemMessageA(dialog, IDC_OPTIONS_HOST, EM_LIMITTEXT, kHostTextSize - 1, 0);
-  SendDlgItemMessageA(dialog, IDC_OPTIONS_PROXY_HOST, EM_LIMITTEXT, kHostTextSize - 1, 0);
+  SendDlgItemMessageW(dialog, IDC_OPTIONS_HOST, EM_LIMITTEXT, kHostTextSize - 1, 0);
+  SendDlgItemMessageW(dialog, IDC_OPTIONS_PROXY_HOST, EM_LIMITTEXT, kHostTextSize - 1, 0);
   if (g_settings.Socks4Enabled != 0) CheckDlgButton(dialog, IDC_OPTIONS_USE_PROXY, BST_CHECKED);
   for (const auto& s : kSwitches)
     CheckDlgButton(dialog, s.id, g_settings.*s.on ? BST_CHECKED : BST_UNCHECKED);
@@ -101,16 +144,17 @@ void Save(HWND dialog) {
     Refuse(dialog, "Password is too long");
     return;
   }
-  if (GetWindowTextLengthA(GetDlgItem(dialog, IDC_OPTIONS_UIN)) > int(kMaxUinText)) {
+  char uin[sizeof g_settings.OwnUinText];
+  if (GetAnsiText(dialog, IDC_OPTIONS_UIN, uin, int(sizeof uin)) > int(kMaxUinText)) {
     Refuse(dialog, "Uin is too long");
     return;
   }
   ReadPassword(dialog, g_settings.PasswordText, sizeof g_settings.PasswordText);
-  GetDlgItemTextA(dialog, IDC_OPTIONS_UIN, g_settings.OwnUinText, sizeof g_settings.OwnUinText);
-  GetDlgItemTextA(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost, sizeof g_settings.LoginHost);
+  CopyText(g_settings.OwnUinText, uin);
+  GetAnsiText(dialog, IDC_OPTIONS_HOST, g_settings.LoginHost, sizeof g_settings.LoginHost);
   g_settings.LoginPort = GetDlgItemInt(dialog, IDC_OPTIONS_PORT, nullptr, FALSE);
   g_settings.Socks4Enabled = IsDlgButtonChecked(dialog, IDC_OPTIONS_USE_PROXY) == BST_CHECKED ? 1 : 0;
-  GetDlgItemTextA(dialog, IDC_OPTIONS_PROXY_HOST, g_settings.Socks4Host, sizeof g_settings.Socks4Host);
+  GetAnsiText(dialog, IDC_OPTIONS_PROXY_HOST, g_settings.Socks4Host, sizeof g_settings.Socks4Host);
   g_settings.Socks4Port = GetDlgItemInt(dialog, IDC_OPTIONS_PROXY_PORT, nullptr, FALSE);
   for (const auto& s : kSwitches) g_settings.*s.on = IsDlgButtonChecked(dialog, s.id) == BST_CHECKED;
 
@@ -141,5 +185,5 @@ INT_PTR CALLBACK OptionsDialogProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 void ShowOptionsDialog(HWND owner) {
-  DialogBoxParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_OPTIONS), owner, OptionsDialogProc, 0);
+  DialogBoxParamW(g_windows.instance, MAKEINTRESOURCEW(IDD_OPTIONS), owner, OptionsDialogProc, 0);
 }

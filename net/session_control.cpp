@@ -197,7 +197,7 @@ long SessionThreadsAlive() { return InterlockedCompareExchange(&g_threadsAlive, 
 bool StartSession(FrameHandler handler) {
   ScopedLock hold(g_locks.state);
   if (g_current) return false;  // one signing on already: a second would share its state
-  HANDLE stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!stopEvent) return false;
   auto* run = new SessionRun{handler,
                              ++g_number,

@@ -22,7 +22,7 @@ void SetSessionEventWindow(HWND window) {
     g_queue.window = window;
     waiting = !g_queue.events.Empty();
   }
-  if (window && waiting) PostMessageA(window, UM_SESSIONEVENTS, 0, 0);
+  if (window && waiting) PostMessageW(window, UM_SESSIONEVENTS, 0, 0);
 }
 
 void QueueSessionEvents(EventChain& chain) {
@@ -35,7 +35,7 @@ void QueueSessionEvents(EventChain& chain) {
     if (g_queue.events.Empty()) tell = g_queue.window;
     g_queue.events.Splice(chain);
   }
-  if (tell) PostMessageA(tell, UM_SESSIONEVENTS, 0, 0);
+  if (tell) PostMessageW(tell, UM_SESSIONEVENTS, 0, 0);
 }
 
 SessionEvent* TakeSessionEvents() {

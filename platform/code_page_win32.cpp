@@ -2,10 +2,8 @@
 #include <windows.h>
 
 #include "platform/scoped.h"
+#include "platform/wide.h"
 #include "util/code_page.h"
-#include "util/unicode.h"
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 wide text is UTF-16");
 
 size_t AnsiToUtf16(const uint8_t* bytes, size_t n, char16_t* out, size_t cap) {
   if (n == 0 || cap == 0) return 0;

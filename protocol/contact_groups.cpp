@@ -5,13 +5,14 @@
 
 #include "protocol/roster_items.h"
 #include "util/text.h"
+#include "util/unicode.h"
 
 namespace {
 
-void CopyName(char (&name)[kGroupNameCapacity], const char* text) {
+void CopyName(char16_t (&name)[kGroupNameCapacity], const char16_t* text) {
   size_t used = 0;
   name[0] = 0;
-  AppendText(name, sizeof name, &used, text);
+  AppendWide(name, kGroupNameCapacity, &used, text);
 }
 
 uint16_t GroupIdOf(const ContactRow& row) { return GetBe16(row.entry.itemIds); }
@@ -34,7 +35,7 @@ bool GroupedList::RememberedFolded(uint16_t id) const {
   return false;
 }
 
-bool GroupedList::AddGroup(uint16_t id, const char* name) {
+bool GroupedList::AddGroup(uint16_t id, const char16_t* name) {
   if (id == kMasterGroupId) return true;
   for (size_t i = 0; i < groups_.Count(); ++i) {
     if (groups_[i].id == id) {
@@ -158,7 +159,7 @@ bool GroupedList::Layout(const ContactRows& rows) {
   return true;
 }
 
-void GroupedList::HeaderText(int group, char* out, size_t cap) const {
+void GroupedList::HeaderText(int group, char16_t* out, size_t cap) const {
   if (cap == 0) return;
   const ContactGroup& g = Group(group);
   char online[kDecimalTextSize], total[kDecimalTextSize];
@@ -166,6 +167,7 @@ void GroupedList::HeaderText(int group, char* out, size_t cap) const {
   FormatDecimal(uint32_t(g.total), total);
   size_t used = 0;
   out[0] = 0;
-  const char* parts[] = {g.name, " (", online, "/", total, ")"};
-  for (const char* part : parts) AppendText(out, cap, &used, part);
+  AppendWide(out, cap, &used, g.name);
+  const char* parts[] = {" (", online, "/", total, ")"};
+  for (const char* part : parts) AppendAscii(out, cap, &used, part);
 }

@@ -12,15 +12,15 @@
 #include "protocol/contact_order.h"
 #include "util/growable.h"
 
-// A group's name as shown, cut at 127 bytes.
+// A group's name as shown (UTF-16), cut at 127 units.
 constexpr size_t kGroupNameCapacity = 128;
 // The header over the contacts whose group id names no group of the list (group id 0 among
 // them: the master group holds groups, not contacts).
-inline constexpr char kOtherContactsName[] = "Other contacts";
+inline constexpr char16_t kOtherContactsName[] = u"Other contacts";
 
 struct ContactGroup {
   uint16_t id;  // the group id (no meaning for the other contacts' header)
-  char name[kGroupNameCapacity];
+  char16_t name[kGroupNameCapacity];
   bool folded;
   int online;  // its contacts that are not offline, as counted by the last Layout
   int total;   // all its contacts, hidden ones included
@@ -42,7 +42,7 @@ class GroupedList {
   // A group record of the roster: id and name as shown. A second record with the same id
   // renames the group; the master group (id 0) is no group of its own. False when there is no
   // memory for it.
-  bool AddGroup(uint16_t id, const char* name);
+  bool AddGroup(uint16_t id, const char16_t* name);
   // The groups' order, as the master group lists their ids (its TLV 0x00C8). Ids that name no
   // group are passed over, a repeated id counts where it first stands, and the groups it does
   // not list follow in the order received. False when there is no memory for it.
@@ -71,8 +71,8 @@ class GroupedList {
   int LineCount() const { return int(lines_.Count()); }
   const ListLine& Line(int index) const { return lines_[size_t(index)]; }
 
-  // A header's text: "Friends (3/5)", cut to cap bytes with its NUL.
-  void HeaderText(int group, char* out, size_t cap) const;
+  // A header's text: "Friends (3/5)", cut to cap units with its terminator.
+  void HeaderText(int group, char16_t* out, size_t cap) const;
 
  private:
   struct IdIndex {

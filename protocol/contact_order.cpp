@@ -5,11 +5,12 @@
 #include <cstring>
 #include <new>
 
-#include "util/text.h"
+#include "util/unicode.h"
 
-void MakeContactSortKey(const char* text, int image, ContactSortKey* key) {
-  unsigned n = 0;
-  while (n < sizeof key->text - 1 && text[n] != 0) {
+void MakeContactSortKey(const char16_t* text, int image, ContactSortKey* key) {
+  constexpr size_t kMost = sizeof key->text / sizeof key->text[0] - 1;
+  size_t n = 0;
+  while (n < kMost && text[n] != 0) {
     key->text[n] = text[n];
     ++n;
   }
@@ -23,10 +24,10 @@ int CompareContactRows(const ContactSortKey& a, const ContactSortKey& b) {
     if (a.image == kImageOffline) return 1;
     if (b.image == kImageOffline) return -1;
   }
-  return CompareTexts(a.text, b.text);
+  return CompareWideTexts(a.text, b.text);
 }
 
-int CompareContactRows(const char* textA, int imageA, const char* textB, int imageB) {
+int CompareContactRows(const char16_t* textA, int imageA, const char16_t* textB, int imageB) {
   ContactSortKey a, b;
   MakeContactSortKey(textA, imageA, &a);
   MakeContactSortKey(textB, imageB, &b);
@@ -128,6 +129,11 @@ int ContactRows::FindUin(uint32_t uin, int* matches) const {
     if (first < 0 || byUin_[at]->index < first) first = byUin_[at]->index;
   if (matches) *matches = n;
   return first;
+}
+
+bool ContactRows::TakesUcs2(uint32_t uin) const {
+  const int at = UinLowerBound(uin);
+  return at < count_ && byUin_[at]->entry.uin == uin && byUin_[at]->takesUcs2;
 }
 
 int ContactRows::FindItemIds(const uint8_t itemIds[4]) const {

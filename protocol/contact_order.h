@@ -6,19 +6,20 @@
 
 #include "protocol/frontend.h"
 
-// What the ordering looks at in a row: at most the first 31 characters of its text, and its
+// What the ordering looks at in a row: at most the first 31 UTF-16 units of its text, and its
 // picture (a ContactImage).
 struct ContactSortKey {
-  char text[32];
+  char16_t text[32];
   int image;
 };
 
 // Fills `key` from a row's full text and picture.
-void MakeContactSortKey(const char* text, int image, ContactSortKey* key);
+void MakeContactSortKey(const char16_t* text, int image, ContactSortKey* key);
 
 // Negative when row A goes before row B, positive when after, 0 when they are of equal rank.
+// The texts compare by CompareWideTexts (util/unicode.h).
 int CompareContactRows(const ContactSortKey& a, const ContactSortKey& b);
-int CompareContactRows(const char* textA, int imageA, const char* textB, int imageB);
+int CompareContactRows(const char16_t* textA, int imageA, const char16_t* textB, int imageB);
 
 // The record a contact-list row owns. Besides the contact's identity it keeps what the
 // ordering compares and where the row stands, so neither a comparison nor a lookup by Uin has
@@ -26,6 +27,9 @@ int CompareContactRows(const char* textA, int imageA, const char* textB, int ima
 struct ContactRow {
   ContactEntry entry;  // first: the row's item data is its ContactEntry too
   ContactSortKey key;
+  // The contact's client announced the UTF-8-messages capability with its last presence: it
+  // reads texts sent as UCS-2. False until a presence says so, and for a contact gone offline.
+  bool takesUcs2;
   int index;      // place in display order
   bool unplaced;  // added, or gone to or from offline, since the order was last settled
 };
@@ -55,6 +59,8 @@ class ContactRows {
   // Changes the row's picture. Only a change to or from offline can change its place: to the
   // rule, online, away and not available are alike.
   void SetImage(int index, int image);
+  // Whether the first row holding `uin` reads UCS-2 texts; false when no row holds it.
+  bool TakesUcs2(uint32_t uin) const;
   // The first row in display order holding `uin`, or -1; `matches` (may be null) gets how
   // many rows hold it.
   int FindUin(uint32_t uin, int* matches) const;

@@ -4,7 +4,7 @@
 #include "protocol/senders.h"
 #include "protocol/snac_handlers.h"
 #include "util/item_ids.h"
-#include "util/received_text.h"
+#include "util/received_wide.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ DirectoryString ReadDirectoryString(FrameReader& r) {
   return {bytes, length};
 }
 
-// The string as shown, cut to its buffer.
-void Shown(const DirectoryString& s, char* dst, size_t cap) {
-  DecodeReceivedText(kCharsetAscii, s.bytes, s.size, dst, cap);
+// The string as shown, cut to its buffer of cap units.
+void Shown(const DirectoryString& s, char16_t* dst, size_t cap) {
+  DecodeReceivedWide(kCharsetAscii, s.bytes, s.size, dst, cap);
 }
 
 struct ShortInfo {
@@ -40,14 +40,14 @@ struct ShortInfo {
 
 // The four texts of a short information as the windows show them.
 struct ShownFields {
-  char nickname[kFieldCapacity], first[kFieldCapacity], last[kFieldCapacity], email[kFieldCapacity];
+  char16_t nickname[kFieldCapacity], first[kFieldCapacity], last[kFieldCapacity], email[kFieldCapacity];
 };
 
 void Show(const ShortInfo& info, ShownFields& shown) {
-  Shown(info.nickname, shown.nickname, sizeof shown.nickname);
-  Shown(info.first, shown.first, sizeof shown.first);
-  Shown(info.last, shown.last, sizeof shown.last);
-  Shown(info.email, shown.email, sizeof shown.email);
+  Shown(info.nickname, shown.nickname, kFieldCapacity);
+  Shown(info.first, shown.first, kFieldCapacity);
+  Shown(info.last, shown.last, kFieldCapacity);
+  Shown(info.email, shown.email, kFieldCapacity);
 }
 
 ShortInfo ReadShortInfo(FrameReader& r) {
@@ -59,14 +59,12 @@ ShortInfo ReadShortInfo(FrameReader& r) {
   return info;
 }
 
-// The contact the Authorization Request window asked to add: the windows add it, with the
-// nickname as the directory gave it for the server's list (other clients of the account read
-// those bytes there too) and converted for its row.
+// The contact the Authorization Request window asked to add: the windows add it under the
+// nickname the directory gave.
 void PendingContact(ProtocolContext& context, uint32_t uin, const DirectoryString& given) {
-  char stored[kNicknameCapacity], shown[kNicknameCapacity];
-  CopyField(stored, sizeof stored, given.bytes, given.size);
-  Shown(given, shown, sizeof shown);
-  context.frontend.OnPendingContact(uin, stored, shown);
+  char16_t nickname[kNicknameCapacity];
+  Shown(given, nickname, kNicknameCapacity);
+  context.frontend.OnPendingContact(uin, nickname);
 }
 
 // A reply that found the user (kMetaSuccess) fills what asked for it; any other result fills
@@ -82,7 +80,7 @@ void ShortInfoReply(ProtocolContext& context, FrameReader& body, bool found) {
     return;
   }
   if (target == 1) {
-    if (found) Shown(info.nickname, context.state.OwnNickname, sizeof context.state.OwnNickname);
+    if (found) Shown(info.nickname, context.state.OwnNickname, kOwnNicknameCapacity);
   } else {
     PendingContact(context, target, info.nickname);
   }

@@ -21,19 +21,22 @@ enum ContactImage : int {
   kImageNotAvailable = 4,
 };
 
+// Every text is UTF-16, decoded once from what the server sent (util/received_wide.h), and
+// lives only until the call returns.
 class Frontend {
  public:
   // A contact of the server-stored list: its row text, Uin and item ids. Shown offline until
   // its presence comes; the list keeps its own order.
-  virtual void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) = 0;
+  virtual void OnRosterContact(const char16_t* text, uint32_t uin, const uint8_t itemIds[4]) = 0;
   // The contact's presence as a picture (every row of it: one contact may stand in several
-  // groups).
-  virtual void OnPresence(uint32_t uin, int image) = 0;
+  // groups), and whether its client announced the UTF-8-messages capability, which says it
+  // reads texts sent as UCS-2 (always false for a contact gone offline).
+  virtual void OnPresence(uint32_t uin, int image, bool takesUcs2) = 0;
 
-  // A received text from uin, already in the ANSI code page. Copied: the text lives until the
-  // call returns. `sentTime` is when it was sent (seconds since 1970, UTC) for a text that
-  // waited on the server while the user was away; 0 for one that comes as it is sent.
-  virtual void OnText(uint32_t uin, const char* text, int64_t sentTime) = 0;
+  // A received text from uin. Copied: the text lives until the call returns. `sentTime` is
+  // when it was sent (seconds since 1970, UTC) for a text that waited on the server while the
+  // user was away; 0 for one that comes as it is sent.
+  virtual void OnText(uint32_t uin, const char16_t* text, int64_t sentTime) = 0;
   // How far uin has got with a text for the user.
   virtual void OnTypingNotice(uint32_t uin, TypingNotice notice) = 0;
   // Authorization request or reply: the whole frame from its FLAP marker; its FLAP length
@@ -46,19 +49,19 @@ class Frontend {
   // The sign-on has completed, announcing `statusWord` (what the user had chosen by then).
   virtual void OnSignedOn(uint16_t statusWord) = 0;
 
-  // The short information the details window asked for, its four texts as they are shown.
-  virtual void OnDetails(const char* nickname, const char* first, const char* last, const char* email) = 0;
+  // The short information the details window asked for, its four texts.
+  virtual void OnDetails(const char16_t* nickname, const char16_t* first, const char16_t* last,
+                         const char16_t* email) = 0;
   // One directory search result row.
-  virtual void OnSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
-                              const char* email) = 0;
+  virtual void OnSearchResult(uint32_t uin, const char16_t* nickname, const char16_t* first,
+                              const char16_t* last, const char16_t* email) = 0;
   // A search found nobody: "No User(s) Were Found."
   virtual void OnNoUsersFound() = 0;
   // uin put the user on their contact list.
   virtual void OnAddedYou(uint32_t uin) = 0;
   // The short information of a contact the user asked to add from an authorization request:
-  // the windows add it unless it is listed by then. `stored` is the nickname as the directory
-  // gave it (the server's list keeps those bytes), `shown` as the row shows it.
-  virtual void OnPendingContact(uint32_t uin, const char* stored, const char* shown) = 0;
+  // the windows add it, under the nickname the directory gave, unless it is listed by then.
+  virtual void OnPendingContact(uint32_t uin, const char16_t* nickname) = 0;
 
  protected:
   ~Frontend() = default;

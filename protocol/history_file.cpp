@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "util/calendar.h"
-#include "util/received_text.h"
 #include "util/unicode.h"
 
 namespace {

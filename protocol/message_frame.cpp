@@ -5,7 +5,6 @@
 
 #include "util/charset.h"
 #include "util/outgoing_text.h"
-#include "util/text.h"
 
 namespace {
 // The same cookie in every message: the server only needs it to pair acknowledgements, and
@@ -37,11 +36,6 @@ size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, uint16_
   w.Be32(0x00030000);  // TLV 3, empty: ask for an acknowledgement
   w.Be32(0x00060000);  // TLV 6, empty: store it while the partner is offline
   return w.Finish();
-}
-
-size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const char* text, size_t length) {
-  return BuildMessageFrame(buffer, capacity, uin, kCharsetAscii, reinterpret_cast<const uint8_t*>(text),
-                           length);
 }
 
 namespace {
@@ -94,10 +88,6 @@ size_t MessagePieceLength(uint16_t charset, const uint8_t* bytes, size_t length,
   return cut;
 }
 
-size_t MessagePieceLength(const char* text, size_t length, LeadBytePredicate isLeadByte) {
-  return MessagePieceLength(kCharsetAscii, reinterpret_cast<const uint8_t*>(text), length, isLeadByte);
-}
-
 bool BuildMessageFrames(Growable<uint8_t, 1024>& frames, uint32_t uin, uint16_t charset, const uint8_t* bytes,
                         size_t length, LeadBytePredicate isLeadByte) {
   const size_t before = frames.Count();
@@ -123,13 +113,4 @@ bool SendWideMessageText(FrameSink& sink, uint32_t uin, const char16_t* text, si
   Growable<uint8_t, 1024> frames;
   if (!BuildMessageFrames(frames, uin, charset, encoded.get(), size, isLeadByte)) return false;
   return sink.SendFrames(frames.Items(), frames.Count(), receipt);
-}
-
-size_t SendMessageText(FrameSink& sink, uint32_t uin, const char* text, size_t length,
-                       LeadBytePredicate isLeadByte, const SendReceipt* receipt) {
-  Growable<uint8_t, 1024> frames;
-  if (!BuildMessageFrames(frames, uin, kCharsetAscii, reinterpret_cast<const uint8_t*>(text), length,
-                          isLeadByte))
-    return 0;
-  return sink.SendFrames(frames.Items(), frames.Count(), receipt) ? length : 0;
 }

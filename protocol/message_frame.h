@@ -19,8 +19,6 @@ constexpr size_t kMessageFrameMax = 52 + 10 + kMessageTextMax;
 // small.
 size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, uint16_t charset,
                          const uint8_t* bytes, size_t length);
-// The same with character set 0: the bytes go as they are.
-size_t BuildMessageFrame(uint8_t* buffer, size_t capacity, uint32_t uin, const char* text, size_t length);
 
 // Tells whether a byte starts a two-byte character of the local code page. Null means a
 // single-byte code page.
@@ -32,8 +30,6 @@ using LeadBytePredicate = bool (*)(unsigned char);
 // two-byte character of the code page) nor between the CR and the LF of a line break.
 size_t MessagePieceLength(uint16_t charset, const uint8_t* bytes, size_t length,
                           LeadBytePredicate isLeadByte);
-// The same for character set 0.
-size_t MessagePieceLength(const char* text, size_t length, LeadBytePredicate isLeadByte);
 
 // Every MessageFrame of one text for `uin`, cut by MessagePieceLength, back to back at the
 // end of `frames` (sequence numbers 0). false, with `frames` as it was, when the text is
@@ -48,10 +44,3 @@ bool BuildMessageFrames(Growable<uint8_t, 1024>& frames, uint32_t uin, uint16_t 
 // then). `receipt` (may be null) goes with them to the sink.
 bool SendWideMessageText(FrameSink& sink, uint32_t uin, const char16_t* text, size_t n, bool contactTakesUcs2,
                          const SendReceipt* receipt = nullptr, LeadBytePredicate isLeadByte = IsAnsiLeadByte);
-
-// Sends `text` (the ANSI code page, character set 0) to `uin` as consecutive MessageFrames, all
-// of them or none (the sink is handed them at once, with `receipt`, which may be null). Returns
-// the bytes of text that went out: all of them, or 0. An empty text sends nothing and draws no
-// sequence number.
-size_t SendMessageText(FrameSink& sink, uint32_t uin, const char* text, size_t length,
-                       LeadBytePredicate isLeadByte, const SendReceipt* receipt = nullptr);

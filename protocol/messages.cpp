@@ -8,7 +8,7 @@
 #include "protocol/snac_handlers.h"
 #include "protocol/typing.h"
 #include "util/calendar.h"
-#include "util/received_text.h"
+#include "util/received_wide.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* t
 void RouteIcqMessage(ProtocolContext& context, uint8_t type, uint32_t senderUin, uint16_t charset,
                      const uint8_t* text, size_t size, int64_t sentTime) {
   if (type == kTypePlain) {
-    const ReceivedText shown(charset, text, size);
+    const ReceivedWideText shown(charset, text, size);
     context.frontend.OnText(senderUin, shown.Text(), sentTime);
   } else if (type == kTypeAuthRequest) {
     ShowAuthRequest(context, senderUin, text, size);

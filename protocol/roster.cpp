@@ -1,10 +1,12 @@
 // The server-stored contact list and the presence changes: rows, their pictures, and the
 // group new contacts go into.
+#include "protocol/capabilities.h"
 #include "protocol/field_text.h"
 #include "protocol/roster_items.h"
 #include "protocol/snac_handlers.h"
 #include "protocol/status_picture.h"
-#include "util/received_text.h"
+#include "util/received_wide.h"
+#include "util/unicode.h"
 
 namespace {
 
@@ -25,12 +27,14 @@ void AddBuddyRow(ProtocolContext& context, const char* name, const uint8_t* item
     given = value;  // a later nickname replaces an earlier one
     givenLength = length;
   }
-  char nickname[kFieldCapacity];
-  nickname[0] = 0;
-  if (given) DecodeReceivedText(kCharsetAscii, given, givenLength, nickname, sizeof nickname);
   uint32_t uin;
   if (!ParseUin(name, TextLength(name), &uin)) return;  // not an ICQ contact: no row to talk to
-  context.frontend.OnRosterContact(nickname[0] ? nickname : name, uin, itemIds);
+  char16_t nickname[kFieldCapacity];
+  nickname[0] = 0;
+  if (given) DecodeReceivedWide(kCharsetAscii, given, givenLength, nickname, kFieldCapacity);
+  // Without one the row shows the name, which is the Uin's digits.
+  if (!nickname[0]) WidenAscii(name, nickname, kFieldCapacity);
+  context.frontend.OnRosterContact(nickname, uin, itemIds);
 }
 
 // Not available outranks the away kinds (away, do not disturb, occupied); free for chat,
@@ -67,24 +71,35 @@ void ContactOnline(ProtocolContext& context, FrameReader frame) {
   frame.Skip(2);  // warning level
   const uint16_t count = frame.Be16();
   if (!frame.Ok()) return;
-  // A contact whose user information names no status is plainly online.
+  // A contact whose user information names no status is plainly online, and one that lists no
+  // capabilities takes no UCS-2. The TLVs come in any order: all of them are read.
   int image = kImageOnline;
+  bool statusSeen = false, takesUcs2 = false;
   for (unsigned i = 0; i < count; ++i) {
     const uint16_t type = frame.Be16();
     const uint16_t length = frame.Be16();
-    const uint8_t* value = frame.Take(length);
-    if (!frame.Ok()) return;
-    if (type != kTlvStatus) continue;
-    if (length < 4) return;
-    image = ImageForStatus(GetBe16(value + 2));
-    break;
+    FrameReader value = frame.Sub(length);
+    // A TLV running past the frame ends the walk; without the status read by then there is no
+    // presence to tell.
+    if (!frame.Ok()) {
+      if (!statusSeen) return;
+      break;
+    }
+    if (type == kTlvStatus && !statusSeen) {
+      if (length < 4) return;
+      value.Skip(2);  // the status flags
+      image = ImageForStatus(value.Be16());
+      statusSeen = true;
+    } else if (type == kTlvCapabilities) {
+      takesUcs2 = takesUcs2 || HasUtf8Capability(value);
+    }
   }
-  context.frontend.OnPresence(uin, image);
+  context.frontend.OnPresence(uin, image, takesUcs2);
 }
 
 void ContactOffline(ProtocolContext& context, FrameReader frame) {
   uint32_t uin;
   frame.Seek(kSnacDataOffset);
   if (!ReadUin(frame, &uin)) return;
-  context.frontend.OnPresence(uin, kImageOffline);
+  context.frontend.OnPresence(uin, kImageOffline, false);
 }

@@ -1,7 +1,7 @@
 // Reading the server-stored list's item records, bounded by the bytes they came in.
 #include "protocol/roster_items.h"
 
-#include "util/received_text.h"
+#include "util/received_wide.h"
 
 bool ReadRosterItem(FrameReader& r, RosterItem* item) {
   const size_t start = r.Offset();
@@ -40,6 +40,6 @@ bool ReadMemberIds(const RosterItem& group, Growable<uint16_t, 32>& ids) {
   return true;
 }
 
-void ShownGroupName(const RosterItem& group, char* out, size_t cap) {
-  DecodeReceivedText(kCharsetAscii, group.name, group.nameLength, out, cap);
+void ShownGroupName(const RosterItem& group, char16_t* out, size_t cap) {
+  DecodeReceivedWide(kCharsetAscii, group.name, group.nameLength, out, cap);
 }

@@ -37,9 +37,9 @@ bool ReadRosterItem(FrameReader& r, RosterItem* item);
 // end or before a TLV that runs past it.
 bool FindItemTlv(FrameReader block, uint16_t type, FrameReader* value);
 
-// A group record's name as the list shows it (cut to cap bytes with its NUL): decoded as the
-// nicknames of the list are.
-void ShownGroupName(const RosterItem& group, char* out, size_t cap);
+// A group record's name as the list shows it (cut to cap units with its terminator): decoded
+// as the nicknames of the list are.
+void ShownGroupName(const RosterItem& group, char16_t* out, size_t cap);
 
 // The member ids a group record lists in its TLV 0x00C8, in order, added to `ids`. False when
 // it has no such TLV (an odd last byte is no id). A master group's list gives the groups' order.

@@ -6,32 +6,35 @@
 
 #include "protocol/frame.h"
 #include "protocol/typing.h"
+#include "util/unicode.h"
 
-const char* SessionEvent::Text(unsigned index) const {
-  const char* at = reinterpret_cast<const char*>(Data());
-  const char* end = at + size;
-  for (; index > 0 && at < end; --index) at += std::strlen(at) + 1;
-  return at < end ? at : "";
+static_assert(sizeof(SessionEvent) % alignof(char16_t) == 0, "texts after a record stand aligned");
+
+const char16_t* SessionEvent::Text(unsigned index) const {
+  const char16_t* at = reinterpret_cast<const char16_t*>(Data());
+  const char16_t* end = at + size / sizeof(char16_t);
+  for (; index > 0 && at < end; --index) at += WideLength(at) + 1;
+  return at < end ? at : u"";
 }
 
 SessionEvent& EventChain::Add(EventKind kind, uint32_t session, uint32_t uin, uint32_t value, size_t size) {
   // Out of memory the plain allocator stops the program, as everywhere in it.
   auto* event = static_cast<SessionEvent*>(::operator new(sizeof(SessionEvent) + size));
-  *event = {nullptr, kind, {}, session, uin, value, uint32_t(size)};
+  *event = {nullptr, kind, false, {}, session, uin, value, uint32_t(size)};
   *last_ = event;
   last_ = &event->next;
   return *event;
 }
 
-SessionEvent& EventChain::AddTexts(EventKind kind, uint32_t session, uint32_t uin, const char* const* texts,
-                                   unsigned count) {
-  size_t size = 0;
-  for (unsigned i = 0; i < count; ++i) size += std::strlen(texts[i]) + 1;
-  SessionEvent& event = Add(kind, session, uin, 0, size);
-  char* at = reinterpret_cast<char*>(&event + 1);
+SessionEvent& EventChain::AddTexts(EventKind kind, uint32_t session, uint32_t uin,
+                                   const char16_t* const* texts, unsigned count) {
+  size_t units = 0;
+  for (unsigned i = 0; i < count; ++i) units += WideLength(texts[i]) + 1;
+  SessionEvent& event = Add(kind, session, uin, 0, units * sizeof(char16_t));
+  char16_t* at = reinterpret_cast<char16_t*>(&event + 1);
   for (unsigned i = 0; i < count; ++i) {
-    const size_t n = std::strlen(texts[i]) + 1;
-    std::memcpy(at, texts[i], n);
+    const size_t n = WideLength(texts[i]) + 1;
+    std::memcpy(at, texts[i], n * sizeof(char16_t));
     at += n;
   }
   return event;
@@ -67,16 +70,16 @@ void FreeEvents(SessionEvent* events) {
   }
 }
 
-void EventFrontend::OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
+void EventFrontend::OnRosterContact(const char16_t* text, uint32_t uin, const uint8_t itemIds[4]) {
   SessionEvent& event = chain_.AddTexts(EventKind::kRosterContact, session_, uin, &text, 1);
   std::memcpy(event.itemIds, itemIds, 4);
 }
 
-void EventFrontend::OnPresence(uint32_t uin, int image) {
-  chain_.Add(EventKind::kPresence, session_, uin, uint32_t(image));
+void EventFrontend::OnPresence(uint32_t uin, int image, bool takesUcs2) {
+  chain_.Add(EventKind::kPresence, session_, uin, uint32_t(image)).takesUcs2 = takesUcs2;
 }
 
-void EventFrontend::OnText(uint32_t uin, const char* text, int64_t sentTime) {
+void EventFrontend::OnText(uint32_t uin, const char16_t* text, int64_t sentTime) {
   // The record keeps 32 bits: a time it cannot hold is taken as now.
   chain_.AddTexts(EventKind::kText, session_, uin, &text, 1).value =
       sentTime > 0 && sentTime <= int64_t(UINT32_MAX) ? uint32_t(sentTime) : 0;
@@ -103,14 +106,15 @@ void EventFrontend::OnSignedOn(uint16_t statusWord) {
   chain_.Add(EventKind::kSignedOn, session_, 0, statusWord);
 }
 
-void EventFrontend::OnDetails(const char* nickname, const char* first, const char* last, const char* email) {
-  const char* texts[] = {nickname, first, last, email};
+void EventFrontend::OnDetails(const char16_t* nickname, const char16_t* first, const char16_t* last,
+                              const char16_t* email) {
+  const char16_t* texts[] = {nickname, first, last, email};
   chain_.AddTexts(EventKind::kDetails, session_, 0, texts, 4);
 }
 
-void EventFrontend::OnSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
-                                   const char* email) {
-  const char* texts[] = {nickname, first, last, email};
+void EventFrontend::OnSearchResult(uint32_t uin, const char16_t* nickname, const char16_t* first,
+                                   const char16_t* last, const char16_t* email) {
+  const char16_t* texts[] = {nickname, first, last, email};
   chain_.AddTexts(EventKind::kSearchResult, session_, uin, texts, 4);
 }
 
@@ -118,7 +122,6 @@ void EventFrontend::OnNoUsersFound() { chain_.Add(EventKind::kNoUsersFound, sess
 
 void EventFrontend::OnAddedYou(uint32_t uin) { chain_.Add(EventKind::kAddedYou, session_, uin, 0); }
 
-void EventFrontend::OnPendingContact(uint32_t uin, const char* stored, const char* shown) {
-  const char* texts[] = {stored, shown};
-  chain_.AddTexts(EventKind::kPendingContact, session_, uin, texts, 2);
+void EventFrontend::OnPendingContact(uint32_t uin, const char16_t* nickname) {
+  chain_.AddTexts(EventKind::kPendingContact, session_, uin, &nickname, 1);
 }

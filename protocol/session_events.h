@@ -11,7 +11,7 @@
 enum class EventKind : uint8_t {
   // From the handlers (Frontend): uin, value and data as each names.
   kRosterContact,       // uin, itemIds, data: the row text
-  kPresence,            // uin, value: the picture
+  kPresence,            // uin, value: the picture, takesUcs2: its capability
   kText,                // uin, value: when it was sent (0: now), data: the text
   kAuthRequest,         // data: the frame
   kAuthReply,           // data: the frame
@@ -21,7 +21,7 @@ enum class EventKind : uint8_t {
   kSearchResult,        // uin, data: nickname, first, last, e-mail
   kNoUsersFound,        //
   kAddedYou,            // uin
-  kPendingContact,      // uin, data: nickname as stored, nickname as shown
+  kPendingContact,      // uin, data: the nickname
   kTypingNotice,        // uin, value: the TypingNotice
   // From the session itself.
   kSessionEnded,  // value: why (SessionEnd), uin: 1 when it had signed on
@@ -32,6 +32,7 @@ enum class EventKind : uint8_t {
 struct SessionEvent {
   SessionEvent* next;
   EventKind kind;
+  bool takesUcs2;  // kPresence: the contact reads texts sent as UCS-2
   uint8_t itemIds[4];
   uint32_t session;  // the session it belongs to; 0 for none
   uint32_t uin;
@@ -39,8 +40,9 @@ struct SessionEvent {
   uint32_t size;  // bytes of data after the record
 
   const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(this + 1); }
-  // The index-th of the NUL-terminated texts of the data; "" past the last.
-  const char* Text(unsigned index = 0) const;
+  // The index-th of the texts of the data (UTF-16, each with its terminator); empty past the
+  // last.
+  const char16_t* Text(unsigned index = 0) const;
 };
 
 // Events in order; owns them. Not shared between threads: it is handed over whole.
@@ -54,8 +56,8 @@ class EventChain {
   bool Empty() const { return first_ == nullptr; }
   // A new record at the end, with room for `size` bytes of data (filled by the caller).
   SessionEvent& Add(EventKind kind, uint32_t session, uint32_t uin, uint32_t value, size_t size = 0);
-  // The same with `count` texts (each with its NUL) as its data.
-  SessionEvent& AddTexts(EventKind kind, uint32_t session, uint32_t uin, const char* const* texts,
+  // The same with `count` UTF-16 texts (each with its terminator) as its data.
+  SessionEvent& AddTexts(EventKind kind, uint32_t session, uint32_t uin, const char16_t* const* texts,
                          unsigned count);
   // Moves every event of `other` to the end of this chain.
   void Splice(EventChain& other);
@@ -80,20 +82,21 @@ class EventFrontend final : public Frontend {
  public:
   EventFrontend(EventChain& chain, uint32_t session) : chain_(chain), session_(session) {}
 
-  void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) override;
-  void OnPresence(uint32_t uin, int image) override;
-  void OnText(uint32_t uin, const char* text, int64_t sentTime) override;
+  void OnRosterContact(const char16_t* text, uint32_t uin, const uint8_t itemIds[4]) override;
+  void OnPresence(uint32_t uin, int image, bool takesUcs2) override;
+  void OnText(uint32_t uin, const char16_t* text, int64_t sentTime) override;
   void OnTypingNotice(uint32_t uin, TypingNotice notice) override;
   void OnAuthRequest(const uint8_t* frame) override;
   void OnAuthReply(const uint8_t* frame) override;
   void OnAuthRequestMessage(const uint8_t* frame) override;
   void OnSignedOn(uint16_t statusWord) override;
-  void OnDetails(const char* nickname, const char* first, const char* last, const char* email) override;
-  void OnSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
-                      const char* email) override;
+  void OnDetails(const char16_t* nickname, const char16_t* first, const char16_t* last,
+                 const char16_t* email) override;
+  void OnSearchResult(uint32_t uin, const char16_t* nickname, const char16_t* first, const char16_t* last,
+                      const char16_t* email) override;
   void OnNoUsersFound() override;
   void OnAddedYou(uint32_t uin) override;
-  void OnPendingContact(uint32_t uin, const char* stored, const char* shown) override;
+  void OnPendingContact(uint32_t uin, const char16_t* nickname) override;
 
   // Whether a sign-on completed through this front end.
   bool SignedOn() const { return signedOn_; }

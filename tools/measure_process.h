@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "app/main_window.h"
 #include "resources/resource_ids.h"
@@ -42,9 +43,9 @@ inline HWND VisibleWindowOf(DWORD process) {
 // Tovi hides to the tray when its window is closed; its Exit command ends it. Any other
 // program is closed. Ended by force when it has not gone after 10 s; the handles are closed.
 inline void EndProgram(HWND window, PROCESS_INFORMATION& info) {
-  char className[64] = {};
-  GetClassNameA(window, className, sizeof className);
-  if (std::strcmp(className, kMainWindowClass) == 0)
+  wchar_t className[64] = {};
+  GetClassNameW(window, className, 64);
+  if (std::wcscmp(className, kMainWindowClass) == 0)
     PostMessageA(window, WM_COMMAND, IDM_EXIT, 0);
   else
     PostMessageA(window, WM_CLOSE, 0, 0);

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "platform/wide.h"
 #include "resources/window_messages.h"
 #include "ui/window_state.h"
-#include "util/text.h"
 
 namespace {
 
@@ -32,13 +32,13 @@ bool SameAs(const Notice& n, HWND owner, NoticeShow show, const void* data, size
 }
 
 void TellDropped(HWND owner, const void* data, size_t) {
-  const unsigned count = *static_cast<const unsigned*>(data);
-  char text[64];
-  FormatDecimal(count, text);
-  const size_t n = TextLength(text);
-  constexpr char kTail[] = " more notices came while these were open and were not shown.";
-  CopyBytes(text + n, kTail, unsigned(sizeof kTail - 1));
-  MessageBoxA(owner, text, "Tovi", MB_OK | MB_ICONINFORMATION);
+  wchar_t count[kDecimalTextSize], text[80];
+  FormatDecimal(*static_cast<const unsigned*>(data), count);
+  size_t used = 0;
+  text[0] = 0;
+  AppendWide(text, 80, &used, count);
+  AppendWide(text, 80, &used, L" more notices came while these were open and were not shown.");
+  MessageBoxW(owner, text, L"Tovi", MB_OK | MB_ICONINFORMATION);
 }
 
 void Append(HWND owner, NoticeShow show, const void* data, size_t size) {
@@ -60,13 +60,15 @@ Notice* Take() {
 }
 
 void AskForNext() {
-  if (g_windows.mainWindow) PostMessageA(g_windows.mainWindow, UM_NEXTBOX, 0, 0);
+  if (g_windows.mainWindow) PostMessageW(g_windows.mainWindow, UM_NEXTBOX, 0, 0);
 }
 
 }  // namespace
 
 void ShowErrorBox(HWND owner, const char* text, UINT icon) {
-  MessageBoxA(owner, text, "Tovi - Error", MB_OK | icon);
+  wchar_t shown[256];
+  WidenAscii(text, AsUnits(shown), 256);
+  MessageBoxW(owner, shown, L"Tovi - Error", MB_OK | icon);
 }
 
 void QueueNotice(HWND owner, NoticeShow show, const void* data, size_t size) {

@@ -8,7 +8,9 @@
 #include <cstddef>
 
 // Caption "Tovi - Error", an OK button and, unless `icon` says otherwise, the error icon
-// (the directory's answers show none). Returns when the user has closed it.
+// (the directory's answers show none). Returns when the user has closed it. The text is one of
+// the program's own, in 7-bit ASCII: kept so (in half the room of a wide text) and widened for
+// the box.
 void ShowErrorBox(HWND owner, const char* text, UINT icon = MB_ICONERROR);
 
 // Shows one waiting notice: `data` is the copy of what was queued, `owner` the window it

@@ -5,9 +5,9 @@
 
 #include <initializer_list>
 
+#include "platform/wide.h"
 #include "ui/window_state.h"
 #include "util/item_ids.h"
-#include "util/text.h"
 
 namespace {
 
@@ -47,12 +47,12 @@ int CALLBACK CompareKeptPlaces(LPARAM a, LPARAM b, LPARAM) {
 
 void SortNow() {
   if (Rows().Settle()) {
-    SendMessageA(g_windows.contactList, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareKeptPlaces));
+    SendMessageW(g_windows.contactList, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareKeptPlaces));
     g_state.arrangeDue = true;
   }
   // In small-icon view a sort reorders the rows but leaves them where they stood on screen;
   // arranging puts them where their order says, which is what the user reads.
-  if (g_state.arrangeDue) SendMessageA(g_windows.contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
+  if (g_state.arrangeDue) SendMessageW(g_windows.contactList, LVM_ARRANGE, LVA_DEFAULT, 0);
   g_state.arrangeDue = false;
 }
 
@@ -60,31 +60,32 @@ void SortNow() {
 // text, costs a great deal in a long list, and the sort at the end places them all anyway.
 void GoQuiet() {
   if (g_state.quiet) return;
-  SendMessageA(g_windows.contactList, WM_SETREDRAW, FALSE, 0);
-  g_state.style = GetWindowLongA(g_windows.contactList, GWL_STYLE);
-  SetWindowLongA(g_windows.contactList, GWL_STYLE, g_state.style & ~(LVS_SORTASCENDING | LVS_SORTDESCENDING));
+  SendMessageW(g_windows.contactList, WM_SETREDRAW, FALSE, 0);
+  g_state.style = GetWindowLongW(g_windows.contactList, GWL_STYLE);
+  SetWindowLongW(g_windows.contactList, GWL_STYLE, g_state.style & ~(LVS_SORTASCENDING | LVS_SORTDESCENDING));
   g_state.quiet = true;
 }
 
 }  // namespace
 
-bool AddContactRow(const char* text, uint32_t uin, const uint8_t itemIds[4]) {
+bool AddContactRow(const wchar_t* text, uint32_t uin, const uint8_t itemIds[4]) {
   ContactRows& rows = Rows();
   if (!rows.Reserve(rows.Count() + 1)) return false;
   ContactRow* record = NewContactRecord();
   if (!record) return false;
   record->entry.uin = uin;
   for (int i = 0; i < 4; ++i) record->entry.itemIds[i] = itemIds[i];
-  MakeContactSortKey(text, kImageOffline, &record->key);
+  MakeContactSortKey(AsUnits(text), kImageOffline, &record->key);
+  record->takesUcs2 = rows.TakesUcs2(uin);
   if (g_state.grouping) GoQuiet();
-  LVITEMA item = {};
+  LVITEMW item = {};
   item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   item.iItem = rows.Count();  // where it lands while the control does not place rows itself
-  item.pszText = const_cast<char*>(text);
+  item.pszText = const_cast<wchar_t*>(text);
   item.iImage = I_IMAGECALLBACK;  // the record's picture (FillContactPicture)
   item.lParam = reinterpret_cast<LPARAM>(record);
   const int row =
-      int(SendMessageA(g_windows.contactList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+      int(SendMessageW(g_windows.contactList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   if (row < 0) {
     ReleaseContactRecord(record);
     return false;
@@ -102,20 +103,25 @@ bool SetContactImage(int row, int image) {
   if (g_state.grouping)
     g_state.redrawDue = true;
   else
-    SendMessageA(g_windows.contactList, LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+    SendMessageW(g_windows.contactList, LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
   return true;
 }
 
-bool SetContactImageByUin(uint32_t uin, int image) {
+bool SetContactPresence(uint32_t uin, int image, bool takesUcs2) {
   // Every row of the Uin: one person listed in two groups shows one presence.
   bool found = false;
-  Rows().ForEachRowOfUin(uin, [&](int row) { found |= SetContactImage(row, image); });
+  Rows().ForEachRowOfUin(uin, [&](int row) {
+    found |= SetContactImage(row, image);
+    Rows().At(row)->takesUcs2 = takesUcs2;
+  });
   return found;
 }
 
-bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry** entry) {
+bool ContactTakesUcs2(uint32_t uin) { return Rows().TakesUcs2(uin); }
+
+bool ReadContactRow(int row, wchar_t* text, int capacity, int* image, ContactEntry** entry) {
   if (row < 0) return false;
-  LVITEMA item = {};
+  LVITEMW item = {};
   item.mask = LVIF_PARAM;
   item.iItem = row;
   if (text && capacity > 0) {
@@ -124,11 +130,11 @@ bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry*
     item.pszText = text;
     item.cchTextMax = capacity;
   }
-  if (!SendMessageA(g_windows.contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return false;
+  if (!SendMessageW(g_windows.contactList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return false;
   if (text && capacity > 0) {
     // The control may answer with a pointer to its own copy instead of filling the buffer, and
     // some versions leave a text cut at the capacity without its terminator.
-    if (item.pszText != text) lstrcpynA(text, item.pszText, capacity);
+    if (item.pszText != text) lstrcpynW(text, item.pszText, capacity);
     text[capacity - 1] = 0;
   }
   const auto* record = reinterpret_cast<ContactRow*>(item.lParam);
@@ -137,14 +143,14 @@ bool ReadContactRow(int row, char* text, int capacity, int* image, ContactEntry*
   return true;
 }
 
-void FillContactPicture(NMLVDISPINFOA* info) {
+void FillContactPicture(NMLVDISPINFOW* info) {
   if (!(info->item.mask & LVIF_IMAGE)) return;
   const ContactRow* record = reinterpret_cast<const ContactRow*>(info->item.lParam);
   if (!record) record = Rows().At(info->item.iItem);
   if (record) info->item.iImage = record->key.image;
 }
 
-bool ReadContactText(int row, char* text, int capacity) {
+bool ReadContactText(int row, wchar_t* text, int capacity) {
   return ReadContactRow(row, text, capacity, nullptr, nullptr);
 }
 
@@ -156,7 +162,7 @@ bool ReadContactEntry(int row, ContactEntry* entry) {
 }
 
 int FocusedContact() {
-  return int(SendMessageA(g_windows.contactList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+  return int(SendMessageW(g_windows.contactList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
 }
 
 int FindRowByUin(uint32_t uin) { return Rows().FindUin(uin, nullptr); }
@@ -172,7 +178,7 @@ void SortContactList() {
 
 void RemoveContactRow(int row) {
   ContactEntry* entry = EntryOf(row);
-  if (!entry || !SendMessageA(g_windows.contactList, LVM_DELETEITEM, WPARAM(row), 0)) return;
+  if (!entry || !SendMessageW(g_windows.contactList, LVM_DELETEITEM, WPARAM(row), 0)) return;
   Rows().Remove(row);
   ReleaseContactRecord(reinterpret_cast<ContactRow*>(entry));
   g_state.arrangeDue = true;
@@ -180,7 +186,7 @@ void RemoveContactRow(int row) {
 
 void ClearContactList() {
   ContactRows& rows = Rows();
-  if (!SendMessageA(g_windows.contactList, LVM_DELETEALLITEMS, 0, 0)) return;
+  if (!SendMessageW(g_windows.contactList, LVM_DELETEALLITEMS, 0, 0)) return;
   for (int row = 0; row < rows.Count(); ++row) ReleaseContactRecord(rows.At(row));
   rows.Forget();
   g_state.arrangeDue = false;
@@ -196,8 +202,8 @@ void EndContactChanges() {
   if (g_state.sortAsked) SortNow();
   g_state.sortAsked = false;
   if (g_state.quiet) {
-    SetWindowLongA(g_windows.contactList, GWL_STYLE, g_state.style);
-    SendMessageA(g_windows.contactList, WM_SETREDRAW, TRUE, 0);
+    SetWindowLongW(g_windows.contactList, GWL_STYLE, g_state.style);
+    SendMessageW(g_windows.contactList, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(g_windows.contactList, nullptr, nullptr,
                  RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
     g_state.quiet = false;
@@ -215,17 +221,19 @@ void NewContactItemIds(const uint8_t groupId[2], uint8_t itemIds[4]) {
   NewItemIds(groupId, itemIds, ItemIdsTaken, nullptr);
 }
 
-void NameContact(uint32_t uin, char* name, size_t capacity) {
-  char digits[kDecimalTextSize];
+void NameContact(uint32_t uin, wchar_t* name, size_t capacity) {
+  wchar_t digits[kDecimalTextSize];
   FormatDecimal(uin, digits);
-  char shown[kContactNameSize];
-  if (!ReadContactText(FindRowByUin(uin), shown, int(sizeof shown)) || !TextsDiffer(shown, digits)) {
-    CopyBytes(name, digits, unsigned(TextLength(digits) < capacity ? TextLength(digits) : capacity - 1));
+  wchar_t shown[kContactNameSize];
+  size_t used = 0;
+  name[0] = 0;
+  if (!ReadContactText(FindRowByUin(uin), shown, int(kContactNameSize)) ||
+      SameWideTexts(AsUnits(shown), AsUnits(digits))) {
+    AppendWide(name, capacity, &used, digits);
     return;
   }
   // The name, then " (", the digits and ")", each cut where the room ends.
-  size_t used = 0;
-  name[0] = 0;
-  for (const char* part : {static_cast<const char*>(shown), " (", static_cast<const char*>(digits), ")"})
-    AppendText(name, capacity, &used, part);
+  for (const wchar_t* part :
+       {static_cast<const wchar_t*>(shown), L" (", static_cast<const wchar_t*>(digits), L")"})
+    AppendWide(name, capacity, &used, part);
 }

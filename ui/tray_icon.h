@@ -15,8 +15,8 @@ void SetTrayIcon(int iconId);
 // tray): its picture and tip are kept. Nothing after RemoveTrayIcon.
 void RestoreTrayIcon();
 void RemoveTrayIcon();
-// Sets the tip shown over the icon (cut to kTrayTipSize - 1 characters).
-void SetTrayTip(const char* tip);
+// Sets the tip shown over the icon (cut to kTrayTipSize - 1 units, never inside a pair).
+void SetTrayTip(const wchar_t* tip);
 // The tip and the icon resource as they stand, for the tests.
-void CopyTrayTip(char tip[kTrayTipSize]);
+void CopyTrayTip(wchar_t tip[kTrayTipSize]);
 int TrayIconId();

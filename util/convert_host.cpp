@@ -1,11 +1,6 @@
-// Host stand-ins for the platform conversions, with Windows-1252 as the ANSI code page: UTF-8
-// and UCS-2 to it (characters without a Windows-1252 form become '?', as the system's
-// conversions make them), and UTF-16 to and from it exactly. Used only by host tests; the
-// program uses the system's (platform/).
+// Host stand-ins for the platform conversions, with Windows-1252 as the ANSI code page: UTF-16
+// to and from it exactly. Used only by host tests; the program uses the system's (platform/).
 #include "util/code_page.h"
-#include "util/received_text.h"
-#include "util/text.h"
-#include "util/unicode.h"
 
 namespace {
 
@@ -28,46 +23,7 @@ int Windows1252Byte(uint32_t c) {
   return -1;
 }
 
-char ToWindows1252(uint32_t c) {
-  const int b = Windows1252Byte(c);
-  return b < 0 ? '?' : char(b);
-}
-
 }  // namespace
-
-void ConvertUtf8ToAnsi(char* text) {
-  // A character gives one byte, or two for one beyond U+FFFF (its two UTF-16 units become
-  // one default character each, as the system does), and takes at least as many UTF-8
-  // bytes, so writing behind the read position is safe. A malformed sequence gives one '?'
-  // for its longest valid beginning, as the system conversion does.
-  auto* in = reinterpret_cast<const uint8_t*>(text);
-  char* out = text;
-  for (size_t left = TextLength(text); left > 0;) {
-    uint32_t c;
-    const unsigned used = DecodeUtf8Char(in, left, &c);
-    in += used;
-    left -= used;
-    if (c == kNotUtf8) c = '?';
-    if (c > 0xFFFF) *out++ = '?';
-    *out++ = ToWindows1252(c);
-  }
-  *out = 0;
-}
-
-void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap) {
-  if (cap == 0) return;
-  // Each unit gives one byte, so a cut at cap - 1 units loses nothing that fits.
-  size_t units = size / 2;
-  if (units > cap - 1) units = cap - 1;
-  size_t n = 0;
-  for (; n < units; ++n) {
-    const uint32_t c = uint32_t(src[2 * n]) << 8 | src[2 * n + 1];
-    if (c == 0) break;
-    // As the system: each half of a surrogate pair is a character without a code-page form.
-    dst[n] = c >= 0xD800 && c <= 0xDFFF ? '?' : ToWindows1252(c);
-  }
-  dst[n] = 0;
-}
 
 size_t AnsiToUtf16(const uint8_t* bytes, size_t n, char16_t* out, size_t cap) {
   const size_t units = n < cap ? n : cap;

@@ -63,16 +63,6 @@ void AppendText(char* out, size_t cap, size_t* used, const char* text) {
 
 bool TextsDiffer(const char* a, const char* b) { return std::strcmp(a, b) != 0; }
 
-int CompareTexts(const char* a, const char* b) {
-  // Bytes compare as signed values, so 0x80-0xFF sort before the terminator and all of ASCII.
-  for (unsigned i = 0;; ++i) {
-    const auto x = int8_t(a[i]);
-    const auto y = int8_t(b[i]);
-    if (x != y) return x > y ? 1 : -1;
-    if (x == 0) return 0;
-  }
-}
-
 void FormatDecimal(uint32_t value, char* destination) {
   // Digits come out least significant first into scratch, then go to the destination in
   // order, so exactly the digits and the terminator are written there. value / 10 is a
@@ -93,10 +83,4 @@ void FormatDecimal(uint32_t value, char* destination) {
 void ZeroFill(void* destination, unsigned count) {
   // Whole 32-bit words only: a count that is not a multiple of 4 leaves its last 1-3 bytes.
   std::memset(destination, 0, count & ~3u);
-}
-
-bool NeedsConversion(const char* text) {
-  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
-    if (*p >= 0x80) return true;
-  return false;
 }

@@ -1,6 +1,6 @@
-// Small operations on NUL-terminated single-byte texts and on decimal numbers.
-// Callers own the storage and guarantee its room; nothing here allocates except
-// ConvertUtf8ToAnsi's temporary buffer.
+// Small operations on NUL-terminated single-byte texts (Uins, host names, fixed words, bytes
+// for the wire) and on decimal numbers. Callers own the storage and guarantee its room; nothing
+// here allocates. The texts people read are UTF-16 (util/unicode.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,16 +21,8 @@ void CopyBytes(char* destination, const void* source, unsigned count);
 // was added.
 void AppendText(char* out, size_t cap, size_t* used, const char* text);
 bool TextsDiffer(const char* a, const char* b);
-int CompareTexts(const char* a, const char* b);
 // Room for a 32-bit number in decimal: at most 10 digits and a terminator.
 constexpr size_t kDecimalTextSize = 11;
 // Writes at most 10 digits and a terminator (kDecimalTextSize bytes).
 void FormatDecimal(uint32_t value, char* destination);
 void ZeroFill(void* destination, unsigned count);
-bool NeedsConversion(const char* text);
-// UTF-8 to the ANSI code page, in place. The ANSI form is never longer than the UTF-8 form.
-// The Win32 build uses the system conversion; the host build a Windows-1252 stand-in.
-void ConvertUtf8ToAnsi(char* text);
-// UCS-2 big-endian (`size` bytes, an odd last byte ignored) to the ANSI code page, into dst
-// (cap bytes, cut at cap - 1, always NUL-terminated). A zero unit ends the text.
-void ConvertUcs2BeToAnsi(const uint8_t* src, size_t size, char* dst, size_t cap);

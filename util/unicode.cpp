@@ -50,6 +50,36 @@ size_t WideLength(const char16_t* text) {
   return n;
 }
 
+void AppendWide(char16_t* out, size_t cap, size_t* used, const char16_t* text) {
+  const size_t n = WholeUnits(text, WideLength(text), cap - 1 - *used);
+  for (size_t i = 0; i < n; ++i) out[(*used)++] = text[i];
+  out[*used] = 0;
+}
+
+void AppendAscii(char16_t* out, size_t cap, size_t* used, const char* text) {
+  for (; *text && *used + 1 < cap; ++text) out[(*used)++] = char16_t(uint8_t(*text));
+  out[*used] = 0;
+}
+
+void WidenAscii(const char* text, char16_t* out, size_t cap) {
+  size_t used = 0;
+  AppendAscii(out, cap, &used, text);
+}
+
+namespace {
+// The rank of a unit in CompareWideTexts: the units of 0x80 and above come first.
+int32_t Rank(char16_t u) { return u < 0x80 ? int32_t(u) : int32_t(u) - 0x10000; }
+}  // namespace
+
+int CompareWideTexts(const char16_t* a, const char16_t* b) {
+  for (size_t i = 0;; ++i) {
+    if (a[i] != b[i]) return Rank(a[i]) > Rank(b[i]) ? 1 : -1;
+    if (a[i] == 0) return 0;
+  }
+}
+
+bool SameWideTexts(const char16_t* a, const char16_t* b) { return CompareWideTexts(a, b) == 0; }
+
 bool IsSevenBit(const char16_t* text, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (text[i] >= 0x80) return false;

@@ -21,6 +21,19 @@ inline bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // Units before the first zero unit.
 size_t WideLength(const char16_t* text);
+// Adds `text` (terminated) at out[*used], cut so that out (cap units, cap > 0) keeps its
+// terminator and no surrogate pair is parted; *used grows by what was added.
+void AppendWide(char16_t* out, size_t cap, size_t* used, const char16_t* text);
+// The same for a 7-bit text (digits, fixed words).
+void AppendAscii(char16_t* out, size_t cap, size_t* used, const char* text);
+// A 7-bit text (at most cap - 1 characters of it) into out, terminated.
+void WidenAscii(const char* text, char16_t* out, size_t cap);
+// Negative, 0 or positive as text a sorts before, with or after text b: unit by unit, the
+// terminator included, 7-bit units by their value and every other unit before all of them
+// (in the order of their values), so the upper-case letters come before the lower-case and
+// letters of other scripts before the digits.
+int CompareWideTexts(const char16_t* a, const char16_t* b);
+bool SameWideTexts(const char16_t* a, const char16_t* b);
 // True when every unit is a 7-bit character.
 bool IsSevenBit(const char16_t* text, size_t n);
 // The units a text of `n` units may be cut to with at most `most` units, never leaving the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "protocol/contact_groups.h"
+#include "util/unicode.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ struct List {
     for (int g = 1; g <= kGroups; ++g) {
       char name[16];
       std::snprintf(name, sizeof name, "Group %d", g);
-      list.AddGroup(uint16_t(g), name);
+      char16_t wide[16];
+      WidenAscii(name, wide, 16);
+      list.AddGroup(uint16_t(g), wide);
     }
     uint16_t order[kGroups];
     for (int g = 0; g < kGroups; ++g) order[g] = uint16_t(kGroups - g);
@@ -37,7 +40,9 @@ struct List {
       row.entry.itemIds[1] = uint8_t(group);
       char text[16];
       std::snprintf(text, sizeof text, "Contact %05u", unsigned(random() % 100000));
-      MakeContactSortKey(text, random() % 3 ? kImageOffline : kImageOnline, &row.key);
+      char16_t wide[16];
+      WidenAscii(text, wide, 16);
+      MakeContactSortKey(wide, random() % 3 ? kImageOffline : kImageOnline, &row.key);
     }
   }
   void Build() {

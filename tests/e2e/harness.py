@@ -142,19 +142,15 @@ class Tovi:
 
     # -- reading --
 
-    def info(self, hwnd):
-        return self._decoded(self.driver.call("info", hwnd))
+    # Every text the driver reports is the window's own UTF-16, exactly as the window holds it.
 
-    def _decoded(self, w):
-        if "text" in w:
-            w["text"] = self.driver.text(w["text"])
-        return w
+    def info(self, hwnd):
+        return self.driver.call("info", hwnd)
 
     def windows(self, **match):
         """Top-level windows of this process matching every given field (cls for the class)."""
         out = []
         for w in self.driver.call("windows", self.pid)["windows"]:
-            self._decoded(w)
             if all(w.get("class" if k == "cls" else k) == v for k, v in match.items()):
                 out.append(w)
         return out
@@ -167,7 +163,7 @@ class Tovi:
         wait_for(lambda: not self.info(hwnd)["exists"], timeout, what)
 
     def children(self, hwnd):
-        return [self._decoded(w) for w in self.driver.call("children", hwnd)["windows"]]
+        return self.driver.call("children", hwnd)["windows"]
 
     def control(self, hwnd, control_id):
         for c in self.children(hwnd):
@@ -176,12 +172,11 @@ class Tovi:
         raise AssertionError(f"no control {control_id} in window {hwnd}")
 
     def text(self, hwnd):
-        return self.driver.text(self.driver.call("text", hwnd)["text"])
+        return self.driver.call("text", hwnd)["text"]
 
     def rows(self, list_hwnd, columns=1, entries=False):
         rows = self.driver.call("rows", list_hwnd, columns, 1 if entries else 0)["rows"]
         for r in rows:
-            r["columns"] = [self.driver.text(c) for c in r["columns"]]
             r["text"] = r["columns"][0]
         return rows
 
@@ -234,8 +229,26 @@ class Tovi:
         # map when it takes the event, so such letters need a delay it can keep up with.
         self.rig.xdotool("type", "--delay", 15 if text.isascii() else 150, text)
 
+    def warm_keymap(self):
+        """Wine loses the first key of a letter the keyboard map lacks that it sees after it
+        starts (xdotool binds such a letter to a spare key for the keystroke, and the first
+        change of the map is taken too late). One such letter typed on the contact list, where a
+        letter only looks for a row, takes that loss before a test types its own text."""
+        self.click(self.contact_list())
+        self.type("ж")
+
     def key(self, *keys):
         self.rig.xdotool("key", "--delay", 40, *keys)
+
+    def paste(self, control, text):
+        """Puts text on the clipboard, as another program of the user's would, then clicks into
+        the control and pastes it with Ctrl+V."""
+        self.driver.call("setclipboard", text.encode("utf-8").hex())
+        self.click(control)
+        self.key("ctrl+v")
+
+    def clipboard(self):
+        return self.driver.call("clipboard")["text"]
 
     def click_button(self, hwnd, label):
         for c in self.children(hwnd):

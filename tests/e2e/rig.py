@@ -80,7 +80,6 @@ class Driver:
         self.answers = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         self._next_answer("the driver to start")
-        self.acp = self.call("acp")["acp"]
 
     def _read(self):
         for line in self.process.stdout:
@@ -104,10 +103,6 @@ class Driver:
         self.process.stdin.write(line.encode("latin-1") + b"\n")
         self.process.stdin.flush()
         return self._next_answer(line)
-
-    def text(self, raw):
-        """A text as the driver reports it (bytes as code points) in the prefix's ANSI code page."""
-        return raw.encode("latin-1").decode(f"cp{self.acp}", errors="replace")
 
     def stop(self):
         if self.process.poll() is None:

@@ -188,11 +188,12 @@ class ChatTest(harness.TestCase):
     def test_accented_texts_cross_both_ways_and_a_unicode_peer_reads_right(self):
         a, b, at_a = self.two_programs(160, 30)
 
-        # What Tovi sends is ANSI with character set 0; the other Tovi reads it as such.
+        # The other Tovi announced that it reads UCS-2: a text beyond 7 bits goes to it so.
         mark = self.server.mark()
         a.say(at_a, "café naïve à la crème")
         sent = self.server.wait_frame(ME, "in", 0x04, 0x06, since=mark)
-        self.assertTrue(wire.same_frame(sent, wire.message_frame(OTHER, "café naïve à la crème")), sent.hex())
+        self.assertTrue(wire.same_frame(sent, wire.message_frame(OTHER, "café naïve à la crème", takes_ucs2=True)),
+                        sent.hex())
         at_b = b.move(b.wait_message_window(ME), 420, 390)
         b.wait_history(at_b, "Tess:\ncafé naïve à la crème\n")
         b.say(at_b, "grüße aus köln, schön!")

@@ -169,9 +169,25 @@ def status_frame(code):
     return snac(0x01, 0x1E, 0x1E, tlv(0x0006, u16(0x0002) + u16(code)))
 
 
-def message_frame(to, text):
-    name, body = str(to).encode(), text.encode("cp1252")
-    fragments = b"\x05\x01" + u16(1) + b"\x01" + b"\x01\x01" + u16(len(body) + 4) + u16(0) + u16(0) + body
+def message_text(text, takes_ucs2=False):
+    """The character set and bytes a typed text goes out in: 7-bit text as it is (0); otherwise
+    UCS-2 big-endian (2) to a contact whose client announced the UTF-8-messages capability, or
+    when Windows-1252 (the test prefix's code page) has no form for a character; else
+    Windows-1252 (3)."""
+    if text.isascii():
+        return 0, text.encode("ascii")
+    if not takes_ucs2:
+        try:
+            return 3, text.encode("cp1252")
+        except UnicodeEncodeError:
+            pass
+    return 2, text.encode("utf-16-be")
+
+
+def message_frame(to, text, takes_ucs2=False):
+    name = str(to).encode()
+    charset, body = message_text(text, takes_ucs2)
+    fragments = b"\x05\x01" + u16(1) + b"\x01" + b"\x01\x01" + u16(len(body) + 4) + u16(charset) + u16(0) + body
     data = MESSAGE_COOKIE + u16(1) + bytes([len(name)]) + name + tlv(0x0002, fragments) + tlv(0x0003) + tlv(0x0006)
     return snac(0x04, 0x06, 0x00010006, data)
 
@@ -200,7 +216,8 @@ def delete_item(uin, item_ids):
 
 
 def add_item(uin, item_ids, nickname, awaiting=True):
-    name, nick = str(uin).encode(), nickname.encode("cp1252")
+    """The nickname is kept in the list item in UTF-8."""
+    name, nick = str(uin).encode(), nickname.encode("utf-8")
     tlvs = tlv(0x0131, nick) + (tlv(0x0066) if awaiting else b"")
     return snac(0x13, 0x08, 0x00060008, u16(len(name)) + name + item_ids + u16(0) + u16(len(tlvs)) + tlvs)
 
@@ -224,8 +241,17 @@ def search_by_uin(own, uin):
     return meta_request(own, 0x07D0, 0x0008, le16(0x051F) + le32(uin), request_id=0x00070002)
 
 
+def search_text(text):
+    """A search text as the directory takes it: Windows-1252 when it holds every character,
+    otherwise UTF-8."""
+    try:
+        return text.encode("cp1252")
+    except UnicodeEncodeError:
+        return text.encode("utf-8")
+
+
 def _search_tlv(t, text):
-    raw = text.encode("cp1252") + b"\x00"
+    raw = search_text(text) + b"\x00"
     return le16(t) + le16(len(raw) + 2) + le16(len(raw)) + raw
 
 

@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.ShortInfoTarget = target;
   ProtocolContext context{sink, frontend, settings, state};
   DispatchSnac(context, frame.data(), frame.size());
-  if (state.OwnNickname[sizeof state.OwnNickname - 1] != 0) __builtin_trap();
+  if (state.OwnNickname[kOwnNicknameCapacity - 1] != 0) __builtin_trap();
   return 0;
 }

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Growable<uint16_t, 32> ids;
     ReadMemberIds(item, ids);
     Check(ids.Count() <= item.tlvs.Size() / 2);
-    char name[16];
-    ShownGroupName(item, name, sizeof name);
+    char16_t name[16];
+    ShownGroupName(item, name, 16);
     std::vector<uint8_t> out(RenameItemFrameRoom(item.recordSize, 3));
     const size_t built = BuildRenameItemFrame(out.data(), out.size(), item.record, item.recordSize, "Bob");
     Check(built == 0 ||

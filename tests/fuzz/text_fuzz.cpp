@@ -1,28 +1,16 @@
-// Texts from the network: the reading of received texts in every character set, into the ANSI
-// code page and into UTF-16, the UTF-8 and UCS-2 conversions, the forms a text is sent in,
-// decimal parsing, comparison.
+// Texts from the network: the reading of received texts in every character set into UTF-16,
+// the UTF-8 and UCS-2 conversions, the forms a text is sent in, decimal parsing, the list's
+// comparison.
 #include <cstring>
 #include <vector>
 
 #include "util/charset.h"
 #include "util/outgoing_text.h"
-#include "util/received_text.h"
 #include "util/received_wide.h"
 #include "util/text.h"
 #include "util/unicode.h"
 
 namespace {
-
-// The text read in one character set, into room for all of it and into a small buffer.
-void Decode(uint16_t charset, const uint8_t* data, size_t size) {
-  std::vector<char> whole(size + 1, '#');
-  DecodeReceivedText(charset, data, size, whole.data(), whole.size());
-  if (std::memchr(whole.data(), 0, whole.size()) == nullptr) __builtin_trap();
-  if (std::strlen(whole.data()) > size) __builtin_trap();  // never longer than the bytes received
-  char small[8];
-  DecodeReceivedText(charset, data, size, small, sizeof small);
-  if (std::memchr(small, 0, sizeof small) == nullptr) __builtin_trap();
-}
 
 // UTF-16 with every surrogate in a pair: what the windows are given.
 bool WellFormed(const char16_t* text, size_t n) {
@@ -59,6 +47,11 @@ void DecodeWide(uint16_t charset, const uint8_t* data, size_t size) {
   if (DecodeReceivedWide(sentCharset, sent.data(), sentSize, back.data(), back.size()) != n ||
       std::memcmp(back.data(), whole.data(), n * sizeof(char16_t)) != 0)
     __builtin_trap();
+  // The list's order is a total one: a text equals itself and two texts compare oppositely.
+  std::vector<char16_t> other(small, small + cut + 1);
+  if (CompareWideTexts(whole.data(), whole.data()) != 0 ||
+      CompareWideTexts(whole.data(), other.data()) != -CompareWideTexts(other.data(), whole.data()))
+    __builtin_trap();
   char search[32];
   EncodeSearchText(whole.data(), n, search, sizeof search);
   if (std::memchr(search, 0, sizeof search) == nullptr) __builtin_trap();
@@ -68,19 +61,12 @@ void DecodeWide(uint16_t charset, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint16_t charset : {kCharsetAscii, kCharsetUcs2, kCharset8Bit}) {
-    Decode(charset, data, size);
     DecodeWide(charset, data, size);
   }
 
   std::vector<char> text(data, data + size);
   text.push_back(0);
-  size_t before = strlen(text.data());
-  std::vector<char> converted(text);
-  if (NeedsConversion(converted.data())) ConvertUtf8ToAnsi(converted.data());
-  if (strlen(converted.data()) > before) __builtin_trap();  // never longer than the UTF-8 form
-
   ParseDecimal(text.data());
-  CompareTexts(text.data(), converted.data());
   char digits[11];
   FormatDecimal(uint32_t(ParseDecimal(text.data())), digits);
   return 0;

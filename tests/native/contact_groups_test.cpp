@@ -7,8 +7,19 @@
 #include <vector>
 
 #include "protocol/contact_groups.h"
+#include "util/unicode.h"
 
 namespace {
+
+// The texts of these tests are 7-bit: written plainly here, UTF-16 in the list.
+std::u16string W(const char* text) {
+  return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+std::string N(const char16_t* text) {
+  std::string out(3 * WideLength(text) + 1, '\0');
+  out.resize(EncodeUtf8(text, WideLength(text), out.data(), out.size()));
+  return out;
+}
 
 struct Contact {
   uint32_t uin;
@@ -31,7 +42,7 @@ class Fixture {
     row->entry.itemIds[1] = uint8_t(c.group);
     row->entry.itemIds[2] = uint8_t(c.uin >> 8);
     row->entry.itemIds[3] = uint8_t(c.uin);
-    MakeContactSortKey(c.text, c.image, &row->key);
+    MakeContactSortKey(W(c.text).c_str(), c.image, &row->key);
     rows.Insert(row.get(), rows.Count());
     owned.push_back(std::move(row));
   }
@@ -46,23 +57,23 @@ class Fixture {
     for (int i = 0; i < list.LineCount(); ++i) {
       const ListLine& line = list.Line(i);
       if (line.contact) {
-        out.push_back(line.contact->key.text);
+        out.push_back(N(line.contact->key.text));
         if (list.ShowGroups()) {
           EXPECT_GE(line.group, 0);
         } else {
           EXPECT_EQ(line.group, -1);
         }
       } else {
-        char text[kGroupNameCapacity + 32];
-        list.HeaderText(line.group, text, sizeof text);
-        out.push_back(std::string("[") + text + "]");
+        char16_t text[kGroupNameCapacity + 32];
+        list.HeaderText(line.group, text, kGroupNameCapacity + 32);
+        out.push_back("[" + N(text) + "]");
       }
     }
     return out;
   }
   int GroupIndex(const char* name) const {
     for (int g = 0; g <= list.GroupCount(); ++g)
-      if (std::string(list.Group(g).name) == name) return g;
+      if (N(list.Group(g).name) == name) return g;
     ADD_FAILURE() << "no group " << name;
     return -1;
   }
@@ -85,10 +96,10 @@ const std::vector<Contact> kRoster = {
 };
 
 void AddGroups(GroupedList& list) {
-  list.AddGroup(0, "");  // the master group is no group of its own
-  list.AddGroup(1, "Friends");
-  list.AddGroup(2, "Bots");
-  list.AddGroup(3, "Family");
+  list.AddGroup(0, u"");  // the master group is no group of its own
+  list.AddGroup(1, u"Friends");
+  list.AddGroup(2, u"Bots");
+  list.AddGroup(3, u"Family");
 }
 
 TEST(ContactGroups, HeadersInTheMasterGroupsOrderWithTheirCountsAndContactsInTheListsOrder) {
@@ -130,10 +141,10 @@ TEST(ContactGroups, OrderGivenBeforeTheGroupsArriveAndAGroupMetAgainIsRenamed) {
   Fixture f({{10003, 1, "Ann", kImageOnline}, {10004, 2, "Ben", kImageOnline}});
   const uint16_t order[] = {2, 1};
   f.list.SetGroupOrder(order, 2);  // the master group may come first in a list sent in parts
-  f.list.AddGroup(1, "Friends");
+  f.list.AddGroup(1, u"Friends");
   EXPECT_EQ(f.Lines(), (Lines{"[Friends (1/1)]", "Ann", "[Other contacts (1/1)]", "Ben"}));
-  f.list.AddGroup(2, "Work");
-  f.list.AddGroup(1, "Pals");
+  f.list.AddGroup(2, u"Work");
+  f.list.AddGroup(1, u"Pals");
   EXPECT_EQ(f.Lines(), (Lines{"[Work (1/1)]", "Ben", "[Pals (1/1)]", "Ann"}));
   EXPECT_EQ(f.list.GroupCount(), 2);
 }
@@ -147,8 +158,8 @@ TEST(ContactGroups, FoldedGroupsShowTheirHeaderOnlyAndStayFoldedAcrossASignOn) {
                               "[Other contacts (1/2)]"}));
   // A new sign-on brings the groups again, in another order: folding follows the group's id.
   f.list.ClearGroups();
-  f.list.AddGroup(3, "Family");
-  f.list.AddGroup(1, "Friends");
+  f.list.AddGroup(3, u"Family");
+  f.list.AddGroup(1, u"Friends");
   EXPECT_EQ(f.Lines(), (Lines{"[Family (0/1)]", "Dad", "[Friends (3/5)]", "[Other contacts (2/4)]"}));
   f.list.SetFolded(f.GroupIndex("Friends"), false);
   f.list.SetFolded(f.GroupIndex("Other contacts"), false);
@@ -167,7 +178,7 @@ TEST(ContactGroups, HiddenOfflineContactsStillCountAndThePlainListWithoutGroups)
   f.list.SetHideOffline(false);
   const Lines plain = f.Lines();
   Lines rows;
-  for (int i = 0; i < f.rows.Count(); ++i) rows.push_back(f.rows.At(i)->key.text);
+  for (int i = 0; i < f.rows.Count(); ++i) rows.push_back(N(f.rows.At(i)->key.text));
   EXPECT_EQ(plain, rows) << "groups off: the list's own order, every row";
   EXPECT_EQ(plain,
             (Lines{"Carol", "Echo", "Stray", "Zed", "alice", "Aaron", "Bender", "Bob", "Dad", "Rooted"}));
@@ -193,18 +204,25 @@ TEST(ContactGroups, AContactInTwoGroupsStandsAndCountsInBoth) {
 
 TEST(ContactGroups, HeaderTextIsCutAtItsBufferAndLongNamesAtTheirs) {
   Fixture f({{10003, 1, "Ann", kImageOnline}});
-  const std::string longName(300, 'g');
+  const std::u16string longName(300, u'g');
   f.list.AddGroup(1, longName.c_str());
   ASSERT_TRUE(f.list.Layout(f.rows));
-  char text[kGroupNameCapacity + 32];
-  f.list.HeaderText(0, text, sizeof text);
-  EXPECT_EQ(std::string(text), std::string(kGroupNameCapacity - 1, 'g') + " (1/1)");
-  char small[8];
-  f.list.HeaderText(0, small, sizeof small);
-  EXPECT_EQ(std::string(small), "ggggggg");
-  f.list.AddGroup(1, "Pals");
-  f.list.HeaderText(0, small, sizeof small);
-  EXPECT_EQ(std::string(small), "Pals (1");
+  char16_t text[kGroupNameCapacity + 32];
+  f.list.HeaderText(0, text, kGroupNameCapacity + 32);
+  EXPECT_EQ(N(text), std::string(kGroupNameCapacity - 1, 'g') + " (1/1)");
+  char16_t small[8];
+  f.list.HeaderText(0, small, 8);
+  EXPECT_EQ(N(small), "ggggggg");
+  f.list.AddGroup(1, u"Pals");
+  f.list.HeaderText(0, small, 8);
+  EXPECT_EQ(N(small), "Pals (1");
+  // A name in any script, an emoji included, is kept whole or not at all.
+  f.list.AddGroup(1, u"\u0414\u0440\u0443\u0437\u044C\u044F \U0001F600");
+  f.list.HeaderText(0, text, kGroupNameCapacity + 32);
+  EXPECT_EQ(N(text), "\u0414\u0440\u0443\u0437\u044C\u044F \U0001F600 (1/1)");
+  char16_t nine[9];
+  f.list.HeaderText(0, nine, 9);
+  EXPECT_EQ(N(nine), "\u0414\u0440\u0443\u0437\u044C\u044F  ") << "no half of the pair";
 }
 
 }  // namespace

@@ -5,36 +5,40 @@
 
 struct ContactOrderCase {
   const char* what;
-  const char* textA;
+  const char16_t* textA;
   int imageA;
-  const char* textB;
+  const char16_t* textB;
   int imageB;
   int expected;  // sign of CompareContactRows(A, B)
 };
 
 // 32 characters; the 31-character prefixes below differ only from the 32nd on.
-#define TOVI_LONG31 "abcdefghijklmnopqrstuvwxyz01234"
+#define TOVI_LONG31 u"abcdefghijklmnopqrstuvwxyz01234"
 
 inline constexpr ContactOrderCase kContactOrderCases[] = {
-    {"online Al before away Bob", "Al", kImageOnline, "Bob", kImageAway, -1},
-    {"away Bob before online Carl", "Bob", kImageAway, "Carl", kImageOnline, -1},
-    {"online Carl before offline Aaron", "Carl", kImageOnline, "Aaron", kImageOffline, -1},
-    {"away Bob before offline Aaron", "Bob", kImageAway, "Aaron", kImageOffline, -1},
-    {"not-available Zed before offline Aaron", "Zed", kImageNotAvailable, "Aaron", kImageOffline, -1},
-    {"offline rows in text order", "Aaron", kImageOffline, "Bob", kImageOffline, -1},
-    {"upper case before lower case", "Bob", kImageOnline, "alice", kImageOnline, -1},
-    {"high byte before digit", "\x80xyz", kImageAway, "0abc", kImageAway, -1},
-    {"shorter prefix first", "Ann", kImageOnline, "Anna", kImageOnline, -1},
-    {"high byte after the prefix before the prefix", "Ann\x80", kImageOnline, "Ann", kImageOnline, -1},
-    {"31-character prefixes equal, same picture", TOVI_LONG31 "X", kImageOnline, TOVI_LONG31 "Y",
+    {"online Al before away Bob", u"Al", kImageOnline, u"Bob", kImageAway, -1},
+    {"away Bob before online Carl", u"Bob", kImageAway, u"Carl", kImageOnline, -1},
+    {"online Carl before offline Aaron", u"Carl", kImageOnline, u"Aaron", kImageOffline, -1},
+    {"away Bob before offline Aaron", u"Bob", kImageAway, u"Aaron", kImageOffline, -1},
+    {"not-available Zed before offline Aaron", u"Zed", kImageNotAvailable, u"Aaron", kImageOffline, -1},
+    {"offline rows in text order", u"Aaron", kImageOffline, u"Bob", kImageOffline, -1},
+    {"upper case before lower case", u"Bob", kImageOnline, u"alice", kImageOnline, -1},
+    {"a letter beyond 7 bits before a digit", u"\u00C9xyz", kImageAway, u"0abc", kImageAway, -1},
+    {"another script before a digit", u"\u0416xyz", kImageAway, u"0abc", kImageAway, -1},
+    {"an emoji before a digit", u"\U0001F600", kImageAway, u"0abc", kImageAway, -1},
+    {"letters beyond 7 bits among themselves", u"\u00C9", kImageOnline, u"\u0416", kImageOnline, -1},
+    {"shorter prefix first", u"Ann", kImageOnline, u"Anna", kImageOnline, -1},
+    {"a letter beyond 7 bits after the prefix before the prefix", u"Ann\u00E9", kImageOnline, u"Ann",
+     kImageOnline, -1},
+    {"31-character prefixes equal, same picture", TOVI_LONG31 u"X", kImageOnline, TOVI_LONG31 u"Y",
      kImageOnline, 0},
-    {"31-character prefixes equal, both present", TOVI_LONG31 "Y", kImageNotAvailable, TOVI_LONG31 "X",
+    {"31-character prefixes equal, both present", TOVI_LONG31 u"Y", kImageNotAvailable, TOVI_LONG31 u"X",
      kImageAway, 0},
-    {"31-character prefixes, offline still last", TOVI_LONG31 "Y", kImageOnline, TOVI_LONG31 "X",
+    {"31-character prefixes, offline still last", TOVI_LONG31 u"Y", kImageOnline, TOVI_LONG31 u"X",
      kImageOffline, -1},
-    {"31-character prefixes equal, both offline", TOVI_LONG31 "B", kImageOffline, TOVI_LONG31 "A",
+    {"31-character prefixes equal, both offline", TOVI_LONG31 u"B", kImageOffline, TOVI_LONG31 u"A",
      kImageOffline, 0},
-    {"the 31st character still counts", TOVI_LONG31, kImageOnline, "abcdefghijklmnopqrstuvwxyz01235",
+    {"the 31st character still counts", TOVI_LONG31, kImageOnline, u"abcdefghijklmnopqrstuvwxyz01235",
      kImageOnline, -1},
 };
 
@@ -42,9 +46,9 @@ inline constexpr ContactOrderCase kContactOrderCases[] = {
 
 // A roster in display order before and after Aaron comes online.
 struct ContactRosterRow {
-  const char* text;
+  const char16_t* text;
   int image;
 };
 inline constexpr ContactRosterRow kRosterBefore[] = {
-    {"Al", kImageOnline}, {"Bob", kImageAway}, {"Carl", kImageOnline}, {"Aaron", kImageOffline}};
-inline constexpr const char* kRosterAfterAaronOnline[] = {"Aaron", "Al", "Bob", "Carl"};
+    {u"Al", kImageOnline}, {u"Bob", kImageAway}, {u"Carl", kImageOnline}, {u"Aaron", kImageOffline}};
+inline constexpr const char16_t* kRosterAfterAaronOnline[] = {u"Aaron", u"Al", u"Bob", u"Carl"};

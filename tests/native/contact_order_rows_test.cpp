@@ -18,7 +18,7 @@ namespace {
 
 struct Shown {
   uint32_t uin;
-  std::string text;
+  std::u16string text;
   int image;
   bool operator<(const Shown& o) const {
     return std::tie(uin, text, image) < std::tie(o.uin, o.text, o.image);
@@ -37,7 +37,7 @@ ContactSortKey KeyOf(const Shown& row) {
 // The rule read literally: each change is followed by a sort of every row.
 class PlainList {
  public:
-  void Add(uint32_t uin, const std::string& text, size_t landing) {
+  void Add(uint32_t uin, const std::u16string& text, size_t landing) {
     const Shown row{uin, text, kImageOffline};
     rows_.insert(rows_.begin() + std::min(landing, rows_.size()), {row, KeyOf(row)});
   }
@@ -70,7 +70,7 @@ class PlainList {
 // end, and a picture goes to every row of its Uin.
 class KeptList {
  public:
-  void Add(uint32_t uin, const std::string& text, int landing) {
+  void Add(uint32_t uin, const std::u16string& text, int landing) {
     auto row = std::make_unique<ContactRow>();
     row->entry = {uin, {}};
     MakeContactSortKey(text.c_str(), kImageOffline, &row->key);
@@ -95,15 +95,15 @@ class KeptList {
   }
   ContactRows rows;
   std::vector<std::unique_ptr<ContactRow>> owned;
-  std::vector<std::string> texts;
+  std::vector<std::u16string> texts;
 };
 
-std::string RandomText(std::mt19937& random) {
-  static const char* const kPieces[] = {"a", "A", "b", "B",   "\x80", "\xE9", "\xFF",
-                                        "0", "9", " ", "Ann", "Bob",  "zz"};
-  std::string text;
+std::u16string RandomText(std::mt19937& random) {
+  static const char16_t* const kPieces[] = {u"a", u"A", u"b",      u"B", u"\u0080",     u"\u00E9", u"\u0416",
+                                            u"0", u"9", u"\u65E5", u" ", u"\U0001F600", u"Ann",    u"zz"};
+  std::u16string text;
   for (int n = 1 + int(random() % 5); n > 0; --n) text += kPieces[random() % std::size(kPieces)];
-  if (random() % 6 == 0) text = std::string(31, 'q') + text;  // equal to the rule on 31 characters
+  if (random() % 6 == 0) text = std::u16string(31, u'q') + text;  // equal to the rule on 31 units
   return text;
 }
 
@@ -116,7 +116,7 @@ int RandomPicture(std::mt19937& random) {
 struct Change {
   enum Kind { kAdd, kPicture, kRemove, kSort } kind;
   uint32_t uin;
-  std::string text;
+  std::u16string text;
   int image;
   unsigned where;  // landing place of an addition, or which row is removed
 };
@@ -179,7 +179,7 @@ TEST(ContactRows, RandomRostersAndPresenceInBlocksStayInThePlainSortsOrder) {
   for (int session = 0; session < 10; ++session) {
     PlainList plain;
     KeptList kept;
-    std::vector<std::pair<uint32_t, std::string>> contacts;
+    std::vector<std::pair<uint32_t, std::u16string>> contacts;
     const int size = 1 + int(random() % 300);
     for (int i = 0; i < size; ++i) {
       if (!contacts.empty() && random() % 20 == 0)
@@ -193,7 +193,7 @@ TEST(ContactRows, RandomRostersAndPresenceInBlocksStayInThePlainSortsOrder) {
     for (size_t i = 0; i < contacts.size(); ++i) {
       blocks.back().push_back({Change::kAdd, contacts[i].first, contacts[i].second, 0, unsigned(random())});
       if ((i + 1) % ((contacts.size() + lists - 1) / lists) == 0 || i + 1 == contacts.size()) {
-        blocks.back().push_back({Change::kSort, 0, "", 0, 0});
+        blocks.back().push_back({Change::kSort, 0, u"", 0, 0});
         if (random() % 2) blocks.emplace_back();
       }
     }
@@ -203,16 +203,16 @@ TEST(ContactRows, RandomRostersAndPresenceInBlocksStayInThePlainSortsOrder) {
       for (int n = 1 + int(random() % 60); n > 0; --n) {
         const unsigned pick = unsigned(random());
         if (pick % 40 == 0) {
-          blocks.back().push_back({Change::kRemove, 0, "", 0, unsigned(random())});
+          blocks.back().push_back({Change::kRemove, 0, u"", 0, unsigned(random())});
         } else if (pick % 40 == 1) {
           const uint32_t uin = uint32_t(200000 + random() % 1000);
           blocks.back().push_back({Change::kAdd, uin, RandomText(random), 0, unsigned(random())});
         } else {
           const uint32_t uin =
               pick % 10 == 0 ? uint32_t(random()) : contacts[random() % contacts.size()].first;
-          blocks.back().push_back({Change::kPicture, uin, "", RandomPicture(random), 0});
+          blocks.back().push_back({Change::kPicture, uin, u"", RandomPicture(random), 0});
         }
-        blocks.back().push_back({Change::kSort, 0, "", 0, 0});
+        blocks.back().push_back({Change::kSort, 0, u"", 0, 0});
       }
     }
     for (size_t b = 0; b < blocks.size(); ++b) {
@@ -226,14 +226,14 @@ TEST(ContactRows, RandomRostersAndPresenceInBlocksStayInThePlainSortsOrder) {
 
 TEST(ContactRows, RowsOfEqualRankKeepTheirOrderAndAChangeOnlyAmongPresentPicturesMovesNothing) {
   KeptList kept;
-  const std::string prefix(31, 'q');
-  for (const char* tail : {"3", "1", "2"}) kept.Add(1, prefix + tail, kept.rows.Count());  // one rank
-  kept.Add(2, "Ann", kept.rows.Count());
+  const std::u16string prefix(31, u'q');
+  for (const char16_t* tail : {u"3", u"1", u"2"}) kept.Add(1, prefix + tail, kept.rows.Count());  // one rank
+  kept.Add(2, u"Ann", kept.rows.Count());
   ASSERT_TRUE(kept.rows.Settle());
-  ASSERT_EQ(kept.Rows()[0].text, "Ann");
-  EXPECT_EQ(kept.Rows()[1].text, prefix + "3");
-  EXPECT_EQ(kept.Rows()[2].text, prefix + "1");
-  EXPECT_EQ(kept.Rows()[3].text, prefix + "2");
+  ASSERT_TRUE(kept.Rows()[0].text == u"Ann");
+  EXPECT_TRUE(kept.Rows()[1].text == prefix + u"3");
+  EXPECT_TRUE(kept.Rows()[2].text == prefix + u"1");
+  EXPECT_TRUE(kept.Rows()[3].text == prefix + u"2");
 
   kept.rows.SetImage(0, kImageOnline);  // Ann goes online: she leads still, but must be placed
   EXPECT_FALSE(kept.rows.Settled());
@@ -246,7 +246,7 @@ TEST(ContactRows, RowsOfEqualRankKeepTheirOrderAndAChangeOnlyAmongPresentPicture
   kept.rows.SetImage(1, kImageOnline);
   kept.rows.SetImage(1, kImageOffline);
   EXPECT_TRUE(kept.rows.Settle());
-  EXPECT_EQ(kept.Rows()[3].text, prefix + "3");
+  EXPECT_TRUE(kept.Rows()[3].text == prefix + u"3");
 }
 
 }  // namespace

@@ -19,10 +19,10 @@ TEST(ContactOrder, CasesInBothDirections) {
   }
 }
 
-std::vector<std::string> Sorted(std::vector<ContactSortKey> rows) {
+std::vector<std::u16string> Sorted(std::vector<ContactSortKey> rows) {
   std::sort(rows.begin(), rows.end(),
             [](const ContactSortKey& a, const ContactSortKey& b) { return CompareContactRows(a, b) < 0; });
-  std::vector<std::string> texts;
+  std::vector<std::u16string> texts;
   for (const auto& r : rows) texts.push_back(r.text);
   return texts;
 }
@@ -33,18 +33,18 @@ TEST(ContactOrder, RosterFromEveryInsertionOrderAndAfterAaronComesOnline) {
     std::vector<ContactSortKey> rows(4);
     for (int i = 0; i < 4; ++i)
       MakeContactSortKey(kRosterBefore[order[i]].text, kRosterBefore[order[i]].image, &rows[i]);
-    EXPECT_EQ(Sorted(rows), (std::vector<std::string>{"Al", "Bob", "Carl", "Aaron"}));
+    EXPECT_EQ(Sorted(rows), (std::vector<std::u16string>{u"Al", u"Bob", u"Carl", u"Aaron"}));
     for (auto& r : rows)
-      if (std::string(r.text) == "Aaron") r.image = kImageOnline;
-    EXPECT_EQ(Sorted(rows), (std::vector<std::string>(std::begin(kRosterAfterAaronOnline),
-                                                      std::end(kRosterAfterAaronOnline))));
+      if (std::u16string(r.text) == u"Aaron") r.image = kImageOnline;
+    EXPECT_EQ(Sorted(rows), (std::vector<std::u16string>(std::begin(kRosterAfterAaronOnline),
+                                                         std::end(kRosterAfterAaronOnline))));
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
-TEST(ContactOrder, KeyHoldsAtMost31Characters) {
+TEST(ContactOrder, KeyHoldsAtMost31Units) {
   ContactSortKey key;
-  MakeContactSortKey("0123456789012345678901234567890123456789", kImageAway, &key);
-  EXPECT_STREQ(key.text, "0123456789012345678901234567890");
+  MakeContactSortKey(u"0123456789012345678901234567890123456789", kImageAway, &key);
+  EXPECT_EQ(std::u16string(key.text), u"0123456789012345678901234567890");
   EXPECT_EQ(key.image, kImageAway);
 }
 

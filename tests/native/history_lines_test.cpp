@@ -51,7 +51,7 @@ std::vector<Text> Paragraphs(const Text& laid) {
 }
 
 TEST(HistoryLinesTest, TextsBreakOnlyWhereAParagraphIsTooLong) {
-  const Text pair = u"\U0001F600";  // one emoji: two units
+  const Text emoji = u"\U0001F600";  // one character, two units
   struct Case {
     const char* name;
     Text text, laid;
@@ -74,10 +74,21 @@ TEST(HistoryLinesTest, TextsBreakOnlyWhereAParagraphIsTooLong) {
       {"one long word", Letters(2500),
        Letters(2500).substr(0, 1000) + u"\r\n" + Letters(2500).substr(1000, 1000) + u"\r\n" +
            Letters(2500).substr(2000)},
-      {"a surrogate pair across the limit stays whole", Letters(999) + pair + Letters(100),
-       Letters(999) + u"\r\n" + pair + Letters(100)},
-      {"surrogate pairs up to the limit", Letters(998) + pair + Letters(10),
-       Letters(998) + pair + u"\r\n" + Letters(10)},
+      {"a surrogate pair across the limit stays whole", Letters(999) + emoji + Letters(100),
+       Letters(999) + u"\r\n" + emoji + Letters(100)},
+      {"surrogate pairs up to the limit",
+       [&] {
+         Text t;
+         for (int i = 0; i < 500; ++i) t += emoji;  // 1000 units: no break needed
+         return t;
+       }(),
+       [&] {
+         Text t;
+         for (int i = 0; i < 500; ++i) t += emoji;
+         return t;
+       }()},
+      {"a surrogate pair just within the limit", Letters(998) + emoji + Letters(10),
+       Letters(998) + emoji + u"\r\n" + Letters(10)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,8 +97,8 @@ TEST(HistoryLinesTest, TextsBreakOnlyWhereAParagraphIsTooLong) {
 }
 
 TEST(HistoryLinesTest, EveryUnitOfAFrameLongTextStaysInOrderInShortParagraphs) {
-  Text emoji;
-  while (emoji.size() < 65000) emoji += (emoji.size() % 7 == 3) ? Text(u"a") : Text(u"\U0001F600");
+  Text pairs;
+  while (pairs.size() < 65000) pairs += (pairs.size() % 7 == 3) ? Text(u"\u0416") : Text(u"\U0001F600");
   Text mixed;
   for (int i = 0; mixed.size() < 65000; ++i)
     mixed += i % 5 == 0 ? Letters(size_t(1700 + i % 300), u'A') + u" "
@@ -98,7 +109,7 @@ TEST(HistoryLinesTest, EveryUnitOfAFrameLongTextStaysInOrderInShortParagraphs) {
   };
   const Case cases[] = {{"words", Words(65000)},
                         {"one word", Letters(65000)},
-                        {"emoji and letters", emoji},
+                        {"Cyrillic letters and surrogate pairs", pairs},
                         {"words, long words and line breaks", mixed}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

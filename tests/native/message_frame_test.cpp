@@ -1,6 +1,8 @@
 // The MessageFrame on the wire and the cutting of long texts into frames.
 #include "protocol/message_frame.h"
 
+#include "util/charset.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -39,11 +41,26 @@ std::string TextOf(const Bytes& f) {
 
 bool ShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+const uint8_t* BytesOf(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+// The frames of an 8-bit text (the ANSI code page's bytes), cut as the sender cuts them.
+std::vector<Bytes> FramesOf(const std::string& text, LeadBytePredicate lead) {
+  Growable<uint8_t, 1024> all;
+  std::vector<Bytes> frames;
+  if (!BuildMessageFrames(all, 1, kCharset8Bit, BytesOf(text), text.size(), lead)) return frames;
+  for (size_t at = 0; at < all.Count();) {
+    const size_t size = 6 + GetBe16(all.Items() + at + 4);
+    frames.emplace_back(all.Items() + at, all.Items() + at + size);
+    at += size;
+  }
+  return frames;
+}
+
 }  // namespace
 
 TEST(MessageFrame, TwoCharactersToAnEightDigitUin) {
   uint8_t buf[kMessageFrameMax];
-  const size_t size = BuildMessageFrame(buf, sizeof buf, 12345678, "hi", 2);
+  const size_t size = BuildMessageFrame(buf, sizeof buf, 12345678, kCharsetAscii, BytesOf("hi"), 2);
   const Bytes expected = {
       0x2A, 0x02, 0x00, 0x00, 0x00, 56,                            // FLAP, length 46 + 8 + 2
       0x00, 0x04, 0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06,  // SNAC(04,06)
@@ -73,7 +90,7 @@ TEST(MessageFrame, SizeFollowsUinDigitsAndTextLength) {
   const std::string text(600, '\x80');  // high bytes go out untouched
   for (const Case& c : cases) {
     uint8_t buf[kMessageFrameMax];
-    const size_t size = BuildMessageFrame(buf, sizeof buf, c.uin, text.data(), c.length);
+    const size_t size = BuildMessageFrame(buf, sizeof buf, c.uin, kCharset8Bit, BytesOf(text), c.length);
     EXPECT_EQ(size, c.size) << c.uin << " " << c.length;
     if (size == 0) continue;
     EXPECT_EQ(GetBe16(buf + 4), size - 6);
@@ -84,23 +101,16 @@ TEST(MessageFrame, SizeFollowsUinDigitsAndTextLength) {
 TEST(MessageFrame, NeverWritesPastTheBuffer) {
   uint8_t buf[80];
   std::fill(std::begin(buf), std::end(buf), 0xEE);
-  EXPECT_EQ(BuildMessageFrame(buf, 61, 12345678, "hi", 2), 0u);  // needs 62
+  EXPECT_EQ(BuildMessageFrame(buf, 61, 12345678, kCharsetAscii, BytesOf("hi"), 2), 0u);  // needs 62
   EXPECT_EQ(buf[61], 0xEE);
-}
-
-TEST(MessageText, EmptyTextSendsNothingAndDrawsNoSequence) {
-  RecordingSink sink;
-  const uint16_t before = NextSequence();
-  EXPECT_EQ(SendMessageText(sink, 12345678, "", 0, nullptr), 0u);
-  EXPECT_TRUE(sink.frames.empty());
-  EXPECT_EQ(NextSequence(), uint16_t(before + 1));
 }
 
 TEST(MessageText, LongTextLeavesInOrderedFramesThatJoinToTheInput) {
   std::string text;
   for (int i = 0; i < 1200; ++i) text += char('a' + i % 26);
+  const std::u16string typed(text.begin(), text.end());
   RecordingSink sink;
-  ASSERT_EQ(SendMessageText(sink, 777, text.data(), text.size(), nullptr), 1200u);
+  ASSERT_TRUE(SendWideMessageText(sink, 777, typed.data(), typed.size(), false));
   ASSERT_EQ(sink.frames.size(), 3u);
   std::string joined;
   for (size_t i = 0; i < sink.frames.size(); ++i) {
@@ -134,11 +144,9 @@ TEST(MessageText, CutsNeverSplitALineBreakOrATwoByteCharacter) {
       {"exactly 511", std::string(511, 'b'), nullptr, 511},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MessagePieceLength(c.text.data(), c.text.size(), c.lead), c.first) << c.what;
-    RecordingSink sink;
-    EXPECT_EQ(SendMessageText(sink, 1, c.text.data(), c.text.size(), c.lead), c.text.size());
+    EXPECT_EQ(MessagePieceLength(kCharset8Bit, BytesOf(c.text), c.text.size(), c.lead), c.first) << c.what;
     std::string joined;
-    for (const Bytes& f : sink.frames) joined += TextOf(f);
+    for (const Bytes& f : FramesOf(c.text, c.lead)) joined += TextOf(f);
     EXPECT_EQ(joined, c.text) << c.what;
   }
 }
@@ -156,10 +164,10 @@ TEST(MessageText, RandomTextsOfLineBreaksAndTwoByteCharactersCutCleanly) {
       text += units[random() % std::size(units)];
       boundaries.push_back(text.size());
     }
-    RecordingSink sink;
-    ASSERT_EQ(SendMessageText(sink, 42, text.data(), text.size(), ShiftJisLead), text.size());
+    const std::vector<Bytes> frames = FramesOf(text, ShiftJisLead);
+    ASSERT_FALSE(frames.empty());
     size_t at = 0;
-    for (const Bytes& f : sink.frames) {
+    for (const Bytes& f : frames) {
       const std::string piece = TextOf(f);
       ASSERT_FALSE(piece.empty());
       ASSERT_LE(piece.size(), kMessageTextMax);
@@ -174,15 +182,15 @@ TEST(MessageText, RandomTextsOfLineBreaksAndTwoByteCharactersCutCleanly) {
 // A text is handed over whole, its frames in one call: when the sink has no room for all of
 // them, none goes and the caller keeps the whole text.
 TEST(MessageText, IsTakenWholeOrNotAtAll) {
-  const std::string text(1200, 'q');
+  const std::u16string text(1200, u'q');
   const SendReceipt receipt = {5, 77};
   RecordingSink taking;
-  EXPECT_EQ(SendMessageText(taking, 5, text.data(), text.size(), nullptr, &receipt), 1200u);
+  EXPECT_TRUE(SendWideMessageText(taking, 5, text.data(), text.size(), false, &receipt));
   EXPECT_EQ(taking.handOvers, 1);
   EXPECT_EQ(taking.frames.size(), 3u);
   EXPECT_EQ(taking.receipt, &receipt);
   RecordingSink refusing;
   refusing.refuse = true;
-  EXPECT_EQ(SendMessageText(refusing, 5, text.data(), text.size(), nullptr), 0u);
+  EXPECT_FALSE(SendWideMessageText(refusing, 5, text.data(), text.size(), false));
   EXPECT_TRUE(refusing.frames.empty());
 }

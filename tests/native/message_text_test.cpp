@@ -103,7 +103,8 @@ TEST(MessageCharset, EachTextLeavesInTheFormItNeedsAndSevenBitTextAsEver) {
   RecordingSink sink;
   ASSERT_TRUE(SendWideMessageText(sink, 12345678, u"hi", 2, true));
   uint8_t old[kMessageFrameMax];
-  const size_t size = BuildMessageFrame(old, sizeof old, 12345678, "hi", 2);
+  const size_t size =
+      BuildMessageFrame(old, sizeof old, 12345678, kCharsetAscii, reinterpret_cast<const uint8_t*>("hi"), 2);
   sink.frames[0][2] = sink.frames[0][3] = 0;
   EXPECT_EQ(HexOf(sink.frames[0]), HexOf(old, size));
 }

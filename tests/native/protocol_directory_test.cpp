@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/native/protocol_fakes.h"
-#include "tests/native/received_text_cases.h"
+#include "tests/native/received_wide_cases.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ ByteVector SearchReply(uint16_t subtype, const ByteVector& body) {
 }
 
 TEST(ShortInfo, EveryDirectoryTextIsReadByTheOneRule) {
-  for (const ReceivedTextCase& c : ReceivedTextCases()) {
+  for (const ReceivedWideCase& c : ReceivedWideCases()) {
     if (c.charset != 0) continue;  // directory strings carry no character-set word
     SCOPED_TRACE(c.name);
     const ByteVector fields =
@@ -34,16 +34,14 @@ TEST(ShortInfo, EveryDirectoryTextIsReadByTheOneRule) {
     ProtocolHarness h;
     h.state.ShortInfoTarget = 1;
     h.Dispatch(ShortInfo(fields));
-    EXPECT_EQ(std::string(h.state.OwnNickname), c.shown.substr(0, 63));
+    EXPECT_EQ(std::u16string(h.state.OwnNickname), c.shown.substr(0, 63));
     h.Dispatch(ShortInfo(fields));
     h.Dispatch(SearchReply(0x01A4, Bytes().Le16(0).Le32(7).Raw(fields)));
     h.state.ShortInfoTarget = 12345;
     h.Dispatch(ShortInfo(fields));
-    const std::string& t = c.shown;
-    // The server's list keeps the nickname as the directory gave it; the row shows it read.
+    const std::string t = Utf8(c.shown.c_str());
     EXPECT_EQ(h.frontend.log, (Log{"details " + t + "|" + t + "|" + t + "|" + t,
-                                   "result 7 " + t + "|" + t + "|" + t + "|" + t,
-                                   "pending 12345 " + c.bytes.substr(0, c.bytes.find('\0')) + "|" + t}));
+                                   "result 7 " + t + "|" + t + "|" + t + "|" + t, "pending 12345 " + t}));
     EXPECT_TRUE(h.sink.frames.empty());
   }
 }
@@ -52,7 +50,7 @@ TEST(ShortInfo, TheOwnReplyFillsTheNicknameOnly) {
   ProtocolHarness h;
   h.state.ShortInfoTarget = 1;
   h.Dispatch(ShortInfo(kFourFields));
-  EXPECT_STREQ(h.state.OwnNickname, "Al");
+  EXPECT_EQ(std::u16string(h.state.OwnNickname), u"Al");
   EXPECT_EQ(h.state.ShortInfoTarget, 0u);
   EXPECT_TRUE(h.frontend.log.empty());
   EXPECT_TRUE(h.sink.frames.empty());
@@ -62,7 +60,7 @@ TEST(ShortInfo, TheOwnNicknameIsCutAtItsBuffer) {
   ProtocolHarness h;
   h.state.ShortInfoTarget = 1;
   h.Dispatch(ShortInfo(Bytes().DirString(std::string(200, 'n'))));
-  EXPECT_EQ(std::string(h.state.OwnNickname), std::string(63, 'n'));
+  EXPECT_EQ(std::u16string(h.state.OwnNickname), std::u16string(63, u'n'));
 }
 
 TEST(ShortInfo, TheDetailsWindowGetsItsFourFieldsInOrder) {
@@ -73,12 +71,12 @@ TEST(ShortInfo, TheDetailsWindowGetsItsFourFieldsInOrder) {
 }
 
 // The windows add the contact (unless it is listed by then) when they take the notice; the
-// handler only passes the nickname on, as stored and as shown, and clears the target.
+// handler only passes the nickname on and clears the target.
 TEST(ShortInfo, APendingAdditionIsHandedToTheWindows) {
   ProtocolHarness h;
   h.state.ShortInfoTarget = 12345;
   h.Dispatch(ShortInfo(kFourFields));
-  EXPECT_EQ(h.frontend.log, (Log{"pending 12345 Al|Al"}));
+  EXPECT_EQ(h.frontend.log, (Log{"pending 12345 Al"}));
   EXPECT_TRUE(h.sink.frames.empty());
   EXPECT_EQ(h.state.ShortInfoTarget, 0u);
 }
@@ -87,9 +85,9 @@ TEST(ShortInfo, AReplyWithNothingAfterItsResultByte) {
   // Target 1: the nickname empties; target 0: four empty fields; a Uin: no nickname.
   ProtocolHarness own;
   own.state.ShortInfoTarget = 1;
-  std::strcpy(own.state.OwnNickname, "old");
+  SetWide(own.state.OwnNickname, u"old");
   own.Dispatch(ShortInfo({}));
-  EXPECT_STREQ(own.state.OwnNickname, "");
+  EXPECT_EQ(std::u16string(own.state.OwnNickname), u"");
   EXPECT_EQ(own.state.ShortInfoTarget, 0u);
 
   ProtocolHarness details;
@@ -99,7 +97,7 @@ TEST(ShortInfo, AReplyWithNothingAfterItsResultByte) {
   ProtocolHarness pending;
   pending.state.ShortInfoTarget = 12345;
   pending.Dispatch(ShortInfo({}));
-  EXPECT_EQ(pending.frontend.log, (Log{"pending 12345 |"}));
+  EXPECT_EQ(pending.frontend.log, (Log{"pending 12345 "}));
   EXPECT_EQ(pending.state.ShortInfoTarget, 0u);
 }
 
@@ -110,9 +108,9 @@ TEST(ShortInfo, AFailedReplyFillsNothing) {
   const ByteVector failed = MetaReply(0x07DA, Bytes().Le16(0x0104).U8(0x32).Raw(kFourFields));
   ProtocolHarness own;
   own.state.ShortInfoTarget = 1;
-  std::strcpy(own.state.OwnNickname, "old");
+  SetWide(own.state.OwnNickname, u"old");
   own.Dispatch(failed);
-  EXPECT_STREQ(own.state.OwnNickname, "old");
+  EXPECT_EQ(std::u16string(own.state.OwnNickname), u"old");
   EXPECT_EQ(own.state.ShortInfoTarget, 0u);
 
   ProtocolHarness details;
@@ -122,7 +120,7 @@ TEST(ShortInfo, AFailedReplyFillsNothing) {
   ProtocolHarness pending;
   pending.state.ShortInfoTarget = 12345;
   pending.Dispatch(failed);
-  EXPECT_EQ(pending.frontend.log, (Log{"pending 12345 |"}));
+  EXPECT_EQ(pending.frontend.log, (Log{"pending 12345 "}));
 }
 
 TEST(Search, ResultsAddOneRowEachAndNoUserShowsTheBox) {

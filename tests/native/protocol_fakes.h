@@ -12,8 +12,17 @@
 #include "protocol/dispatch.h"
 #include "protocol/typing.h"
 #include "tests/native/hex.h"
+#include "util/unicode.h"
 
 using ByteVector = std::vector<uint8_t>;
+
+// A UTF-16 text as UTF-8, so what the handlers hand on reads plainly in logs and expectations.
+inline std::string Utf8(const char16_t* text) {
+  const size_t n = WideLength(text);
+  std::string out(3 * n + 1, '\0');  // a unit takes at most three bytes
+  out.resize(EncodeUtf8(text, n, out.data(), out.size()));
+  return out;
+}
 
 class RecordingSink : public FrameSink {
  public:
@@ -38,12 +47,20 @@ class RecordingSink : public FrameSink {
   std::vector<ByteVector> frames;
 };
 
-// Keeps the rows it is given and logs every call, e.g. "add 12345 Bob", "image 12345 3",
-// "text 12345 hello" (an offline one "text 12345 hello @1717234200", its sent time), "typing
-// 12345 2", "details Bob|Al|Smith|a@b", "result 12345 Bob|Al|Smith|a@b",
-// "nousers", "addedyou 12345", "pending 12345 stored|shown", "signon 0", "authrequest <hex>",
-// "authreply <hex>", "authdialog <hex>". Frames handed on are copied over their FLAP length,
-// as the windows read them.
+// Puts a text (cut to fit) into a fixed UTF-16 buffer of the protocol state.
+template <size_t N>
+void SetWide(char16_t (&out)[N], const std::u16string& text) {
+  const size_t n = text.size() < N ? text.size() : N - 1;
+  text.copy(out, n);
+  out[n] = 0;
+}
+
+// Keeps the rows it is given and logs every call, texts in UTF-8, e.g. "add 12345 Bob",
+// "image 12345 3" (with " ucs2" after it when the contact takes UCS-2), "text 12345 hello"
+// (an offline one "text 12345 hello @1717234200", its sent time), "typing 12345 2",
+// "details Bob|Al|Smith|a@b", "result 12345 Bob|Al|Smith|a@b", "nousers", "addedyou 12345",
+// "pending 12345 Bob", "signon 0", "authrequest <hex>", "authreply <hex>", "authdialog <hex>".
+// Frames handed on are copied over their FLAP length, as the windows read them.
 class FakeFrontend : public Frontend {
  public:
   struct Row {
@@ -51,21 +68,25 @@ class FakeFrontend : public Frontend {
     uint32_t uin;
     uint8_t itemIds[4];
     int image;
+    bool takesUcs2;
   };
 
-  void OnRosterContact(const char* text, uint32_t uin, const uint8_t itemIds[4]) override {
-    Row row{text, uin, {}, kImageOffline};
+  void OnRosterContact(const char16_t* text, uint32_t uin, const uint8_t itemIds[4]) override {
+    Row row{Utf8(text), uin, {}, kImageOffline, false};
     std::memcpy(row.itemIds, itemIds, 4);
     rows.push_back(row);
-    Log("add " + std::to_string(uin) + " " + text);
+    Log("add " + std::to_string(uin) + " " + row.text);
   }
-  void OnPresence(uint32_t uin, int image) override {
-    Log("image " + std::to_string(uin) + " " + std::to_string(image));
+  void OnPresence(uint32_t uin, int image, bool takesUcs2) override {
+    Log("image " + std::to_string(uin) + " " + std::to_string(image) + (takesUcs2 ? " ucs2" : ""));
     for (auto& row : rows)
-      if (row.uin == uin) row.image = image;
+      if (row.uin == uin) {
+        row.image = image;
+        row.takesUcs2 = takesUcs2;
+      }
   }
-  void OnText(uint32_t uin, const char* text, int64_t sentTime) override {
-    Log("text " + std::to_string(uin) + " " + text + (sentTime ? " @" + std::to_string(sentTime) : ""));
+  void OnText(uint32_t uin, const char16_t* text, int64_t sentTime) override {
+    Log("text " + std::to_string(uin) + " " + Utf8(text) + (sentTime ? " @" + std::to_string(sentTime) : ""));
   }
   void OnTypingNotice(uint32_t uin, TypingNotice notice) override {
     Log("typing " + std::to_string(uin) + " " + std::to_string(int(notice)));
@@ -74,17 +95,19 @@ class FakeFrontend : public Frontend {
   void OnAuthReply(const uint8_t* frame) override { Log("authreply " + WholeFrame(frame)); }
   void OnAuthRequestMessage(const uint8_t* frame) override { Log("authdialog " + WholeFrame(frame)); }
   void OnSignedOn(uint16_t statusWord) override { Log("signon " + std::to_string(statusWord)); }
-  void OnDetails(const char* nickname, const char* first, const char* last, const char* email) override {
-    Log(std::string("details ") + nickname + "|" + first + "|" + last + "|" + email);
+  void OnDetails(const char16_t* nickname, const char16_t* first, const char16_t* last,
+                 const char16_t* email) override {
+    Log("details " + Utf8(nickname) + "|" + Utf8(first) + "|" + Utf8(last) + "|" + Utf8(email));
   }
-  void OnSearchResult(uint32_t uin, const char* nickname, const char* first, const char* last,
-                      const char* email) override {
-    Log("result " + std::to_string(uin) + " " + nickname + "|" + first + "|" + last + "|" + email);
+  void OnSearchResult(uint32_t uin, const char16_t* nickname, const char16_t* first, const char16_t* last,
+                      const char16_t* email) override {
+    Log("result " + std::to_string(uin) + " " + Utf8(nickname) + "|" + Utf8(first) + "|" + Utf8(last) + "|" +
+        Utf8(email));
   }
   void OnNoUsersFound() override { Log("nousers"); }
   void OnAddedYou(uint32_t uin) override { Log("addedyou " + std::to_string(uin)); }
-  void OnPendingContact(uint32_t uin, const char* stored, const char* shown) override {
-    Log("pending " + std::to_string(uin) + " " + stored + "|" + shown);
+  void OnPendingContact(uint32_t uin, const char16_t* nickname) override {
+    Log("pending " + std::to_string(uin) + " " + Utf8(nickname));
   }
 
   const Row* FindRow(uint32_t uin) const {

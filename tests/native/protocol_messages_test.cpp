@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/native/protocol_fakes.h"
-#include "tests/native/received_text_cases.h"
+#include "tests/native/received_wide_cases.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
 
 TEST(Messages, EveryPathReadsItsTextByTheOneRule) {
   // Typed and offline texts carry no character-set word: they are read as plain ones are.
-  for (const ReceivedTextCase& c : ReceivedTextCases()) {
+  for (const ReceivedWideCase& c : ReceivedWideCases()) {
     SCOPED_TRACE(c.name);
     ProtocolHarness h;
     h.Dispatch(Plain("22222", TextFragment(c.bytes, c.charset)));
@@ -158,34 +158,31 @@ TEST(Messages, EveryPathReadsItsTextByTheOneRule) {
       h.Dispatch(Typed("22222", 1, c.bytes));
       h.Dispatch(OfflineMessageReply(55555, 1, c.bytes));
     }
-    const std::string line = "text 22222 " + c.shown;
-    const Log expected =
-        c.charset == 0 ? Log{line, line, "text 55555 " + c.shown + " @1715938200"} : Log{line};
+    const std::string shown = Utf8(c.shown.c_str());
+    const std::string line = "text 22222 " + shown;
+    const Log expected = c.charset == 0 ? Log{line, line, "text 55555 " + shown + " @1715938200"} : Log{line};
     EXPECT_EQ(h.frontend.log, expected);
   }
 }
 
 TEST(Messages, LongTextsAndReasonsAreNeverCut) {
   // As long as a frame lets them be: a plain text of 65000 bytes, the others somewhat shorter.
-  std::string ascii, utf8, ansi;
+  std::string ascii, utf8;
   for (int i = 0; i < 65000; ++i) ascii += char('a' + i % 26);
-  for (int i = 0; i < 20000; ++i) {
-    utf8 += i % 2 ? "\xC3\xA9" : "x";
-    ansi += i % 2 ? '\xE9' : 'x';
-  }
+  for (int i = 0; i < 20000; ++i) utf8 += i % 2 ? "\xC3\xA9" : "x";
   std::u16string wide;
   for (int i = 0; i < 20000; ++i) wide += i % 2 ? u'\u00E9' : u'x';
   ProtocolHarness h;
   h.Dispatch(Plain("22222", TextFragment(ascii)));
   h.Dispatch(Plain("22222", TextFragment(utf8)));
-  h.Dispatch(Plain("22222", TextFragment(Ucs2(wide), 2)));
+  h.Dispatch(Plain("22222", TextFragment(Utf16Be(wide), 2)));
   h.Dispatch(Typed("22222", 1, ascii.substr(0, 60000)));
   h.Dispatch(OfflineMessageReply(55555, 1, utf8));
   h.Dispatch(Typed("22222", 6, kFields + ascii.substr(0, 60000)));
   h.Dispatch(OfflineMessageReply(55555, 6, kFields + ascii.substr(0, 60000)));
   EXPECT_EQ(h.frontend.log,
-            (Log{"text 22222 " + ascii, "text 22222 " + ansi, "text 22222 " + ansi,
-                 "text 22222 " + ascii.substr(0, 60000), "text 55555 " + ansi + " @1715938200",
+            (Log{"text 22222 " + ascii, "text 22222 " + utf8, "text 22222 " + utf8,
+                 "text 22222 " + ascii.substr(0, 60000), "text 55555 " + utf8 + " @1715938200",
                  AuthImage("22222", ascii.substr(0, 60000)), AuthImage("55555", ascii.substr(0, 60000))}));
 }
 

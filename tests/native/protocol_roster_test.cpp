@@ -61,9 +61,9 @@ TEST(Roster, EachBuddyIsOneOfflineRowThenTheSignOnCompletes) {
       {"55555", 0x0005, 0x0005, 0x0000, Bytes().Raw(Nickname("Old")).Raw(Nickname("New"))},
       {"66666", 0x0000, 0x0006, 0x0002, {}},  // a permit record
   }));
-  EXPECT_EQ(h.frontend.log,
-            (std::vector<std::string>{"add 11111 11111", "add 22222 Bob", "add 33333 J\xE9r\xF4me",
-                                      "add 44444 44444", "add 45454 Andr\xE9", "add 55555 New", "signon 0"}));
+  EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"add 11111 11111", "add 22222 Bob",
+                                                      "add 33333 J\u00E9r\u00F4me", "add 44444 44444",
+                                                      "add 45454 Andr\u00E9", "add 55555 New", "signon 0"}));
   ASSERT_EQ(h.frontend.rows.size(), 6u);
   const FakeFrontend::Row& first = h.frontend.rows[0];
   EXPECT_EQ(ByteVector(first.itemIds, first.itemIds + 4), Hex("00 05 1A 2B"));
@@ -76,6 +76,12 @@ ByteVector Online(const std::string& uin, const ByteVector& tlvs, uint16_t count
 }
 ByteVector Status(uint16_t flags, uint16_t status) {
   return Bytes().Tlv(0x0006, Bytes().Be16(flags).Be16(status));
+}
+
+// The list holds Bob (22222) and the log is empty: what a presence frame does comes next.
+void ListBob(ProtocolHarness& h) {
+  h.frontend.OnRosterContact(u"Bob", 22222, Hex("00 05 00 02").data());
+  h.frontend.log.clear();
 }
 
 // The status word is read by its bits, with any flags word in front of it.
@@ -105,8 +111,7 @@ TEST(Presence, EveryStatusOfAnOnlineContactShowsItOnline) {
   for (const auto& w : words) {
     SCOPED_TRACE(w.name);
     ProtocolHarness h;
-    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
-    h.frontend.log.clear();
+    ListBob(h);
     h.Dispatch(Online("22222", Status(w.flags, w.status), 1));
     EXPECT_EQ(h.frontend.log, (std::vector<std::string>{"image 22222 " + std::to_string(w.image)}));
     EXPECT_EQ(h.frontend.rows[0].image, w.image);
@@ -137,8 +142,7 @@ TEST(Presence, UserInformationWithoutAStatusIsOnlineAndABrokenOneIsDropped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ProtocolHarness h;
-    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
-    h.frontend.log.clear();
+    ListBob(h);
     h.Dispatch(c.frame);
     if (c.image < 0) {
       EXPECT_TRUE(h.frontend.log.empty());
@@ -151,14 +155,62 @@ TEST(Presence, UserInformationWithoutAStatusIsOnlineAndABrokenOneIsDropped) {
   }
 }
 
+// The capability list (TLV 0x000D) and the status (TLV 0x0006) may stand in either order among
+// the user information: both are read, and the contact takes UCS-2 only when its list holds the
+// UTF-8-messages value. Going offline takes it away.
+TEST(Presence, TheCapabilityListIsReadWhereverItStands) {
+  const ByteVector utf8 = Hex("09 46 13 4E 4C 7F 11 D1 82 22 44 45 53 54 00 00");
+  const ByteVector relay = Hex("09 46 13 49 4C 7F 11 D1 82 22 44 45 53 54 00 00");
+  const ByteVector away = Status(0, 0x0001);
+  const ByteVector userClass = Bytes().Tlv(0x0001, Hex("00 50"));
+  const struct {
+    const char* name;
+    ByteVector frame;
+    std::string line;
+  } cases[] = {
+      {"capabilities after the status", Online("22222", Bytes().Raw(away).Tlv(0x000D, utf8), 2),
+       "image 22222 3 ucs2"},
+      {"capabilities before the status",
+       Online("22222", Bytes().Tlv(0x000D, Bytes().Raw(relay).Raw(utf8)).Raw(away), 2), "image 22222 3 ucs2"},
+      {"capabilities between other TLVs",
+       Online("22222", Bytes().Raw(userClass).Tlv(0x000D, utf8).Raw(userClass).Raw(away), 4),
+       "image 22222 3 ucs2"},
+      {"capabilities without the UTF-8 value", Online("22222", Bytes().Tlv(0x000D, relay).Raw(away), 2),
+       "image 22222 3"},
+      {"no capability list", Online("22222", away, 1), "image 22222 3"},
+      {"a list with a tail that is no value",
+       Online("22222", Bytes().Raw(away).Tlv(0x000D, Bytes().Raw(utf8).U8(7)), 2), "image 22222 3 ucs2"},
+      {"the value cut short",
+       Online("22222", Bytes().Raw(away).Tlv(0x000D, ByteVector(utf8.begin(), utf8.end() - 1)), 2),
+       "image 22222 3"},
+      {"capabilities beyond the count", Online("22222", Bytes().Raw(away).Tlv(0x000D, utf8), 1),
+       "image 22222 3"},
+      {"capabilities and no status", Online("22222", Bytes().Tlv(0x000D, utf8), 1), "image 22222 1 ucs2"},
+      {"a TLV running past the frame after the status",
+       Online("22222", Bytes().Raw(away).Raw(Hex("00 0D 00 10 09")), 2), "image 22222 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProtocolHarness h;
+    ListBob(h);
+    h.Dispatch(c.frame);
+    EXPECT_EQ(h.frontend.log, (std::vector<std::string>{c.line}));
+  }
+  ProtocolHarness h;
+  ListBob(h);
+  h.Dispatch(Online("22222", Bytes().Raw(away).Tlv(0x000D, utf8), 2));
+  EXPECT_TRUE(h.frontend.rows[0].takesUcs2);
+  h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted("22222").Be16(0).Be16(0)));
+  EXPECT_FALSE(h.frontend.rows[0].takesUcs2);
+}
+
 // Presence for a name that is not a Uin changes nobody's picture, and a buddy record named
 // so gives no row: there is no conversation to hold with it here.
 TEST(Presence, NamesThatAreNotUinsTouchNoRow) {
   for (const char* name : {"22222x", "x22222", "", "-22222", "4294967296"}) {
     SCOPED_TRACE(name);
     ProtocolHarness h;
-    h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
-    h.frontend.log.clear();
+    ListBob(h);
     h.Dispatch(Online(name, Status(0, 0x0001), 1));
     h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted(name).Be16(0).Be16(0)));
     h.Dispatch(RosterFrame({{name, 0x0005, 0x0009, 0x0000, {}}}));
@@ -168,7 +220,7 @@ TEST(Presence, NamesThatAreNotUinsTouchNoRow) {
 
 TEST(Presence, OfflineSetsTheOfflinePictureAndAnUnknownUinChangesNoRow) {
   ProtocolHarness h;
-  h.frontend.OnRosterContact("Bob", 22222, Hex("00 05 00 02").data());
+  h.frontend.OnRosterContact(u"Bob", 22222, Hex("00 05 00 02").data());
   h.frontend.rows[0].image = kImageAway;
   h.Dispatch(Snac(0x0003, 0x000C, Bytes().ByteCounted("99999").Be16(0).Be16(0)));
   EXPECT_EQ(h.frontend.rows[0].image, kImageAway);

@@ -154,13 +154,13 @@ TEST(Dispatch, UnlistedSnacsChangeNothingAndSendNothing) {
     SCOPED_TRACE(c.name);
     ProtocolHarness h;
     h.state.ShortInfoTarget = 1;
-    std::strcpy(h.state.OwnNickname, "me");
+    SetWide(h.state.OwnNickname, u"me");
     h.state.RosterGroupId[1] = 7;
     h.Dispatch(c.frame);
     EXPECT_TRUE(h.sink.frames.empty());
     EXPECT_TRUE(h.frontend.log.empty());
     EXPECT_EQ(h.state.ShortInfoTarget, 1u);
-    EXPECT_STREQ(h.state.OwnNickname, "me");
+    EXPECT_EQ(std::u16string(h.state.OwnNickname), u"me");
     EXPECT_EQ(h.state.RosterGroupId[1], 7);
   }
 }

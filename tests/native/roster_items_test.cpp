@@ -32,9 +32,9 @@ TEST(RosterItems, EachRecordWithItsIdsTypeAndBlockAndTheWholeRecord) {
   EXPECT_EQ(ByteVector(item.record, item.record + item.recordSize), buddy);
   ASSERT_TRUE(ReadRosterItem(r, &item));
   EXPECT_EQ(item.type, kItemGroup);
-  char name[6];
-  ShownGroupName(item, name, sizeof name);
-  EXPECT_EQ(std::string(name), "Frien") << "cut at its buffer";
+  char16_t name[6];
+  ShownGroupName(item, name, 6);
+  EXPECT_EQ(std::u16string(name), u"Frien") << "cut at its buffer";
   EXPECT_EQ(r.Remaining(), 0u);
   EXPECT_FALSE(ReadRosterItem(r, &item)) << "nothing left";
 }

@@ -11,12 +11,13 @@ namespace {
 TEST(SessionEvents, EachNoticeIsARecordWithACopyOfItsData) {
   EventChain chain;
   EventFrontend frontend(chain, 7);
-  std::string text = "hello";
+  std::u16string text = u"h\u00E9llo \U0001F600";
   const uint8_t ids[4] = {0, 5, 0, 9};
-  frontend.OnRosterContact("Bob", 22, ids);
+  frontend.OnRosterContact(u"\u0411\u043E\u0431", 22, ids);
   frontend.OnText(22, text.c_str(), 1717234200);
-  text = "changed";  // the record keeps what it was given
-  frontend.OnDetails("n", "", "l", "e@x");
+  text = u"changed";  // the record keeps what it was given
+  frontend.OnDetails(u"n", u"", u"l", u"e@x");
+  frontend.OnPresence(22, kImageAway, true);
   frontend.OnSignedOn(0x0100);
   const ByteVector reply = Snac(0x0013, 0x001B, Bytes().ByteCounted("22").U8(1).Be16(0));
   frontend.OnAuthReply(reply.data());
@@ -26,11 +27,13 @@ TEST(SessionEvents, EachNoticeIsARecordWithACopyOfItsData) {
   for (const SessionEvent* e = chain.First(); e && e->kind != EventKind::kAuthReply; e = e->next) {
     EXPECT_EQ(e->session, 7u);
     seen.push_back(std::to_string(int(e->kind)) + " " + std::to_string(e->uin) + " " +
-                   std::to_string(e->value) + " " + e->Text(0) + "|" + e->Text(1) + "|" + e->Text(2) + "|" +
-                   e->Text(3) + "|" + e->Text(4));
+                   std::to_string(e->value) + (e->takesUcs2 ? " ucs2 " : " ") + Utf8(e->Text(0)) + "|" +
+                   Utf8(e->Text(1)) + "|" + Utf8(e->Text(2)) + "|" + Utf8(e->Text(3)) + "|" +
+                   Utf8(e->Text(4)));
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"0 22 0 Bob||||", "2 22 1717234200 hello||||", "7 0 0 n||l|e@x|",
-                                            "6 0 256 ||||"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"0 22 0 \u0411\u043E\u0431||||",
+                                            "2 22 1717234200 h\u00E9llo \U0001F600||||", "7 0 0 n||l|e@x|",
+                                            "1 22 3 ucs2 ||||", "6 0 256 ||||"}));
   const SessionEvent* last = chain.First();
   while (last->next) last = last->next;
   EXPECT_EQ(ByteVector(last->Data(), last->Data() + last->size), reply);

@@ -93,7 +93,9 @@ TEST(ParseUin, TakesOneToTenDigitsWithinThirtyTwoBits) {
   for (const auto& c : cases) {
     uint32_t uin = 12345;
     EXPECT_EQ(ParseUin(c.text, std::strlen(c.text), &uin), c.isUin) << c.text;
-    if (c.isUin) EXPECT_EQ(uin, c.uin) << c.text;
+    if (c.isUin) {
+      EXPECT_EQ(uin, c.uin) << c.text;
+    }
   }
 }
 
@@ -142,30 +144,6 @@ TEST(TextsDiffer, IsCaseSensitiveAndSeesLength) {
       {"abcd", "abc", true}, {"abc", "Abc", true}, {"", "a", true},
   };
   for (const auto& c : cases) EXPECT_EQ(TextsDiffer(c.a, c.b), c.differ) << c.a << " / " << c.b;
-}
-
-TEST(CompareTexts, ComparesBytesAsSignedValues) {
-  const struct {
-    const char* a;
-    const char* b;
-    int result;
-  } cases[] = {
-      // Upper case before lower case.
-      {"Zed", "adam", -1},
-      {"abc", "abd", -1},
-      {"abd", "abc", 1},
-      {"abc", "abc", 0},
-      {"", "", 0},
-      {"abc", "abcd", -1},
-      {"abcd", "abc", 1},
-      // A high byte sorts before the terminator and before every ASCII character.
-      {"abc", "abc\x80", 1},
-      {"abc\xFF", "abc", -1},
-      {"\x80", "0", -1},
-      // -1 is greater than -128.
-      {"\xFF", "\x80", 1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(CompareTexts(c.a, c.b), c.result) << c.a << " / " << c.b;
 }
 
 // FormatDecimal into a guarded buffer: the digits, the terminator, and nothing else touched.
@@ -234,15 +212,6 @@ TEST(ZeroFill, ClearsOnlyWholeWords) {
     for (unsigned i = 0; i < sizeof buffer; ++i)
       EXPECT_EQ(buffer[i], i < c.cleared ? 0 : 0xAA) << "count " << c.count << " byte " << i;
   }
-}
-
-TEST(NeedsConversion, LooksForHighBytesBeforeTheTerminator) {
-  EXPECT_FALSE(NeedsConversion(""));
-  EXPECT_FALSE(NeedsConversion("plain ASCII ~\x7F"));
-  EXPECT_TRUE(NeedsConversion("caf\xC3"));
-  EXPECT_TRUE(NeedsConversion("\x80"));
-  const char stops[] = "abc\0\xC3";
-  EXPECT_FALSE(NeedsConversion(stops));
 }
 
 }  // namespace

@@ -98,4 +98,47 @@ TEST(Utf16, CutsNeverLeaveHalfAPair) {
   EXPECT_EQ(WideLength(u"\U0001F600!"), 3u);
 }
 
+// The list's text order: unit by unit, the terminator included; the 7-bit units by their
+// value, upper case before lower case, and every other unit before all of them.
+TEST(CompareWideTexts, SevenBitByValueAndEveryOtherUnitBeforeThem) {
+  const struct {
+    const char16_t* a;
+    const char16_t* b;
+    int result;
+  } cases[] = {
+      {u"Zed", u"adam", -1},
+      {u"abc", u"abd", -1},
+      {u"abd", u"abc", 1},
+      {u"abc", u"abc", 0},
+      {u"", u"", 0},
+      {u"abc", u"abcd", -1},
+      {u"abcd", u"abc", 1},
+      // A unit of 0x80 and above sorts before the terminator and before every 7-bit one.
+      {u"abc", u"abc\u00E9", 1},
+      {u"abc\uFFFF", u"abc", -1},
+      {u"\u0080", u"0", -1},
+      {u"\u0416", u" ", -1},
+      {u"\U0001F600", u"!", -1},
+      // Among themselves, by their values.
+      {u"\u00FF", u"\u0080", 1},
+      {u"\u0416", u"\u65E5", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompareWideTexts(c.a, c.b), c.result);
+}
+
+TEST(Utf16, AppendedTextsKeepTheirTerminatorAndTheirPairs) {
+  char16_t out[6];
+  size_t used = 0;
+  out[0] = 0;
+  AppendAscii(out, 6, &used, "ab");
+  AppendWide(out, 6, &used, u"\U0001F600\U0001F600");  // room for one pair only
+  EXPECT_EQ(std::u16string(out), u"ab\U0001F600");
+  AppendAscii(out, 6, &used, "xyz");
+  EXPECT_EQ(std::u16string(out), u"ab\U0001F600x");
+  EXPECT_EQ(used, 5u);
+  char16_t digits[4];
+  WidenAscii("12345", digits, 4);
+  EXPECT_EQ(std::u16string(digits), u"123");
+}
+
 }  // namespace

@@ -65,13 +65,15 @@ REGISTRY_WRITERS = {
 }
 # The stored login's values, each written only from what its encoder made.
 STORED_LOGIN_VALUES = {"login": "EncodeStoredLogin", "loginrest": "EncodeLoginRest"}
-# Reads of a text into caller storage: (destination argument, size argument).
+# Reads of a text into caller storage: (destination argument, size argument). The wide calls
+# count their room in UTF-16 units, not bytes.
 TEXT_READS = {"GetDlgItemTextA": (2, 3), "GetWindowTextA": (1, 2), "GetClassNameA": (1, 2),
-              "lstrcpynA": (0, 2), "GetDlgItemTextW": (2, 3), "GetWindowTextW": (1, 2)}
+              "lstrcpynA": (0, 2), "GetDlgItemTextW": (2, 3), "GetWindowTextW": (1, 2), "GetClassNameW": (1, 2),
+              "lstrcpynW": (0, 2)}
 # Calls that put a text where someone could read it: windows, boxes, lists, the registry.
 SHOWN = re.compile(r"\b(SetWindowText[AW]?|SetDlgItemText[AW]?|MessageBox[AW]?|WM_SETTEXT|LVM_SETITEMTEXT[AW]?|"
                    r"LVM_INSERTITEM[AW]?|Shell_NotifyIcon[AW]?|RegSetValueEx[AW]?|AppendMenu[AW]?|"
-                   r"CreateWindowEx[AW]?|snprintf)\b")
+                   r"CreateWindowEx[AW]?|snprintf|SetAnsiText)\b")
 # Where the password and the login cookie may be named at all, and why.
 SECRET_HOMES = {
     "PasswordText": {
@@ -88,15 +90,15 @@ SECRET_HOMES = {
 }
 # The one place each secret may meet a window call: the password into its own guarded box.
 SECRET_SHOWN_ALLOWED = {
-    ("dialogs/options.cpp", "SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText)"),
+    ("dialogs/options.cpp", "SetAnsiText(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText)"),
 }
 ALLOWED = {
-    ("dialogs/conversation_input.cpp", "GetWindowTextA(input, text, int(capacity))"):
-        "text is a heap block of capacity bytes, allocated just before",
-    ("ui/contact_list.cpp", "lstrcpynA(text, item.pszText, capacity)"):
-        "the caller's buffer of capacity bytes, the function's own parameters",
-    ("app/program_entry.cpp", "LoadLibraryA(path)"):
-        "the system folder from GetSystemDirectoryA and a constant file name",
+    ("dialogs/conversation_input.cpp", "GetWindowTextW(input, text, int(capacity))"):
+        "text is a heap block of capacity units, allocated just before",
+    ("ui/contact_list.cpp", "lstrcpynW(text, item.pszText, capacity)"):
+        "the caller's buffer of capacity units, the function's own parameters",
+    ("app/program_entry.cpp", "LoadLibraryW(path)"):
+        "the system folder from GetSystemDirectoryW and a constant file name",
     ("ui/settings_store.cpp", "ReadSwitch(key, s.name, s.asText, settings.*s.on)"):
         "the names of kSwitches, a constant table of literal value names",
     ("ui/settings_store.cpp", "WriteSwitch(key, s.name, s.asText, settings.*s.on)"):
@@ -190,7 +192,8 @@ def constant_definitions(text):
     found = set()
     for m in re.finditer(r"constexpr\s+(?:char|wchar_t)\s+(k\w+)\s*\[\s*\]\s*=\s*([^;]+);", text):
         value = m.group(2).strip()
-        if LITERAL.match(value) or re.match(r"^TOVI_[A-Z_]+$", value):
+        # A build-time macro, alone or joined to an empty wide literal to make it wide.
+        if LITERAL.match(value) or re.match(r'^(?:L""\s*)?TOVI_[A-Z_]+$', value):
             found.add(m.group(1))
     return found
 
@@ -198,7 +201,7 @@ def constant_definitions(text):
 def is_constant(arg, constants):
     arg = arg.strip()
     return arg in ("nullptr", "NULL", "0") or bool(LITERAL.match(arg)) or arg in constants or \
-        bool(re.match(r"^MAKEINTRESOURCEA?\(\w+\)$", arg))
+        bool(re.match(r"^MAKEINTRESOURCE[AW]?\(\w+\)$", arg))
 
 
 def is_history_path(path, arg, code):
@@ -213,12 +216,10 @@ def is_history_path(path, arg, code):
 
 
 def same_buffer(destination, size, wide=False):
-    """The size is the destination's own: its count of characters (std::size), or for a
-    buffer of bytes its sizeof, which for a wide buffer would count twice its room."""
+    """The size argument is the destination's own size: sizeof it for a byte read; for a wide
+    read its count of units (std::size of it), since sizeof would say twice the room."""
     size = re.sub(r"^(int|DWORD|UINT|unsigned)\((.*)\)$", r"\2", size.strip())
-    m = re.match(r"^std::size\s*\(\s*(.*?)\s*\)$", size)
-    if not m and not wide:
-        m = re.match(r"^sizeof\s*\(?\s*(.*?)\s*\)?$", size)
+    m = re.match(r"^std::size\s*\(\s*(.*?)\s*\)$", size) if wide else re.match(r"^sizeof\s*\(?\s*(.*?)\s*\)?$", size)
     return bool(m) and m.group(1) == destination.strip()
 
 
@@ -386,7 +387,7 @@ def check_password_box(root, sources, problems):
         problems.append("dialogs/options.rc: the password box is not an ES_PASSWORD edit")
     options = strip_comments(sources.get("dialogs/options.cpp", ""))
     if not re.search(r"GetDlgItem\s*\(\s*\w+\s*,\s*IDC_OPTIONS_PASSWORD\s*\)", options) or \
-            not re.search(r"SetWindowLongPtrA\s*\([^;]*GWLP_WNDPROC", options):
+            not re.search(r"SetWindowLongPtr[AW]\s*\([^;]*GWLP_WNDPROC", options):
         problems.append("dialogs/options.cpp: the password box is not guarded against reads from other programs")
 
 
@@ -444,9 +445,13 @@ SELF_TEST = [
     ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8]; GetDlgItemTextW(w, 1, t, sizeof t); }", True),
     ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8]; GetDlgItemTextW(w, 1, t, int(std::size(t))); }", False),
     ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8], u[64]; GetWindowTextW(w, t, int(std::size(u))); }", True),
+    ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8]; GetWindowTextW(w, t, 64); }", True),
+    ("app/x.cpp", 'constexpr wchar_t kPage[] = L"" TOVI_HOME_PAGE;\n'
+                    'void F() { ShellExecuteW(nullptr, nullptr, kPage, nullptr, nullptr, 1); }', False),
+    ("dialogs/options.cpp", "void F(HWND d) { SetAnsiText(d, IDC_OPTIONS_UIN, g_settings.PasswordText); }", True),
     ("dialogs/x.cpp", "void F(HWND w) { SetWindowTextA(w, g_settings.PasswordText); }", True),
     ("dialogs/options.cpp", "void F(HWND w) { MessageBoxA(w, g_settings.PasswordText, \"Tovi\", 0); }", True),
-    ("dialogs/options.cpp", "void F(HWND dialog) { SetDlgItemTextA(dialog, IDC_OPTIONS_PASSWORD, "
+    ("dialogs/options.cpp", "void F(HWND dialog) { SetAnsiText(dialog, IDC_OPTIONS_PASSWORD, "
                             "g_settings.PasswordText); }", False),
     ("net/x.cpp", "void F(LoginResult& r) { Show(r.LoginCookie.bytes); }", True),
     ("net/session_thread.cpp", "void F(Settings& s) { Build(s.PasswordText); }", True),

@@ -143,7 +143,7 @@ class Tovi {
     CloseHandle(childOutput_);
     for (int i = 0; started_ && i < 400 && !window; ++i) {
       Sleep(50);
-      HWND found = FindWindowA(kMainWindowClass, "Tovi");
+      HWND found = FindWindowW(kMainWindowClass, L"Tovi");
       if (found && IsWindowVisible(found) && Process(found) == process_.dwProcessId) window = found;
     }
   }

@@ -25,6 +25,7 @@
 #include "net/session.h"
 #include "net/session_events.h"
 #include "protocol/session_events.h"
+#include "tests/win32/wide_text.h"
 #include "ui/window_state.h"
 
 namespace {
@@ -181,7 +182,7 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
   }
 
   LOGFONTA font = {};
-  ASSERT_TRUE(GetObjectA(reinterpret_cast<HFONT>(SendMessageA(g_windows.statusLine, WM_GETFONT, 0, 0)),
+  ASSERT_TRUE(GetObjectA(reinterpret_cast<HFONT>(SendMessageW(g_windows.statusLine, WM_GETFONT, 0, 0)),
                          sizeof font, &font));
   EXPECT_EQ(font.lfHeight, 14);
   EXPECT_EQ(font.lfWeight, 0);
@@ -189,7 +190,7 @@ TEST_F(MainWindowTest, CreationBuildsBothChildrenAndResetsTheSharedState) {
   EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
 
   const auto images =
-      reinterpret_cast<HIMAGELIST>(SendMessageA(g_windows.contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+      reinterpret_cast<HIMAGELIST>(SendMessageW(g_windows.contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   ASSERT_TRUE(images);
   EXPECT_EQ(ImageList_GetImageCount(images), 5);
   int cx = 0, cy = 0;
@@ -269,13 +270,11 @@ TEST_F(MainWindowTest, SetStatusChangesTheStripTheTrayAndEveryMenusCheck) {
                    GetSubMenu(g_windows.trayMenu, 0)};
   for (const auto& c : cases) {
     SetStatus(c.status);
-    char text[32] = {};
-    GetWindowTextA(g_windows.statusLine, text, sizeof text);
-    EXPECT_STREQ(text, c.strip);
+    EXPECT_EQ(Utf8Of(WideWindowText(g_windows.statusLine)), c.strip);
     EXPECT_EQ(TrayIconId(), c.icon) << c.strip;
-    char tip[kTrayTipSize];
+    wchar_t tip[kTrayTipSize];
     CopyTrayTip(tip);
-    EXPECT_STREQ(tip, c.tip);
+    EXPECT_EQ(Utf8Of(tip), c.tip);
     for (HMENU menu : menus) {
       ASSERT_EQ(GetMenuItemCount(menu), 8);
       for (int i = 0; i < 8; ++i) {
@@ -289,7 +288,7 @@ TEST_F(MainWindowTest, SetStatusChangesTheStripTheTrayAndEveryMenusCheck) {
 }
 
 TEST_F(MainWindowTest, CloseHidesToTheTrayAndKeepsTheProgram) {
-  SendMessageA(window_, WM_CLOSE, 0, 0);
+  SendMessageW(window_, WM_CLOSE, 0, 0);
   EXPECT_FALSE(Pump(50));
   EXPECT_TRUE(IsWindow(window_));
   EXPECT_FALSE(IsWindowVisible(window_));
@@ -300,11 +299,11 @@ TEST_F(MainWindowTest, CloseHidesToTheTrayAndKeepsTheProgram) {
 TEST_F(MainWindowTest, TrayDoubleClickHidesThenRestoresInPlace) {
   RECT before;
   GetWindowRect(window_, &before);
-  SendMessageA(window_, UM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
+  SendMessageW(window_, UM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
   Pump(50);
   EXPECT_FALSE(IsWindowVisible(window_));
   EXPECT_TRUE(IsIconic(window_));
-  SendMessageA(window_, UM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
+  SendMessageW(window_, UM_TRAYNOTIFY, 0, WM_LBUTTONDBLCLK);
   Pump(50);
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_FALSE(IsIconic(window_));
@@ -315,11 +314,11 @@ TEST_F(MainWindowTest, TrayDoubleClickHidesThenRestoresInPlace) {
 }
 
 TEST_F(MainWindowTest, HideShowOnlyFromMenusAndNeverOnAMaximisedWindow) {
-  SendMessageA(window_, WM_COMMAND, IDM_HIDE_SHOW, 1);  // lParam of a control, not a menu
+  SendMessageW(window_, WM_COMMAND, IDM_HIDE_SHOW, 1);  // lParam of a control, not a menu
   EXPECT_TRUE(IsWindowVisible(window_));
   ShowWindow(window_, SW_MAXIMIZE);
   Pump(20);
-  SendMessageA(window_, WM_COMMAND, IDM_HIDE_SHOW, 0);
+  SendMessageW(window_, WM_COMMAND, IDM_HIDE_SHOW, 0);
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_TRUE(IsZoomed(window_));
 }
@@ -340,7 +339,7 @@ TEST_F(MainWindowTest, EachPopupMenuShowsWhereItBelongs) {
       {"tray left button", UM_TRAYNOTIFY, 0, WM_LBUTTONDOWN, nullptr},
   };
   for (const auto& c : cases) {
-    const auto shown = MenusShownBy([&] { SendMessageA(window_, c.message, c.wParam, c.lParam); });
+    const auto shown = MenusShownBy([&] { SendMessageW(window_, c.message, c.wParam, c.lParam); });
     if (c.expected) {
       ASSERT_FALSE(shown.empty()) << c.what;
       EXPECT_EQ(shown.front(), c.expected) << c.what;
@@ -352,7 +351,7 @@ TEST_F(MainWindowTest, EachPopupMenuShowsWhereItBelongs) {
 }
 
 TEST_F(MainWindowTest, AnotherTrayIconsDoubleClickDoesNothing) {
-  SendMessageA(window_, UM_TRAYNOTIFY, 1, WM_LBUTTONDBLCLK);
+  SendMessageW(window_, UM_TRAYNOTIFY, 1, WM_LBUTTONDBLCLK);
   Pump(50);
   EXPECT_TRUE(IsWindowVisible(window_));
   EXPECT_FALSE(IsIconic(window_));
@@ -386,9 +385,9 @@ TEST_F(MainWindowTest, OnlyMovesTheUserChoseAreSaved) {
     EXPECT_EQ(std::vector<int32_t>(place, place + 4), std::vector<int32_t>(c.saved, c.saved + 4)) << c.what;
   }
   // Hiding to the tray and coming back leave the place the user chose.
-  SendMessageA(window_, WM_CLOSE, 0, 0);
+  SendMessageW(window_, WM_CLOSE, 0, 0);
   Pump(50);
-  SendMessageA(window_, WM_COMMAND, IDM_HIDE_SHOW, 0);
+  SendMessageW(window_, WM_COMMAND, IDM_HIDE_SHOW, 0);
   Pump(50);
   int32_t place[4] = {};
   ASSERT_TRUE(ReadSavedPosition(place));
@@ -402,7 +401,7 @@ TEST_F(MainWindowTest, ANewTaskBarGetsTheTrayIconBack) {
   record.hWnd = window_;
   ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &record));  // the shell that had it went away
   ASSERT_FALSE(TrayIconExists(window_));
-  SendMessageA(window_, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+  SendMessageW(window_, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
   EXPECT_TRUE(TrayIconExists(window_));
 }
 
@@ -410,7 +409,7 @@ TEST_F(MainWindowTest, ExitReleasesEverythingOnceAndQuits) {
   const HMENU menus[] = {g_windows.trayMenu, g_windows.statusMenu, g_windows.contactMenu,
                          g_windows.messageEditMenu, g_windows.historyCopyMenu};
   const HMENU statusSubmenu = GetSubMenu(g_windows.trayMenu, 0);
-  SendMessageA(window_, WM_COMMAND, IDM_EXIT, 0);
+  SendMessageW(window_, WM_COMMAND, IDM_EXIT, 0);
   WPARAM code = 99;
   EXPECT_TRUE(Pump(50, &code));
   EXPECT_EQ(code, 0u);
@@ -418,7 +417,7 @@ TEST_F(MainWindowTest, ExitReleasesEverythingOnceAndQuits) {
   EXPECT_FALSE(TrayIconExists(window_));
   for (HMENU menu : menus) EXPECT_FALSE(IsMenu(menu));
   EXPECT_FALSE(IsMenu(statusSubmenu));
-  EXPECT_EQ(SendMessageA(g_windows.contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0), 0);
+  EXPECT_EQ(SendMessageW(g_windows.contactList, LVM_GETIMAGELIST, LVSIL_SMALL, 0), 0);
   // The destruction that follows in TearDown runs the same steps again and must release nothing twice.
 }
 
@@ -437,8 +436,8 @@ TEST_F(MainWindowTest, SessionEventsAreTakenOnTheWindowsThread) {
     EventChain events;
     EventFrontend frontend(events, CurrentSessionNumber());
     const uint8_t ids[4] = {0, 1, 0, 2};
-    frontend.OnRosterContact("Ann", 1, ids);
-    frontend.OnPresence(1, kImageOnline);
+    frontend.OnRosterContact(u"Ann", 1, ids);
+    frontend.OnPresence(1, kImageOnline, false);
     QueueSessionEvents(events);
   });
   session.join();
@@ -449,7 +448,7 @@ TEST_F(MainWindowTest, SessionEventsAreTakenOnTheWindowsThread) {
   EXPECT_EQ(image, kImageOnline);
 
   // A stray message, as anything on the desktop could send, finds nothing to take.
-  EXPECT_EQ(SendMessageA(window_, UM_SESSIONEVENTS, 0x1234, 0x5678), 0);
+  EXPECT_EQ(SendMessageW(window_, UM_SESSIONEVENTS, 0x1234, 0x5678), 0);
   ClearContactList();
 }
 
@@ -469,17 +468,17 @@ TEST_F(MainWindowTest, RowsFitTheDefaultWidthAndNeverScrollSideways) {
     ClearContactList();
     for (int i = 0; i < count; ++i) {
       const uint8_t ids[4] = {0, 1, 0, uint8_t(i + 1)};
-      ASSERT_TRUE(AddContactRow(names[i], uint32_t(i + 1), ids));
+      ASSERT_TRUE(AddContactRow(Wide(names[i]).c_str(), uint32_t(i + 1), ids));
     }
     SortContactList();
     Pump(100);
-    const int last = int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)) - 1;
+    const int last = int(SendMessageW(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)) - 1;
     for (int row : {FindRowByUin(7), last}) {
       SetFocus(g_windows.contactList);
-      LVITEMA state = {};
+      LVITEMW state = {};
       state.stateMask = state.state = LVIS_FOCUSED | LVIS_SELECTED;
-      SendMessageA(g_windows.contactList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
-      SendMessageA(g_windows.contactList, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+      SendMessageW(g_windows.contactList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
+      SendMessageW(g_windows.contactList, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
       Pump(100);
       SCROLLINFO bar = {};
       bar.cbSize = sizeof bar;
@@ -493,7 +492,7 @@ TEST_F(MainWindowTest, RowsFitTheDefaultWidthAndNeverScrollSideways) {
       for (int i = 0; i <= last; ++i) {
         RECT icon = {};
         icon.left = LVIR_ICON;
-        SendMessageA(g_windows.contactList, LVM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&icon));
+        SendMessageW(g_windows.contactList, LVM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&icon));
         EXPECT_GE(icon.left, 0) << count << " rows, row " << i << ": its picture is cut at the left";
         EXPECT_LE(icon.right, client.right) << count << " rows, row " << i;
         EXPECT_GT(icon.top, top) << count << " rows: row " << i << " is not below the one before";
@@ -517,7 +516,7 @@ TEST_F(MainWindowTest, FilledListShowsEachPresencesPicture) {
               {"zoe", 7, kImageAway},    {"Eve", 8, kImageNotAvailable}};
   for (const auto& r : rows) {
     const uint8_t ids[4] = {0, 1, 0, uint8_t(r.uin)};
-    ASSERT_TRUE(AddContactRow(r.text, r.uin, ids));
+    ASSERT_TRUE(AddContactRow(Wide(r.text).c_str(), r.uin, ids));
     SetContactImage(FindRowByUin(r.uin), r.image);
   }
   SortContactList();
@@ -533,7 +532,7 @@ TEST_F(MainWindowTest, FilledListShowsEachPresencesPicture) {
   for (const auto& r : rows) {
     RECT icon = {};
     icon.left = LVIR_ICON;
-    SendMessageA(g_windows.contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(r.uin)),
+    SendMessageW(g_windows.contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(r.uin)),
                  reinterpret_cast<LPARAM>(&icon));
     int green = 0, red = 0, dark = 0, navy = 0;
     for (int y = icon.top; y < icon.bottom; ++y)

@@ -30,6 +30,7 @@
 #include "tests/win32/box_watcher.h"
 #include "tests/win32/session_blocks.h"
 #include "tests/win32/thread_pump.h"
+#include "tests/win32/wide_text.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
 #include "ui/tray_icon.h"
@@ -46,7 +47,7 @@ struct NotifyCall {
 };
 std::vector<NotifyCall> g_notifyCalls;
 
-BOOL WINAPI RecordNotifyIcon(DWORD message, PNOTIFYICONDATAA data) {
+BOOL WINAPI RecordNotifyIcon(DWORD message, PNOTIFYICONDATAW data) {
   g_notifyCalls.push_back({message, data->hIcon, GetCurrentThreadId(), CurrentStatus()});
   return TRUE;
 }
@@ -56,7 +57,7 @@ BOOL WINAPI RecordNotifyIcon(DWORD message, PNOTIFYICONDATAA data) {
 // Takes the place of shell32's entry, so the program's tray code calls the recorder.
 extern "C" {
 BOOL(WINAPI* g_notifyIconEntry)
-(DWORD, PNOTIFYICONDATAA) __asm__("__imp__Shell_NotifyIconA@8") = RecordNotifyIcon;
+(DWORD, PNOTIFYICONDATAW) __asm__("__imp__Shell_NotifyIconW@8") = RecordNotifyIcon;
 }
 
 namespace {
@@ -74,18 +75,11 @@ FrameSink* WindowSink() { return g_windowsConnected ? &g_windowSink : nullptr; }
 class SessionFrontendTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    g_windows.instance = GetModuleHandleA(nullptr);
+    g_windows.instance = GetModuleHandleW(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = MainWindowProc;
-    windowClass.hInstance = g_windows.instance;
-    windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN);
-    windowClass.lpszClassName = kMainWindowClass;
-    RegisterClassA(&windowClass);
-    g_windows.mainWindow =
-        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMainWindowClass, "Tovi", WS_OVERLAPPEDWINDOW, 100,
-                        100, 125, 300, nullptr, nullptr, g_windows.instance, nullptr);
+    RegisterToviWinClass();
+    g_windows.mainWindow = CreateMainWindow(100, 100, 125, 300);
     ShowWindow(g_windows.mainWindow, SW_SHOWNORMAL);
     PumpUntilEnded(nullptr);
   }
@@ -95,11 +89,7 @@ class SessionFrontendTest : public testing::Test {
     PumpUntilEnded(nullptr);
   }
 
-  static std::string StatusLine() {
-    char text[32] = {};
-    GetWindowTextA(g_windows.statusLine, text, sizeof text);
-    return text;
-  }
+  static std::string StatusLine() { return Utf8Of(WideWindowText(g_windows.statusLine)); }
   static bool AddUserGrayed() {
     return GetMenuState(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND) & MF_GRAYED;
   }
@@ -112,17 +102,17 @@ class SessionFrontendTest : public testing::Test {
   // The rows as the control shows them: the picture is what it asks the main window for.
   static std::vector<Row> Rows() {
     std::vector<Row> rows;
-    const int count = int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0));
+    const int count = int(SendMessageW(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-      char text[64] = {};
-      LVITEMA item = {};
+      wchar_t text[64] = {};
+      LVITEMW item = {};
       item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
       item.iItem = i;
       item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessageA(g_windows.contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      item.cchTextMax = 64;
+      SendMessageW(g_windows.contactList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
       const auto* entry = reinterpret_cast<const ContactEntry*>(item.lParam);
-      rows.push_back({item.pszText, item.iImage, entry ? entry->uin : 0});
+      rows.push_back({Utf8Of(item.pszText), item.iImage, entry ? entry->uin : 0});
     }
     return rows;
   }
@@ -174,7 +164,7 @@ TEST_F(SessionFrontendTest, ASignOnFromTheSessionThreadFillsTheListAndGoesOnline
   RunOnSessionThread(run);
 
   EXPECT_EQ(Rows(), (std::vector<Row>{{"33333", kImageAway, 33333},
-                                      {"Am\xE9lie", kImageOnline, 22222},
+                                      {"Am\xC3\xA9lie", kImageOnline, 22222},
                                       {"Zed", kImageOffline, 11111}}));
   EXPECT_EQ(CurrentStatus(), Status::kOnline);
   EXPECT_EQ(StatusLine(), "ONLINE");
@@ -275,9 +265,9 @@ TEST_F(SessionFrontendTest, ANewTaskBarGetsTheTrayIconBackWithItsPicture) {
   ASSERT_EQ(g_notifyCalls.size(), callsBefore + 1);
   EXPECT_EQ(g_notifyCalls.back().message, DWORD(NIM_ADD));
   EXPECT_EQ(g_notifyCalls.back().icon, LoadIconA(g_windows.instance, MAKEINTRESOURCEA(IDI_TOVI_AWAY)));
-  char tip[kTrayTipSize];
+  wchar_t tip[kTrayTipSize];
   CopyTrayTip(tip);
-  EXPECT_STREQ(tip, "Tovi - Away");
+  EXPECT_STREQ(tip, L"Tovi - Away");
   ShowWindow(g_windows.mainWindow, SW_RESTORE);
   SetStatus(Status::kOffline);
 }
@@ -305,7 +295,7 @@ TEST_F(SessionFrontendTest, BlocksFromTheReceiveLoopLandAsTheirFramesAskedAndASt
 std::vector<std::vector<int>> g_picturesAtEachRow;
 WNDPROC g_listProc;
 LRESULT CALLBACK RecordPicturesAtRow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == LVM_INSERTITEMA) {
+  if (message == LVM_INSERTITEMW) {
     std::vector<int> pictures;
     for (int row = 0; row < int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)); ++row) {
       int image = -1;
@@ -314,7 +304,7 @@ LRESULT CALLBACK RecordPicturesAtRow(HWND window, UINT message, WPARAM wParam, L
     }
     g_picturesAtEachRow.push_back(pictures);
   }
-  return CallWindowProcA(g_listProc, window, message, wParam, lParam);
+  return CallWindowProcW(g_listProc, window, message, wParam, lParam);
 }
 
 // A Find/Add window whose search is under way, as the user left it.
@@ -331,7 +321,7 @@ TEST_F(SessionFrontendTest, ListChangesReachTheListBeforeALaterEvent) {
   ASSERT_TRUE(g_windows.mainWindow);
   HWND findAdd = SearchingWindow();
   HWND results = GetDlgItem(findAdd, IDC_FIND_RESULTS);
-  g_listProc = WNDPROC(SetWindowLongPtrA(results, GWLP_WNDPROC, LONG_PTR(RecordPicturesAtRow)));
+  g_listProc = WNDPROC(SetWindowLongPtrW(results, GWLP_WNDPROC, LONG_PTR(RecordPicturesAtRow)));
   g_picturesAtEachRow.clear();
 
   const ByteVector fields =
@@ -359,18 +349,18 @@ TEST_F(SessionFrontendTest, DirectoryRepliesFillTheListOfTheWindowThatSearched) 
   ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
   std::vector<std::string> columns;
   for (int i = 0; i < 6; ++i) {
-    char text[64] = {};
-    LVITEMA item = {};
+    wchar_t text[64] = {};
+    LVITEMW item = {};
     item.iSubItem = i;
     item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
-    columns.push_back(text);
+    item.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+    columns.push_back(Utf8Of(text));
   }
   EXPECT_EQ(columns, (std::vector<std::string>{"7654321", "Al", "Alan", "Smith", "al@x.org", ""}));
-  LVITEMA row = {};
+  LVITEMW row = {};
   row.mask = LVIF_PARAM;
-  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&row));
+  SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row));
   EXPECT_EQ(row.lParam, LPARAM(7654321));
   DestroyWindow(findAdd);
 }

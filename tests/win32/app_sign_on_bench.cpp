@@ -111,15 +111,17 @@ SignOnStream MakeSignOnStream(int contacts, int online) {
 // The first row, walking from the start, whose record passes `match`; -1 when none does.
 // What the control shows on a row: it answers for the picture itself, or asks the window.
 void ReadKey(int row, ContactSortKey* key, ContactEntry** entry) {
-  LVITEMA item = {};
+  constexpr int kRoom = int(sizeof key->text / sizeof key->text[0]);
+  wchar_t* text = reinterpret_cast<wchar_t*>(key->text);
+  LVITEMW item = {};
   item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
   item.iItem = row;
-  item.pszText = key->text;
-  item.cchTextMax = sizeof key->text;
-  key->text[0] = 0;
+  item.pszText = text;
+  item.cchTextMax = kRoom;
+  text[0] = 0;
   item.iImage = -1;
-  SendMessageA(g_windows.contactList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  if (item.pszText != key->text) lstrcpynA(key->text, item.pszText, sizeof key->text);
+  SendMessageW(g_windows.contactList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  if (item.pszText != text) lstrcpynW(text, item.pszText, kRoom);
   key->image = item.iImage;
   if (entry) *entry = reinterpret_cast<ContactEntry*>(item.lParam);
 }
@@ -163,7 +165,7 @@ DWORD WINAPI RunProbe(void* parameter) {
   auto& probe = *static_cast<Probe*>(parameter);
   while (!probe.stop) {
     const double asked = Now();
-    SendMessageA(g_windows.mainWindow, WM_NULL, 0, 0);
+    SendMessageW(g_windows.mainWindow, WM_NULL, 0, 0);
     const double took = Now() - asked;
     probe.answers.push_back(took);
     probe.longest = std::max(probe.longest, took);
@@ -174,7 +176,7 @@ DWORD WINAPI RunProbe(void* parameter) {
 
 // The list's rows in order, checked against the rule; returns the count of rows not offline.
 int CheckOrder(const char* what, int expectedRows) {
-  const int count = int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0));
+  const int count = int(SendMessageW(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0));
   int present = 0, wrong = 0;
   ContactSortKey previous = {}, key;
   for (int row = 0; row < count; ++row) {
@@ -201,7 +203,7 @@ WNDPROC g_listProc, g_windowProc;
 
 LRESULT Timed(Work work, WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const double start = Now();
-  const LRESULT result = CallWindowProcA(proc, window, message, wParam, lParam);
+  const LRESULT result = CallWindowProcW(proc, window, message, wParam, lParam);
   const double took = Now() - start;
   g_spent[work].ms += took;
   g_spent[work].longest = std::max(g_spent[work].longest, took);
@@ -217,17 +219,17 @@ LRESULT CALLBACK SpyOnList(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 {LVM_SORTITEMS, kSorts}, {LVM_ARRANGE, kArranges},    {WM_SETREDRAW, kRedraws}};
   for (const auto& timed : kTimed)
     if (timed.message == message) return Timed(timed.work, g_listProc, window, message, wParam, lParam);
-  return CallWindowProcA(g_listProc, window, message, wParam, lParam);
+  return CallWindowProcW(g_listProc, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK SpyOnWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == UM_SESSIONEVENTS) return Timed(kUnits, g_windowProc, window, message, wParam, lParam);
-  return CallWindowProcA(g_windowProc, window, message, wParam, lParam);
+  return CallWindowProcW(g_windowProc, window, message, wParam, lParam);
 }
 
 void Spy() {
-  g_listProc = WNDPROC(SetWindowLongPtrA(g_windows.contactList, GWLP_WNDPROC, LONG_PTR(SpyOnList)));
-  g_windowProc = WNDPROC(SetWindowLongPtrA(g_windows.mainWindow, GWLP_WNDPROC, LONG_PTR(SpyOnWindow)));
+  g_listProc = WNDPROC(SetWindowLongPtrW(g_windows.contactList, GWLP_WNDPROC, LONG_PTR(SpyOnList)));
+  g_windowProc = WNDPROC(SetWindowLongPtrW(g_windows.mainWindow, GWLP_WNDPROC, LONG_PTR(SpyOnWindow)));
 }
 
 struct Figures {

@@ -16,6 +16,7 @@
 #include "resources/resource_ids.h"
 #include "tests/win32/redirected_registry.h"
 #include "tests/win32/net_session_support.h"
+#include "tests/win32/wide_text.h"
 #include "ui/contact_list.h"
 #include "ui/tray_icon.h"
 #include "ui/window_state.h"
@@ -52,7 +53,7 @@ class Environment : public testing::Environment {
 };
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
 
-void Command(int id) { SendMessageA(g_windows.mainWindow, WM_COMMAND, WPARAM(id), 0); }
+void Command(int id) { SendMessageW(g_windows.mainWindow, WM_COMMAND, WPARAM(id), 0); }
 
 std::string StatusLine() {
   PumpPending();  // the posted WM_SIZE rewrites it
@@ -61,10 +62,10 @@ std::string StatusLine() {
   return text;
 }
 
-int Rows() { return int(SendMessageA(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)); }
+int Rows() { return int(SendMessageW(g_windows.contactList, LVM_GETITEMCOUNT, 0, 0)); }
 void AddRow(uint32_t uin) {
   const uint8_t ids[4] = {0, 1, 0, uint8_t(uin)};
-  AddContactRow("someone", uin, ids);
+  AddContactRow(L"someone", uin, ids);
 }
 bool AddUserGrayed() {
   return GetMenuState(GetMenu(g_windows.mainWindow), IDM_ADD_USER, MF_BYCOMMAND) & MF_GRAYED;
@@ -226,9 +227,9 @@ TEST(StatusCommands, OfflineOrTheServerEndingTheSessionEmptiesTheWindow) {
 namespace {
 
 std::string TrayTip() {
-  char tip[64];
+  wchar_t tip[kTrayTipSize];
   CopyTrayTip(tip);
-  return tip;
+  return Utf8Of(tip);
 }
 
 // The wait a reconnection starts with: the first reconnection tip seen after a drop (each

@@ -9,6 +9,7 @@
 #include "protocol/protocol_state.h"
 #include "protocol/settings.h"
 #include "tests/native/hex.h"
+#include "tests/win32/wide_text.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
 #include "util/text.h"
@@ -33,7 +34,7 @@ struct DialogEnvironment : testing::Environment {
   void SetUp() override {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    g_windows.instance = GetModuleHandleA(nullptr);
+    g_windows.instance = GetModuleHandleW(nullptr);
   }
 };
 const auto* const g_environment = testing::AddGlobalTestEnvironment(new DialogEnvironment);
@@ -51,10 +52,10 @@ void DialogTest::SetUp() {
   g_protocol.RosterGroupId[0] = 0x12;
   g_protocol.RosterGroupId[1] = 0x34;
   g_protocol.ShortInfoTarget = 0;
-  parent_ = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr,
+  parent_ = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr,
                             g_windows.instance, nullptr);
   g_windows.contactList =
-      CreateWindowExA(0, WC_LISTVIEWA, nullptr, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING, 0,
+      CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SORTDESCENDING, 0,
                       0, 290, 390, parent_, nullptr, g_windows.instance, nullptr);
   ASSERT_TRUE(g_windows.contactList);
 }
@@ -67,15 +68,15 @@ void DialogTest::TearDown() {
 
 void DialogTest::AddContact(const char* text, uint32_t uin, int image) {
   const uint8_t ids[4] = {0x12, 0x34, uint8_t(uin >> 8), uint8_t(uin)};
-  ASSERT_TRUE(AddContactRow(text, uin, ids));
+  ASSERT_TRUE(AddContactRow(Wide(text).c_str(), uin, ids));
   ASSERT_TRUE(SetContactImage(FindRowByUin(uin), image));
   SortContactList();
 }
 
 std::vector<std::string> DialogTest::ContactTexts() {
   std::vector<std::string> texts;
-  char text[64];
-  for (int row = 0; ReadContactText(row, text, sizeof text); ++row) texts.push_back(text);
+  wchar_t text[64];
+  for (int row = 0; ReadContactText(row, text, 64); ++row) texts.push_back(Utf8Of(text));
   return texts;
 }
 
@@ -89,26 +90,24 @@ namespace {
 std::vector<Box>* g_caught;
 
 bool IsBox(HWND window) {
-  char caption[64] = {}, kind[16] = {};
-  GetClassNameA(window, kind, sizeof kind);
-  GetWindowTextA(window, caption, sizeof caption);
-  return std::string(kind) == "#32770" &&
-         (std::string(caption) == "Tovi - Error" || std::string(caption) == "Tovi");
+  wchar_t kind[16] = {};
+  GetClassNameW(window, kind, 16);
+  const std::wstring caption = WideWindowText(window);
+  return std::wstring(kind) == L"#32770" && (caption == L"Tovi - Error" || caption == L"Tovi");
 }
 
 LRESULT CALLBACK ReadBox(int code, WPARAM wParam, LPARAM lParam) {
   const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
   if (code == HC_ACTION && message->message == WM_INITDIALOG && IsBox(message->hwnd)) {
-    char caption[64] = {}, text[256] = {};
-    GetWindowTextA(message->hwnd, caption, sizeof caption);
-    GetDlgItemTextA(message->hwnd, 0xFFFF, text, sizeof text);
-    g_caught->push_back({caption, text, GetWindow(message->hwnd, GW_OWNER)});
+    g_caught->push_back({Utf8Of(WideWindowText(message->hwnd)),
+                         Utf8Of(WideWindowText(GetDlgItem(message->hwnd, 0xFFFF))),
+                         GetWindow(message->hwnd, GW_OWNER)});
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 BOOL CALLBACK AnswerBox(HWND window, LPARAM) {
-  if (IsWindowVisible(window) && IsBox(window)) PostMessageA(window, WM_COMMAND, IDOK, 0);
+  if (IsWindowVisible(window) && IsBox(window)) PostMessageW(window, WM_COMMAND, IDOK, 0);
   return TRUE;
 }
 
@@ -121,7 +120,7 @@ void CALLBACK LookForBoxes(HWND, UINT, UINT_PTR, DWORD) {
 std::vector<Box> CatchBoxes(const std::function<void()>& action) {
   std::vector<Box> caught;
   g_caught = &caught;
-  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROCRET, ReadBox, nullptr, GetCurrentThreadId());
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, ReadBox, nullptr, GetCurrentThreadId());
   const UINT_PTR timer = SetTimer(nullptr, 0, 30, LookForBoxes);
   action();
   KillTimer(nullptr, timer);
@@ -140,9 +139,7 @@ struct ModalScript {
 } * g_script;
 
 BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-  char title[128] = {};
-  GetWindowTextA(window, title, sizeof title);
-  if (IsWindowVisible(window) && std::string(title) == g_script->title) {
+  if (IsWindowVisible(window) && Utf8Of(WideWindowText(window)) == g_script->title) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
@@ -186,11 +183,7 @@ std::string Masked(const std::vector<uint8_t>& frame) {
   return text;
 }
 
-std::string TextOf(HWND window) {
-  char text[512] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+std::string TextOf(HWND window) { return Utf8Of(WideWindowText(window)); }
 
 std::string ItemText(HWND dialog, int id) { return TextOf(GetDlgItem(dialog, id)); }
 

@@ -34,6 +34,7 @@ class DialogTest : public testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The row's text in UTF-8.
   static void AddContact(const char* text, uint32_t uin, int image = 2);
   static std::vector<std::string> ContactTexts();
 
@@ -62,6 +63,7 @@ INT_PTR RunModal(const char* title, const std::function<INT_PTR()>& open,
 uint16_t SequenceOf(const std::vector<uint8_t>& frame);
 std::string Masked(const std::vector<uint8_t>& frame);
 
+// A window's text: its UTF-16 as UTF-8.
 std::string TextOf(HWND window);
 std::string ItemText(HWND dialog, int id);
 bool Enabled(HWND dialog, int id);

@@ -67,7 +67,7 @@ struct Dialog {
     return text;
   }
   void Set(int id, const char* text) { SetDlgItemTextA(window, id, text); }
-  void Command(int id) { SendMessageA(window, WM_COMMAND, id, 0); }
+  void Command(int id) { SendMessageW(window, WM_COMMAND, id, 0); }
   bool Ended() { return !IsWindowVisible(window); }
   HWND window;
 };
@@ -270,7 +270,7 @@ TEST(Options, CancelAndCloseChangeNothing) {
     for (int id : {IDC_OPTIONS_MD5_LOGIN, IDC_OPTIONS_KEEP_HISTORY, IDC_OPTIONS_START_WITH_WINDOWS})
       CheckDlgButton(d.window, id, IsDlgButtonChecked(d.window, id) ? BST_UNCHECKED : BST_CHECKED);
     if (close)
-      SendMessageA(d.window, WM_CLOSE, 0, 0);
+      SendMessageW(d.window, WM_CLOSE, 0, 0);
     else
       d.Command(IDC_OPTIONS_CANCEL);
     EXPECT_TRUE(d.Ended());
@@ -286,7 +286,7 @@ TEST(Options, CancelAndCloseChangeNothing) {
 // own thread: the dialog still reads the whole password it holds, for the length check and
 // for what it stores.
 DWORD WINAPI PressSaveFromAnotherThread(void* dialog) {
-  SendMessageA(static_cast<HWND>(dialog), WM_COMMAND, IDC_OPTIONS_SAVE, 0);
+  SendMessageW(static_cast<HWND>(dialog), WM_COMMAND, IDC_OPTIONS_SAVE, 0);
   return 0;
 }
 

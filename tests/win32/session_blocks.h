@@ -25,7 +25,7 @@ struct SessionBlock {
   std::vector<ByteVector> frames;
   // Texts handed to the front end as they are, after the frames (longer than a handler would
   // pass).
-  std::vector<std::pair<uint32_t, std::string>> texts;
+  std::vector<std::pair<uint32_t, std::u16string>> texts;
   bool stale = false;
 };
 

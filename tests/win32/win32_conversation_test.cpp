@@ -27,19 +27,18 @@ constexpr uint32_t kOwn = 3000017;
 constexpr uint8_t kNoIds[4] = {};
 // 2024-06-01 09:30 GMT: a text left while the user was away.
 constexpr int64_t kLeftAt = 1717234200;
-constexpr char kPastLine[] = "\x97\x97\x97\x97\x97\x97\x97\x97\x97\x97\x97\x97\x97\x97\x97\x97";
-
-std::string Ansi(const wchar_t* text) {
-  char out[256] = {};
-  WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out, nullptr, nullptr);
-  return out;
-}
+// The line under the recent past: 16 dashes, in UTF-8 as the tests read the pane.
+const std::string kPastLine = [] {
+  std::string line;
+  for (int i = 0; i < 16; ++i) line += "\u2014";
+  return line;
+}();
 
 // An entry's time as its header shows it, read now.
 std::string Stamp(int64_t time) {
   wchar_t shown[64];
   FormatEntryTime(time, CurrentUtcSeconds(), shown, 64);
-  return Ansi(shown);
+  return Utf8Of(shown);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -58,15 +57,19 @@ bool HeaderAt(const std::string& line, const std::string& name, int64_t from, in
   return false;
 }
 
-void SetNickname(const char* nickname) { lstrcpynA(g_protocol.OwnNickname, nickname, 64); }
+void SetNickname(const std::u16string& nickname) {
+  const size_t n = std::min(nickname.size(), kOwnNicknameCapacity - 1);
+  nickname.copy(g_protocol.OwnNickname, n);
+  g_protocol.OwnNickname[n] = 0;
+}
 
 void Type(HWND window, const std::string& text) {
-  SetDlgItemTextA(window, IDC_MESSAGE_INPUT, text.c_str());
+  SetDlgItemTextW(window, IDC_MESSAGE_INPUT, Wide(text).c_str());
   Pump();
 }
 
 void ClickSend(HWND window) {
-  SendDlgItemMessageA(window, IDC_MESSAGE_SEND, BM_CLICK, 0, 0);
+  SendDlgItemMessageW(window, IDC_MESSAGE_SEND, BM_CLICK, 0, 0);
   Pump();
 }
 
@@ -116,13 +119,13 @@ class ConversationTest : public MessageTest {
 }  // namespace
 
 TEST_F(ConversationTest, EveryHeaderCarriesItsTimeAndAStoredTextTheTimeItWasSent) {
-  ASSERT_TRUE(AddContactRow("Bob", 5001, kNoIds));
-  SetNickname("Me");
+  ASSERT_TRUE(AddContactRow(L"Bob", 5001, kNoIds));
+  SetNickname(u"Me");
   HWND window = NewMessageWindow(5001);
   const int64_t before = CurrentUtcSeconds();
   Deliver([](Frontend& session) {
-    session.OnText(5001, "as it comes", 0);
-    session.OnText(5001, "left for you", kLeftAt);
+    session.OnText(5001, u"as it comes", 0);
+    session.OnText(5001, u"left for you", kLeftAt);
   });
   Type(window, "mine");
   ClickSend(window);
@@ -140,11 +143,11 @@ TEST_F(ConversationTest, EveryHeaderCarriesItsTimeAndAStoredTextTheTimeItWasSent
 }
 
 TEST_F(ConversationTest, ShownAndSentEntriesBecomeHistoryOnceTheirBytesWentOut) {
-  ASSERT_TRUE(AddContactRow("Bob", 5002, kNoIds));
-  SetNickname("Me");
+  ASSERT_TRUE(AddContactRow(L"Bob", 5002, kNoIds));
+  SetNickname(u"Me");
   const int64_t before = CurrentUtcSeconds();
-  Deliver([](Frontend& session) { session.OnText(5002, "hello", 0); });
-  Deliver([](Frontend& session) { session.OnText(5002, "left", kLeftAt); });
+  Deliver([](Frontend& session) { session.OnText(5002, u"hello", 0); });
+  Deliver([](Frontend& session) { session.OnText(5002, u"left", kLeftAt); });
   ASSERT_NE(FindConversation(5002), nullptr);
   HWND window = FindConversation(5002);
   Type(window, "went\r\nwhole");
@@ -177,7 +180,7 @@ TEST_F(ConversationTest, ShownAndSentEntriesBecomeHistoryOnceTheirBytesWentOut) 
 }
 
 TEST_F(ConversationTest, AClosedWindowsTextStillBecomesHistoryWhenItsBytesGoOut) {
-  SetNickname("Me");
+  SetNickname(u"Me");
   HWND window = NewMessageWindow(5003);
   Type(window, "sent, then closed");
   ClickSend(window);
@@ -205,10 +208,10 @@ TEST_F(ConversationTest, AWindowOpensWithTheLastThirtyEntriesInALighterColourAbo
             char('A' + i % 26) + " " + std::string(size_t(i % 3), 'x') + "\r\n";
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), past + kPastLine + "\r\n");
 
-  Deliver([](Frontend& session) { session.OnText(5004, "new", 0); });
+  Deliver([](Frontend& session) { session.OnText(5004, u"new", 0); });
   const std::string shown = ItemText(window, IDC_MESSAGE_HISTORY);
-  ASSERT_EQ(shown.compare(0, past.size() + 18, past + kPastLine + "\r\n"), 0);
-  EXPECT_EQ(Untimed(shown.substr(past.size() + 18)), "5004:\r\nnew\r\n");
+  ASSERT_EQ(shown.compare(0, past.size() + kPastLine.size() + 2, past + kPastLine + "\r\n"), 0);
+  EXPECT_EQ(Untimed(shown.substr(past.size() + kPastLine.size() + 2)), "5004:\r\nnew\r\n");
   // The past and its line in the lighter colour, the new part in the window's own.
   HWND pane = GetDlgItem(window, IDC_MESSAGE_HISTORY);
   COLORREF colour = 0;
@@ -224,10 +227,10 @@ TEST_F(ConversationTest, WithKeepHistoryOffNothingIsWrittenOrRecalled) {
   ASSERT_TRUE(AppendHistoryEntry(kOwn, 5005, View({kLeftAt, HistoryDirection::kIn, u"Bob", u"before"})));
   const std::string file = ReadAll(FileOf(5005));
   g_settings.KeepHistory = false;
-  SetNickname("Me");
+  SetNickname(u"Me");
   Deliver([](Frontend& session) {
-    session.OnText(5005, "not kept", 0);
-    session.OnText(5006, "not kept either", 0);
+    session.OnText(5005, u"not kept", 0);
+    session.OnText(5006, u"not kept either", 0);
   });
   HWND window = FindConversation(5005);
   ASSERT_NE(window, nullptr);
@@ -249,9 +252,9 @@ TEST_F(ConversationTest, AHistoryThatCannotBeWrittenIsSaidOnceAndTheConversation
               GetLastError() == ERROR_ALREADY_EXISTS);
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(FileOf(5007).c_str(), nullptr));
-  SetNickname("Me");
-  Deliver([](Frontend& session) { session.OnText(5007, "one", 0); });
-  Deliver([](Frontend& session) { session.OnText(5007, "two", 0); });
+  SetNickname(u"Me");
+  Deliver([](Frontend& session) { session.OnText(5007, u"one", 0); });
+  Deliver([](Frontend& session) { session.OnText(5007, u"two", 0); });
   HWND window = FindConversation(5007);
   ASSERT_NE(window, nullptr);
   Type(window, "three");
@@ -271,7 +274,7 @@ TEST_F(ConversationTest, ThePaneKeepsOnlyItsMostRecentEntries) {
   for (int block = 0; block < 4; ++block) {
     Deliver([&](Frontend& session) {
       for (int i = 0; i < 400; ++i, ++sent)
-        session.OnText(5008, (std::to_string(sent) + " " + line).c_str(), 0);
+        session.OnText(5008, U16(std::to_string(sent) + " " + line).c_str(), 0);
     });
   }
   HWND pane = GetDlgItem(window, IDC_MESSAGE_HISTORY);
@@ -287,31 +290,31 @@ TEST_F(ConversationTest, ThePaneKeepsOnlyItsMostRecentEntries) {
 }
 
 TEST_F(ConversationTest, APartnersTypingShowsAboveTheInputUntilItEnds) {
-  ASSERT_TRUE(AddContactRow("Bob", 5009, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Bob", 5009, kNoIds));
   HWND window = NewMessageWindow(5009);
   auto label = [&] { return ItemText(window, IDC_MESSAGE_LABEL); };
   auto notice = [](uint32_t uin, TypingNotice n) { Deliver([&](Frontend& s) { s.OnTypingNotice(uin, n); }); };
   EXPECT_EQ(label(), "Message:");
   notice(5009, TypingNotice::kBegun);
-  EXPECT_EQ(label(), "Bob is typing\x85");
+  EXPECT_EQ(label(), "Bob is typing\u2026");
   notice(5009, TypingNotice::kTyped);  // paused, the text still there
-  EXPECT_EQ(label(), "Bob is typing\x85");
+  EXPECT_EQ(label(), "Bob is typing\u2026");
   notice(5009, TypingNotice::kFinished);
   EXPECT_EQ(label(), "Message:");
   notice(5009, TypingNotice::kBegun);
-  Deliver([](Frontend& s) { s.OnText(5009, "done", 0); });  // the text itself ends it
+  Deliver([](Frontend& s) { s.OnText(5009, u"done", 0); });  // the text itself ends it
   EXPECT_EQ(label(), "Message:");
   notice(5009, TypingNotice::kBegun);
-  SendMessageA(window, WM_TIMER, 2, 0);  // ten seconds with no notice
+  SendMessageW(window, WM_TIMER, 2, 0);  // ten seconds with no notice
   EXPECT_EQ(label(), "Message:");
   notice(5010, TypingNotice::kBegun);  // nobody has a window for it: none opens
   EXPECT_EQ(FindConversation(5010), nullptr);
 }
 
 TEST_F(ConversationTest, TypingToAnOnlineContactTellsThemBegunThenFinishedAtMostOnceASecond) {
-  ASSERT_TRUE(AddContactRow("Bob", 5011, kNoIds));
-  ASSERT_TRUE(AddContactRow("Eve", 5012, kNoIds));  // offline
-  ASSERT_TRUE(SetContactImageByUin(5011, kImageOnline));
+  ASSERT_TRUE(AddContactRow(L"Bob", 5011, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Eve", 5012, kNoIds));  // offline
+  ASSERT_TRUE(SetContactPresence(5011, kImageOnline, false));
   auto notice = [](uint32_t uin, TypingNotice n) {
     uint8_t frame[kTypingNoticeFrameMax];
     const size_t size = BuildTypingNoticeFrame(frame, sizeof frame, uin, n);
@@ -324,14 +327,14 @@ TEST_F(ConversationTest, TypingToAnOnlineContactTellsThemBegunThenFinishedAtMost
   };
   HWND offline = NewMessageWindow(5012);
   for (char c : std::string("abc"))
-    PostMessageA(GetDlgItem(offline, IDC_MESSAGE_INPUT), WM_CHAR, WPARAM(c), 1);
+    PostMessageW(GetDlgItem(offline, IDC_MESSAGE_INPUT), WM_CHAR, WPARAM(c), 1);
   Pump();
   EXPECT_TRUE(g_recorder.frames.empty());
 
   HWND window = NewMessageWindow(5011);
   HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
   SetFocus(input);
-  for (char c : std::string("hi")) PostMessageA(input, WM_CHAR, WPARAM(c), 1);
+  for (char c : std::string("hi")) PostMessageW(input, WM_CHAR, WPARAM(c), 1);
   Pump();
   ASSERT_EQ(unsequenced(), std::vector<Bytes>{notice(5011, TypingNotice::kBegun)});
   ClickSend(window);
@@ -343,7 +346,8 @@ TEST_F(ConversationTest, TypingToAnOnlineContactTellsThemBegunThenFinishedAtMost
     Pump();
   }
   uint8_t text[kMessageFrameMax];
-  const size_t size = BuildMessageFrame(text, sizeof text, 5011, "hi", 2);
+  const size_t size =
+      BuildMessageFrame(text, sizeof text, 5011, 0, reinterpret_cast<const uint8_t*>("hi"), 2);
   EXPECT_EQ(unsequenced(), (std::vector<Bytes>{notice(5011, TypingNotice::kBegun), Bytes(text, text + size),
                                                notice(5011, TypingNotice::kFinished)}));
 }
@@ -351,35 +355,35 @@ TEST_F(ConversationTest, TypingToAnOnlineContactTellsThemBegunThenFinishedAtMost
 TEST_F(ConversationTest, AReceivedTextSoundsUnlessItsWindowIsTheOneInFrontOrSoundsAreOff) {
   HWND other = NewMessageWindow(5013);
   ASSERT_TRUE(SetForegroundWindow(other) || GetForegroundWindow() == other);
-  Deliver([](Frontend& s) { s.OnText(5014, "while you look elsewhere", 0); });
+  Deliver([](Frontend& s) { s.OnText(5014, u"while you look elsewhere", 0); });
   EXPECT_EQ(g_sounds, std::vector<int>{IDR_SOUND_MESSAGE});
   g_sounds.clear();
-  Deliver([](Frontend& s) { s.OnText(5013, "where you look", 0); });
+  Deliver([](Frontend& s) { s.OnText(5013, u"where you look", 0); });
   EXPECT_TRUE(g_sounds.empty());
   g_settings.PlaySounds = false;
-  Deliver([](Frontend& s) { s.OnText(5014, "sounds off", 0); });
+  Deliver([](Frontend& s) { s.OnText(5014, u"sounds off", 0); });
   EXPECT_TRUE(g_sounds.empty());
 }
 
 TEST_F(ConversationTest, AContactComingOnlineSoundsButNotTheSignOnsFirstBurst) {
-  for (uint32_t uin : {5021u, 5022u, 5023u, 5024u}) ASSERT_TRUE(AddContactRow("c", uin, kNoIds));
+  for (uint32_t uin : {5021u, 5022u, 5023u, 5024u}) ASSERT_TRUE(AddContactRow(L"c", uin, kNoIds));
   Deliver([](Frontend& s) {
     s.OnSignedOn(0);
-    s.OnPresence(5021, kImageOnline);
+    s.OnPresence(5021, kImageOnline, false);
   });
-  Deliver([](Frontend& s) { s.OnPresence(5022, kImageAway); });  // the burst goes on
+  Deliver([](Frontend& s) { s.OnPresence(5022, kImageAway, false); });  // the burst goes on
   EXPECT_TRUE(g_sounds.empty());
   Sleep(3200);  // the burst is over once the presences pause
-  Deliver([](Frontend& s) { s.OnPresence(5023, kImageOnline); });
+  Deliver([](Frontend& s) { s.OnPresence(5023, kImageOnline, false); });
   EXPECT_EQ(g_sounds, std::vector<int>{IDR_SOUND_ONLINE});
   g_sounds.clear();
   Deliver([](Frontend& s) {
-    s.OnPresence(5023, kImageAway);  // online already: no arrival
-    s.OnPresence(5021, kImageOffline);
+    s.OnPresence(5023, kImageAway, false);  // online already: no arrival
+    s.OnPresence(5021, kImageOffline, false);
   });
   EXPECT_TRUE(g_sounds.empty());
   g_settings.PlaySounds = false;
-  Deliver([](Frontend& s) { s.OnPresence(5024, kImageOnline); });
+  Deliver([](Frontend& s) { s.OnPresence(5024, kImageOnline, false); });
   EXPECT_TRUE(g_sounds.empty());
   GoOffline(g_windows.mainWindow);
   Pump();
@@ -397,15 +401,15 @@ struct UserMenuSpy {
       HMENU menu = HMENU(wParam);
       std::vector<std::string> texts;
       for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        char text[64] = {};
-        GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
-        texts.push_back(text);
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, UINT(i), text, int(std::size(text)), MF_BYPOSITION);
+        texts.push_back(Utf8Of(text));
       }
       shown.push_back(texts);
       addEnabled.push_back(!(GetMenuState(menu, IDM_USER_ADD, MF_BYCOMMAND) & MF_GRAYED));
-      PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+      PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     }
-    return CallWindowProcA(original, window, message, wParam, lParam);
+    return CallWindowProcW(original, window, message, wParam, lParam);
   }
 };
 
@@ -417,7 +421,7 @@ LRESULT CALLBACK CloseDetails(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_ACTIVATE && g_details.empty() && WindowText(dialog).rfind("User Details", 0) == 0) {
     g_details = WindowText(dialog);
     g_detailsOwner = GetWindow(dialog, GW_OWNER);
-    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -425,25 +429,25 @@ LRESULT CALLBACK CloseDetails(int code, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 TEST_F(ConversationTest, TheUserMenuOffersHistoryDetailsAddingAStrangerAndTheUin) {
-  ASSERT_TRUE(AddContactRow("Bob", 5031, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Bob", 5031, kNoIds));
   for (uint32_t uin : {5031u, 5032u}) {
     HWND window = NewMessageWindow(uin);
     UserMenuSpy::original =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, LONG_PTR(UserMenuSpy::Proc)));
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, LONG_PTR(UserMenuSpy::Proc)));
     UserMenuSpy::shown.clear();
     UserMenuSpy::addEnabled.clear();
-    SendDlgItemMessageA(window, IDC_MESSAGE_USER_MENU, BM_CLICK, 0, 0);
+    SendDlgItemMessageW(window, IDC_MESSAGE_USER_MENU, BM_CLICK, 0, 0);
     Pump();
     ASSERT_EQ(UserMenuSpy::shown.size(), 1u) << uin;
     EXPECT_EQ(UserMenuSpy::shown[0],
               (std::vector<std::string>{"&History", "User &Details", "&Add to list", "&Copy Uin"}));
     EXPECT_EQ(UserMenuSpy::addEnabled[0], uin == 5032u) << "only a sender the list does not hold";
-    SendMessageA(window, WM_COMMAND, IDM_USER_COPY_UIN, 0);
+    SendMessageW(window, WM_COMMAND, IDM_USER_COPY_UIN, 0);
     EXPECT_EQ(ClipboardText(), std::to_string(uin));
   }
   // Adding the stranger asks the directory for them; the reply adds them (the pending addition).
   g_protocol.ShortInfoTarget = 0;
-  SendMessageA(FindConversation(5032), WM_COMMAND, IDM_USER_ADD, 0);
+  SendMessageW(FindConversation(5032), WM_COMMAND, IDM_USER_ADD, 0);
   EXPECT_EQ(g_protocol.ShortInfoTarget.load(), 5032u);
   ASSERT_EQ(g_recorder.frames.size(), 1u);
   RecordingSink expected;
@@ -457,9 +461,9 @@ TEST_F(ConversationTest, TheUserMenuOffersHistoryDetailsAddingAStrangerAndTheUin
   // User Details: the details window, owned by the conversation, about its partner.
   g_details.clear();
   g_detailsOwner = nullptr;
-  HHOOK hook = SetWindowsHookExA(WH_CBT, CloseDetails, nullptr, GetCurrentThreadId());
+  HHOOK hook = SetWindowsHookExW(WH_CBT, CloseDetails, nullptr, GetCurrentThreadId());
   HWND window = FindConversation(5031);
-  SendMessageA(window, WM_COMMAND, IDM_USER_INFO, 0);
+  SendMessageW(window, WM_COMMAND, IDM_USER_INFO, 0);
   Pump();
   UnhookWindowsHookEx(hook);
   EXPECT_EQ(g_details, "User Details for Bob (5031)");
@@ -467,14 +471,14 @@ TEST_F(ConversationTest, TheUserMenuOffersHistoryDetailsAddingAStrangerAndTheUin
 }
 
 TEST_F(ConversationTest, TheHistoryWindowShowsTheWholeFileAndFindsInIt) {
-  ASSERT_TRUE(AddContactRow("Bob", 5041, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Bob", 5041, kNoIds));
   for (int i = 0; i < 50; ++i)
     ASSERT_TRUE(AppendHistoryEntry(
         kOwn, 5041,
         View({kLeftAt + i, HistoryDirection::kIn, u"Bob",
               i == 3 || i == 45 ? u"a needle here" : u"hay " + std::u16string(1, u'a' + i % 26)})));
   HWND conversation = NewMessageWindow(5041);
-  SendMessageA(conversation, WM_COMMAND, IDM_USER_HISTORY, 0);
+  SendMessageW(conversation, WM_COMMAND, IDM_USER_HISTORY, 0);
   Pump();
   const std::vector<HWND> windows = WindowsTitled("History - Bob");
   ASSERT_EQ(windows.size(), 1u);
@@ -486,22 +490,22 @@ TEST_F(ConversationTest, TheHistoryWindowShowsTheWholeFileAndFindsInIt) {
     expected += std::string("Bob:\r\n") +
                 (i == 3 || i == 45 ? "a needle here" : "hay " + std::string(1, char('a' + i % 26))) + "\r\n";
   EXPECT_EQ(all, expected);
-  EXPECT_TRUE(GetWindowLongA(box, GWL_STYLE) & ES_READONLY);
+  EXPECT_TRUE(GetWindowLongW(box, GWL_STYLE) & ES_READONLY);
   // Opened again: the same window.
-  SendMessageA(conversation, WM_COMMAND, IDM_USER_HISTORY, 0);
+  SendMessageW(conversation, WM_COMMAND, IDM_USER_HISTORY, 0);
   Pump();
   EXPECT_EQ(WindowsTitled("History - Bob").size(), 1u);
 
   auto find = [&](const char* what) {
-    SetDlgItemTextA(history, IDC_HISTORY_FIND, what);
-    SendDlgItemMessageA(history, IDC_HISTORY_FIND_NEXT, BM_CLICK, 0, 0);
+    SetDlgItemTextW(history, IDC_HISTORY_FIND, Wide(what).c_str());
+    SendDlgItemMessageW(history, IDC_HISTORY_FIND_NEXT, BM_CLICK, 0, 0);
     Pump();
     CHARRANGE found = {};
     SendMessageW(box, EM_EXGETSEL, 0, LPARAM(&found));
     wchar_t text[64] = {};
     TEXTRANGEW range = {found, text};
     if (found.cpMax - found.cpMin < 63) SendMessageW(box, EM_GETTEXTRANGE, 0, LPARAM(&range));
-    return std::make_pair(found.cpMin, Ansi(text));
+    return std::make_pair(found.cpMin, Utf8Of(text));
   };
   const auto first = find("NEEDLE");  // as written or not
   EXPECT_EQ(first.second, "needle");
@@ -529,7 +533,7 @@ TEST_F(ConversationTest, TheHistoryWindowShowsTheRecentPartOfALongHistoryAndName
   Pump();
   const std::string shown = WindowText(GetDlgItem(history, IDC_HISTORY_TEXT));
   DestroyWindow(history);
-  const std::string first = "Earlier entries are in the history file, " + Ansi(FileOf(5051).c_str()) + "\r\n";
+  const std::string first = "Earlier entries are in the history file, " + Utf8Of(FileOf(5051)) + "\r\n";
   ASSERT_EQ(shown.compare(0, first.size(), first), 0) << shown.substr(0, 200);
   EXPECT_EQ(shown.compare(first.size(), 5, "Bob ("), 0) << "an entry's header comes next";
   EXPECT_LE(shown.size(), first.size() + kHistoryWindowMost + 2 * entries);

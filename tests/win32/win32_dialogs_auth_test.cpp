@@ -68,8 +68,8 @@ TEST_F(AuthWindowTest, RequestShowsTheUinAndReasonAndFlashes) {
   EXPECT_TRUE(g_ncActivated.count(window)) << "the caption did not flash";
   EXPECT_EQ(ItemText(window, IDC_AUTH_UIN), "123456");
   EXPECT_EQ(ItemText(window, IDC_AUTH_REASON), "hello");
-  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_USERDATA), 123456);
-  EXPECT_EQ(GetWindowLongPtrA(window, DWLP_USER), 0) << "the conversation windows' slot is left alone";
+  EXPECT_EQ(GetWindowLongPtrW(window, GWLP_USERDATA), 123456);
+  EXPECT_EQ(GetWindowLongPtrW(window, DWLP_USER), 0) << "the conversation windows' slot is left alone";
   EXPECT_TRUE(Enabled(window, IDC_AUTH_ADD));
 }
 
@@ -117,7 +117,7 @@ TEST_F(AuthWindowTest, AuthorizeAndDenySendTheReplyAndDisableBoth) {
     SCOPED_TRACE(c.button);
     g_sink.frames.clear();
     HWND window = OpenRequest(kRequest);
-    SendMessageA(window, WM_COMMAND, WPARAM(c.button), 0);
+    SendMessageW(window, WM_COMMAND, WPARAM(c.button), 0);
     ASSERT_EQ(g_sink.frames.size(), 1u);
     EXPECT_EQ(g_sink.frames[0].size(), 28u);
     EXPECT_EQ(Masked(g_sink.frames[0]), c.frame);
@@ -131,7 +131,7 @@ TEST_F(AuthWindowTest, AuthorizeAndDenySendTheReplyAndDisableBoth) {
 
 TEST_F(AuthWindowTest, AddToContactAsksForTheNicknameAndSetsTheTarget) {
   HWND window = OpenRequest(kRequest);
-  SendMessageA(window, WM_COMMAND, IDC_AUTH_ADD, 0);
+  SendMessageW(window, WM_COMMAND, IDC_AUTH_ADD, 0);
   EXPECT_EQ(g_protocol.ShortInfoTarget.load(), 123456u);
   ASSERT_EQ(g_sink.frames.size(), 1u);
   // Own Uin 123456789 and the requester 123456 (40 E2 01 00), little-endian.
@@ -159,7 +159,7 @@ TEST_F(AuthWindowTest, ButtonsThatCannotSendChangeNothingAndSaySo) {
     g_protocol.ShortInfoTarget = 1;
     HWND window = OpenRequest(kRequest);
     for (int button : {IDC_AUTH_GRANT, IDC_AUTH_DENY, IDC_AUTH_ADD}) {
-      const auto boxes = CatchBoxes([&] { SendMessageA(window, WM_COMMAND, WPARAM(button), 0); });
+      const auto boxes = CatchBoxes([&] { SendMessageW(window, WM_COMMAND, WPARAM(button), 0); });
       EXPECT_EQ(boxes, std::vector<Box>{kNotSent}) << button;
       if (!boxes.empty()) {
         EXPECT_EQ(boxes[0].owner, window);
@@ -173,10 +173,10 @@ TEST_F(AuthWindowTest, ButtonsThatCannotSendChangeNothingAndSaySo) {
 
 TEST_F(AuthWindowTest, CloseDestroysTheModelessRequestWindow) {
   HWND byButton = OpenRequest(kRequest);
-  SendMessageA(byButton, WM_COMMAND, IDC_AUTH_CLOSE, 0);
+  SendMessageW(byButton, WM_COMMAND, IDC_AUTH_CLOSE, 0);
   EXPECT_FALSE(IsWindow(byButton));
   HWND byCommand = OpenRequest(kRequest);
-  SendMessageA(byCommand, WM_CLOSE, 0, 0);
+  SendMessageW(byCommand, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(byCommand));
 }
 
@@ -199,14 +199,14 @@ TEST_F(AuthWindowTest, SyntheticRequestRunsModallyUntilClosed) {
                        seen = dialog;
                        EXPECT_EQ(ItemText(dialog, IDC_AUTH_UIN), "654321");
                        EXPECT_EQ(ItemText(dialog, IDC_AUTH_REASON), "hey");
-                       SendMessageA(dialog, WM_COMMAND, IDC_AUTH_GRANT, 0);
+                       SendMessageW(dialog, WM_COMMAND, IDC_AUTH_GRANT, 0);
                        EXPECT_FALSE(Enabled(dialog, IDC_AUTH_GRANT));
                      },
                      [&](HWND dialog) {
                        if (byButton)
-                         SendMessageA(dialog, WM_COMMAND, IDC_AUTH_CLOSE, 0);
+                         SendMessageW(dialog, WM_COMMAND, IDC_AUTH_CLOSE, 0);
                        else
-                         SendMessageA(dialog, WM_CLOSE, 0, 0);
+                         SendMessageW(dialog, WM_CLOSE, 0, 0);
                      },
                  });
     EXPECT_EQ(result, 0);
@@ -235,7 +235,7 @@ TEST_F(AuthWindowTest, ReplyShowsTheUinAndReasonAndOkayCloses) {
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(ItemText(window, IDC_AUTH_UIN), "123456");
     EXPECT_EQ(ItemText(window, IDC_AUTH_REASON), c.reason);
-    SendMessageA(window, c.closeBy, c.closeBy == WM_COMMAND ? IDC_AUTH_GRANT : 0, 0);
+    SendMessageW(window, c.closeBy, c.closeBy == WM_COMMAND ? IDC_AUTH_GRANT : 0, 0);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(g_sink.frames.empty());
   }
@@ -254,15 +254,15 @@ TEST_F(AuthWindowTest, DetailsShowTheUinAskOnceAndForgetTheWindowOnClose) {
                            "2A 02 ss ss 00 1E 00 15 00 02 00 00 00 07 00 02 00 01 00 10 0E 00 15 CD"
                            " 5B 07 D0 07 08 00 BA 04 87 D6 12 00");
                  // The reply's fields, as the session writes them.
-                 FillDetails("Bob", "", "", "bob@example.org");
+                 FillDetails(L"Bob", L"", L"", L"bob@example.org");
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_NICKNAME), "Bob");
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_EMAIL), "bob@example.org");
                  EXPECT_EQ(ItemText(dialog, IDC_DETAILS_FIRST), "");
                },
-               [](HWND dialog) { SendMessageA(dialog, WM_CLOSE, 0, 0); },
+               [](HWND dialog) { SendMessageW(dialog, WM_CLOSE, 0, 0); },
            });
   EXPECT_FALSE(IsWindow(seen));
-  FillDetails("Late", "", "", "");  // after the window closed: nowhere, and no fault
+  FillDetails(L"Late", L"", L"", L"");  // after the window closed: nowhere, and no fault
   EXPECT_EQ(g_sink.frames.size(), 1u);
 }
 
@@ -271,7 +271,7 @@ TEST_F(AuthWindowTest, DetailsWithoutASessionStillShowTheUin) {
   RunModal("User Details for 42", [] { return INT_PTR((ShowDetailsDialog(nullptr, 42), 0)); },
            {
                [](HWND dialog) { EXPECT_EQ(ItemText(dialog, IDC_DETAILS_UIN), "42"); },
-               [](HWND dialog) { SendMessageA(dialog, WM_CLOSE, 0, 0); },
+               [](HWND dialog) { SendMessageW(dialog, WM_CLOSE, 0, 0); },
            });
   EXPECT_TRUE(g_sink.frames.empty());
 }
@@ -292,9 +292,9 @@ TEST_F(AuthWindowTest, AboutEndsOnCloseAndTheCloseCommandOnly) {
                  [byButton](HWND dialog) {
                    EXPECT_TRUE(IsWindowVisible(dialog)) << "ended by a key";
                    if (byButton)
-                     SendMessageA(dialog, WM_COMMAND, IDC_ABOUT_CLOSE, 0);
+                     SendMessageW(dialog, WM_COMMAND, IDC_ABOUT_CLOSE, 0);
                    else
-                     SendMessageA(dialog, WM_CLOSE, 0, 0);
+                     SendMessageW(dialog, WM_CLOSE, 0, 0);
                  },
              });
   }

@@ -13,6 +13,7 @@
 #include "dialogs/find_add_ids.h"
 #include "tests/native/hex.h"
 #include "tests/win32/dialogs_support.h"
+#include "tests/win32/wide_text.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
 
@@ -29,34 +30,34 @@ class FindAddTest : public DialogTest {
     list_ = GetDlgItem(window_, IDC_FIND_RESULTS);
   }
   void TearDown() override {
-    if (IsWindow(window_)) SendMessageA(window_, WM_CLOSE, 0, 0);
+    if (IsWindow(window_)) SendMessageW(window_, WM_CLOSE, 0, 0);
     DialogTest::TearDown();
   }
 
-  void Command(int id) { SendMessageA(window_, WM_COMMAND, WPARAM(id), 0); }
+  void Command(int id) { SendMessageW(window_, WM_COMMAND, WPARAM(id), 0); }
   void Choose(int radio) {
     for (int id : {IDC_FIND_BY_UIN, IDC_FIND_BY_EMAIL, IDC_FIND_BY_NAME})
-      SendDlgItemMessageA(window_, id, BM_SETCHECK, id == radio ? BST_CHECKED : BST_UNCHECKED, 0);
+      SendDlgItemMessageW(window_, id, BM_SETCHECK, id == radio ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   // A result row as the session writes it.
-  static void Found(uint32_t uin, const char* nickname) {
-    AddSearchResultRow(uin, nickname, "First", "Last", "a@b.c");
+  static void Found(uint32_t uin, const std::string& nickname) {
+    AddSearchResultRow(uin, Wide(nickname).c_str(), L"First", L"Last", L"a@b.c");
   }
-  static int Rows(HWND list) { return int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+  static int Rows(HWND list) { return int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
   static std::string Cell(HWND list, int row, int column) {
-    char text[256] = {};
-    LVITEMA item = {};
+    wchar_t text[256] = {};
+    LVITEMW item = {};
     item.iSubItem = column;
     item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(row), LPARAM(&item));
-    return text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(&item));
+    return Utf8Of(text);
   }
   void Focus(int row) {
-    LVITEMA item = {};
+    LVITEMW item = {};
     item.stateMask = LVIS_FOCUSED;
     item.state = LVIS_FOCUSED;
-    SendMessageA(list_, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&item));
+    SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&item));
   }
 
   HWND window_ = nullptr;
@@ -70,19 +71,19 @@ TEST_F(FindAddTest, OpensWithUinSearchAnEmptyListAndSixColumns) {
   EXPECT_EQ(IsDlgButtonChecked(window_, IDC_FIND_BY_NAME), BST_UNCHECKED);
   EXPECT_EQ(Rows(list_), 0);
   const char* titles[] = {"Uin", "Nick", "First Name", "Last Name", "Email", "Gender"};
-  HWND header = HWND(SendMessageA(list_, LVM_GETHEADER, 0, 0));
-  EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 6);
+  HWND header = HWND(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 6);
   for (int i = 0; i < 6; ++i) {
     char title[32] = {};
     LVCOLUMNA column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = title;
     column.cchTextMax = sizeof title;
-    ASSERT_TRUE(SendMessageA(list_, LVM_GETCOLUMNA, WPARAM(i), LPARAM(&column)));
+    ASSERT_TRUE(SendMessageW(list_, LVM_GETCOLUMNA, WPARAM(i), LPARAM(&column)));
     EXPECT_STREQ(title, titles[i]);
     EXPECT_EQ(column.cx, 50);
   }
-  EXPECT_EQ(SendMessageA(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT);
+  EXPECT_EQ(SendMessageW(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT);
   // The radio buttons are one group: choosing one by the keyboard's way clears the others.
   SendDlgItemMessageA(window_, IDC_FIND_BY_NAME, BM_CLICK, 0, 0);
   EXPECT_EQ(IsDlgButtonChecked(window_, IDC_FIND_BY_UIN), BST_UNCHECKED);
@@ -183,10 +184,10 @@ TEST_F(FindAddTest, ResultRowsCarryTheUinAndLeaveGenderEmpty) {
   EXPECT_EQ(Cell(list_, 0, 1), "Ann");
   EXPECT_EQ(Cell(list_, 0, 4), "a@b.c");
   EXPECT_EQ(Cell(list_, 0, 5), "");
-  LVITEMA item = {};
+  LVITEMW item = {};
   item.mask = LVIF_PARAM;
   item.iItem = 1;
-  SendMessageA(list_, LVM_GETITEMA, 0, LPARAM(&item));
+  SendMessageW(list_, LVM_GETITEMW, 0, LPARAM(&item));
   EXPECT_EQ(item.lParam, 99);
 }
 
@@ -282,7 +283,7 @@ TEST_F(FindAddTest, AddThatCannotBeSentShowsNoRowTheServerWasNotToldOf) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << ", accepted " << c.accepted);
     ClearContactList();
-    SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
     g_sink.frames.clear();
     g_sink.state = c.state;
     g_sink.acceptLeft = c.accepted;
@@ -304,7 +305,7 @@ TEST_F(FindAddTest, ResultsLandInTheWindowThatSearched) {
   EXPECT_EQ(Rows(newerList), 0);
 
   // A search from the newer window clears and fills it, and leaves the older one's rows alone.
-  SendMessageA(newer, WM_COMMAND, IDC_FIND_SEARCH, 0);
+  SendMessageW(newer, WM_COMMAND, IDC_FIND_SEARCH, 0);
   EXPECT_EQ(g_sink.frames.size(), 1u);
   Found(1234567, "Bob");
   EXPECT_EQ(Rows(newerList), 1);
@@ -314,7 +315,7 @@ TEST_F(FindAddTest, ResultsLandInTheWindowThatSearched) {
 
   // A search that could not be sent changes neither window, nor where the answers go.
   g_sink.state = RecordingSink::kNoSession;
-  EXPECT_EQ(CatchBoxes([&] { SendMessageA(older, WM_COMMAND, IDC_FIND_SEARCH, 0); }),
+  EXPECT_EQ(CatchBoxes([&] { SendMessageW(older, WM_COMMAND, IDC_FIND_SEARCH, 0); }),
             std::vector<Box>{kNotSent});
   g_sink.state = RecordingSink::kConnected;
   Found(2222222, "Cy");
@@ -322,7 +323,7 @@ TEST_F(FindAddTest, ResultsLandInTheWindowThatSearched) {
   EXPECT_EQ(Rows(list_), 1);
 
   // Answers that come after the searching window closed land nowhere.
-  SendMessageA(newer, WM_CLOSE, 0, 0);
+  SendMessageW(newer, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(newer));
   Found(7654321, "Late");
   EXPECT_EQ(Rows(list_), 1);

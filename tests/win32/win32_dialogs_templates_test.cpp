@@ -187,7 +187,7 @@ TEST(DialogTemplates, DialogFramesSizesAndFonts) {
     EXPECT_EQ(head.height, expected.height);
     EXPECT_EQ(head.title, Wide(expected.title));
     EXPECT_EQ(head.points, 8);
-    EXPECT_EQ(head.font, L"MS Sans Serif");
+    EXPECT_EQ(head.font, L"MS Shell Dlg");
     EXPECT_EQ(head.items, int(expected.controls.size()));
   }
 }

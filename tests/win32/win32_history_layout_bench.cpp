@@ -1,19 +1,19 @@
 // Measures what makes a long text slow to show in a rich edit like the conversation history
 // (run by hand under Wine, never by CTest). For each size and form it makes a fresh
-// RichEdit20A of the history's styles and size, inserts one text the way the window does
+// RichEdit20W of the history's styles and size, inserts one text the way the window does
 // (drawing off, one EM_REPLACESEL at the end, drawing on, one paint) and prints the seconds
 // until the paint is done.
 //
 //   win32_history_layout_bench.exe [sizes, default 1000,5000,10000,20000] [forms, default all]
 //
 // Forms:
-//   words      letters with a space every tenth byte, one paragraph (what a long text was)
+//   words      letters with a space every tenth unit, one paragraph (what a long text was)
 //   word       one word of letters, no space
 //   nowrap     words, with the control's word wrap turned off
 //   redraw     words, with the drawing left on during the insertion
-//   pieces     words, one paragraph inserted in pieces of 1000 bytes
+//   pieces     words, one paragraph inserted in pieces of 1000 units
 //   lines250, lines500, lines1000, lines2000
-//              words, a line break in place of the last space before every 250 ... 2000 bytes
+//              words, a line break in place of the last space before every 250 ... 2000 units
 #include <windows.h>
 #include <richedit.h>
 
@@ -25,25 +25,25 @@
 
 namespace {
 
-std::string Words(size_t size) {
-  std::string text;
-  for (size_t i = 0; i < size; ++i) text += i % 10 == 9 ? ' ' : char('a' + i % 26);
+std::wstring Words(size_t size) {
+  std::wstring text;
+  for (size_t i = 0; i < size; ++i) text += i % 10 == 9 ? L' ' : wchar_t(L'a' + i % 26);
   return text;
 }
 
-std::string Word(size_t size) {
-  std::string text;
-  for (size_t i = 0; i < size; ++i) text += char('a' + i % 26);
+std::wstring Word(size_t size) {
+  std::wstring text;
+  for (size_t i = 0; i < size; ++i) text += wchar_t(L'a' + i % 26);
   return text;
 }
 
-// The words with the last space before every `limit` bytes made a line break.
-std::string Lines(size_t size, size_t limit) {
-  std::string text = Words(size);
+// The words with the last space before every `limit` units made a line break.
+std::wstring Lines(size_t size, size_t limit) {
+  std::wstring text = Words(size);
   size_t start = 0;
   while (text.size() - start > limit) {
-    size_t cut = text.rfind(' ', start + limit);
-    text.replace(cut, 1, "\r\n");
+    size_t cut = text.rfind(L' ', start + limit);
+    text.replace(cut, 1, L"\r\n");
     start = cut + 2;
   }
   return text;
@@ -51,7 +51,7 @@ std::string Lines(size_t size, size_t limit) {
 
 void Pump() {
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
@@ -61,34 +61,34 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
 }
 
 double Measure(const std::string& form, size_t size) {
-  HWND edit = CreateWindowExA(
-      0, "RichEdit20A", "",
+  HWND edit = CreateWindowExW(
+      0, L"RichEdit20W", L"",
       WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 420,
-      260, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  SendMessageA(edit, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-  SendMessageA(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-  SendMessageA(edit, WM_SETTEXT, 0, LPARAM("10001:\r\nhello\r\n"));
+      260, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(edit, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+  SendMessageW(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessageW(edit, WM_SETTEXT, 0, LPARAM(L"10001:\r\nhello\r\n"));
   Pump();
-  std::string text = form == "word" ? Word(size) : Words(size);
+  std::wstring text = form == "word" ? Word(size) : Words(size);
   if (form.rfind("lines", 0) == 0) text = Lines(size, size_t(atoi(form.c_str() + 5)));
-  if (form == "nowrap") SendMessageA(edit, EM_SETTARGETDEVICE, 0, 1);
+  if (form == "nowrap") SendMessageW(edit, EM_SETTARGETDEVICE, 0, 1);
   const bool redraw = form == "redraw";
   LARGE_INTEGER begun, done;
   QueryPerformanceCounter(&begun);
-  if (!redraw) SendMessageA(edit, WM_SETREDRAW, FALSE, 0);
+  if (!redraw) SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
   CHARRANGE end = {-1, -1};
-  SendMessageA(edit, EM_EXSETSEL, 0, LPARAM(&end));
-  SendMessageA(edit, EM_REPLACESEL, FALSE, LPARAM("20001:\r\n"));
+  SendMessageW(edit, EM_EXSETSEL, 0, LPARAM(&end));
+  SendMessageW(edit, EM_REPLACESEL, FALSE, LPARAM(L"20001:\r\n"));
   if (form == "pieces") {
     for (size_t at = 0; at < text.size(); at += 1000)
-      SendMessageA(edit, EM_REPLACESEL, FALSE, LPARAM(text.substr(at, 1000).c_str()));
+      SendMessageW(edit, EM_REPLACESEL, FALSE, LPARAM(text.substr(at, 1000).c_str()));
   } else {
-    SendMessageA(edit, EM_REPLACESEL, FALSE, LPARAM(text.c_str()));
+    SendMessageW(edit, EM_REPLACESEL, FALSE, LPARAM(text.c_str()));
   }
-  SendMessageA(edit, EM_REPLACESEL, FALSE, LPARAM("\r\n"));
-  if (!redraw) SendMessageA(edit, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(edit, EM_REPLACESEL, FALSE, LPARAM(L"\r\n"));
+  if (!redraw) SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
   RedrawWindow(edit, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
-  SendMessageA(edit, WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
   UpdateWindow(edit);
   Pump();
   QueryPerformanceCounter(&done);
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> sizes = Split(argc > 1 ? argv[1] : "1000,5000,10000,20000");
   const std::vector<std::string> forms =
       Split(argc > 2 ? argv[2] : "words,word,nowrap,redraw,pieces,lines250,lines500,lines1000,lines2000");
-  printf("%-10s", "bytes");
+  printf("%-10s", "units");
   for (const std::string& form : forms) printf(" %10s", form.c_str());
   printf("\n");
   for (const std::string& size : sizes) {

@@ -98,12 +98,12 @@ TEST_F(MessageBlockTest, HeldTextsAreNeverCutNorLost) {
   while (longText.size() < 65000) longText += "word" + std::to_string(longText.size()) + " ";
   std::vector<std::string> texts = {longText};
   Block many = Frames({Text(602, "first")});
-  many.texts.push_back({601, longText});
+  many.texts.push_back({601, message_test::U16(longText)});
   for (int i = 0; i < 2100; ++i) {
     texts.push_back("text " + std::to_string(i));
-    many.texts.push_back({601, texts.back()});
+    many.texts.push_back({601, message_test::U16(texts.back())});
   }
-  many.texts.push_back({602, "between"});
+  many.texts.push_back({602, u"between"});
   Block stopped = Frames({Text(602, "before the stop")});
   stopped.stale = true;
   Receive({many, stopped});

@@ -20,29 +20,29 @@ constexpr char kConfirmAl[] = "Delete Al (123) from your contact list?";
 constexpr char kConfirm[] = "Delete Eve (1) from your contact list?";
 
 void Command(int id) {
-  SendMessageA(g_windows.mainWindow, WM_COMMAND, WPARAM(id), 0);
+  SendMessageW(g_windows.mainWindow, WM_COMMAND, WPARAM(id), 0);
   Pump();
 }
 
 void Focus(uint32_t uin) {
-  LVITEMA item = {};
+  LVITEMW item = {};
   item.stateMask = item.state = LVIS_FOCUSED;
   ASSERT_NE(FindRowByUin(uin), -1);
-  SendMessageA(g_windows.contactList, LVM_SETITEMSTATE, WPARAM(FindRowByUin(uin)), LPARAM(&item));
+  SendMessageW(g_windows.contactList, LVM_SETITEMSTATE, WPARAM(FindRowByUin(uin)), LPARAM(&item));
   ASSERT_EQ(FocusedContact(), FindRowByUin(uin));
 }
 
 void Incoming(uint32_t uin, const char* text) {
-  Deliver([&](Frontend& session) { session.OnText(uin, text, 0); });
+  Deliver([&](Frontend& session) { session.OnText(uin, U16(text).c_str(), 0); });
 }
 
 std::vector<std::string> RowTexts() {
   std::vector<std::string> texts;
   for (int row = -1;
-       (row = int(SendMessageA(g_windows.contactList, LVM_GETNEXTITEM, WPARAM(row), LVNI_ALL))) != -1;) {
-    char text[64];
-    ReadContactText(row, text, sizeof text);
-    texts.push_back(text);
+       (row = int(SendMessageW(g_windows.contactList, LVM_GETNEXTITEM, WPARAM(row), LVNI_ALL))) != -1;) {
+    wchar_t text[64];
+    ReadContactText(row, text, 64);
+    texts.push_back(Utf8Of(text));
   }
   return texts;
 }
@@ -68,7 +68,7 @@ TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
 }
 
 TEST_F(ContactCommandTest, AWindowOpenedByAReceivedTextAppearsWithoutActivation) {
-  ASSERT_TRUE(AddContactRow("Dave", 7002, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Dave", 7002, kNoIds));
   Focus(7002);
   Command(IDM_SEND_MESSAGE);  // the user's own command opens and activates the window
   ASSERT_EQ(MessageWindowsOf(7002).size(), 1u);
@@ -88,8 +88,8 @@ TEST_F(ContactCommandTest, AWindowOpenedByAReceivedTextAppearsWithoutActivation)
 
 TEST_F(ContactCommandTest, SendMessageOpensTheFocusedContactsWindowOnce) {
   Command(IDM_SEND_MESSAGE);  // empty list, no focused row
-  ASSERT_TRUE(AddContactRow("Carol", 7001, kNoIds));
-  ASSERT_TRUE(AddContactRow("Dave", 7002, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Carol", 7001, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Dave", 7002, kNoIds));
   Command(IDM_SEND_MESSAGE);  // rows, but none focused yet
   EXPECT_TRUE(MessageWindowsOf(7001).empty());
   EXPECT_TRUE(MessageWindowsOf(7002).empty());
@@ -102,7 +102,7 @@ TEST_F(ContactCommandTest, SendMessageOpensTheFocusedContactsWindowOnce) {
   EXPECT_EQ(WindowText(window), "Dave");
   Command(IDM_SEND_MESSAGE);
   NMHDR doubleClick = {g_windows.contactList, 0, UINT(NM_DBLCLK)};
-  SendMessageA(g_windows.mainWindow, WM_NOTIFY, 0, LPARAM(&doubleClick));
+  SendMessageW(g_windows.mainWindow, WM_NOTIFY, 0, LPARAM(&doubleClick));
   Pump();
   EXPECT_EQ(MessageWindowsOf(7002), std::vector<HWND>{window});
   EXPECT_TRUE(MessageWindowsOf(7001).empty());
@@ -111,10 +111,10 @@ TEST_F(ContactCommandTest, SendMessageOpensTheFocusedContactsWindowOnce) {
 TEST_F(ContactCommandTest, DeleteUserTellsTheServerThenRemovesTheRowAndSorts) {
   const uint8_t ids[4] = {0x12, 0x34, 0x56, 0x78};
   // Added without sorting: only the command's own sort puts them in order.
-  ASSERT_TRUE(AddContactRow("Carl", 9001, kNoIds));
-  ASSERT_TRUE(AddContactRow("Al", 123, ids));
-  ASSERT_TRUE(AddContactRow("Bob", 9002, kNoIds));
-  ASSERT_TRUE(AddContactRow("Aaron", 9003, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Carl", 9001, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Al", 123, ids));
+  ASSERT_TRUE(AddContactRow(L"Bob", 9002, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Aaron", 9003, kNoIds));
   Focus(123);
   DialogAnswerer boxes(IDOK);
   Command(IDM_DELETE_USER);
@@ -154,7 +154,7 @@ TEST_F(ContactCommandTest, DeleteUserKeepsTheRowWhenCancelledUnfocusedOrNotConne
   };
   for (const Case& c : cases) {
     ClearContactList();
-    ASSERT_TRUE(AddContactRow("Eve", 1, kNoIds));
+    ASSERT_TRUE(AddContactRow(L"Eve", 1, kNoIds));
     if (c.focused) Focus(1);
     g_connected = c.connected;
     g_recorder = {};
@@ -171,7 +171,7 @@ TEST_F(ContactCommandTest, DeleteUserKeepsTheRowWhenCancelledUnfocusedOrNotConne
 }
 
 TEST_F(ContactCommandTest, DeleteUserLosingTheConnectionKeepsTheRow) {
-  ASSERT_TRUE(AddContactRow("Eve", 1, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Eve", 1, kNoIds));
   Focus(1);
   for (int failAt : {0, 1}) {  // the edit start refused, or the deletion itself
     g_recorder = {};
@@ -188,7 +188,7 @@ TEST_F(ContactCommandTest, DeleteUserLosingTheConnectionKeepsTheRow) {
 // The session ends while the question is open (the list empties as the drop is taken): the
 // answer OK is told that nothing was deleted, rather than doing nothing without a word.
 TEST_F(ContactCommandTest, DeleteUserConfirmedAsTheSessionDropsSaysItWasNotDeleted) {
-  ASSERT_TRUE(AddContactRow("Eve", 1, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Eve", 1, kNoIds));
   Focus(1);
   DialogAnswerer boxes(IDOK);
   boxes.whileOpen = [](const std::string& text) {
@@ -207,7 +207,7 @@ TEST_F(ContactCommandTest, DeleteUserConfirmedAsTheSessionDropsSaysItWasNotDelet
 // The server holds the list open for an edit that began, so the edit is ended even when the
 // deletion between did not go out.
 TEST_F(ContactCommandTest, DeleteUserWhoseDeletionFailsStillEndsTheEdit) {
-  ASSERT_TRUE(AddContactRow("Eve", 1, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Eve", 1, kNoIds));
   Focus(1);
   g_recorder.refuse = 1;
   DialogAnswerer boxes(IDOK);
@@ -223,12 +223,12 @@ TEST_F(ContactCommandTest, DeleteUserWhoseDeletionFailsStillEndsTheEdit) {
 // One person in two groups: deleting one row deletes that row's item and leaves the other.
 TEST_F(ContactCommandTest, DeleteUserOfOneOfAContactsTwoRowsDeletesThatRowOnly) {
   const uint8_t first[4] = {0x00, 0x05, 0x00, 0x01}, second[4] = {0x00, 0x06, 0x00, 0x02};
-  ASSERT_TRUE(AddContactRow("Bob", 123, first));
-  ASSERT_TRUE(AddContactRow("Robert", 123, second));
+  ASSERT_TRUE(AddContactRow(L"Bob", 123, first));
+  ASSERT_TRUE(AddContactRow(L"Robert", 123, second));
   SortContactList();
-  LVITEMA item = {};
+  LVITEMW item = {};
   item.stateMask = item.state = LVIS_FOCUSED;
-  SendMessageA(g_windows.contactList, LVM_SETITEMSTATE, WPARAM(FindRowByItemIds(second)), LPARAM(&item));
+  SendMessageW(g_windows.contactList, LVM_SETITEMSTATE, WPARAM(FindRowByItemIds(second)), LPARAM(&item));
   DialogAnswerer boxes(IDOK);
   Command(IDM_DELETE_USER);
   ASSERT_EQ(g_recorder.frames.size(), 3u);
@@ -241,20 +241,20 @@ TEST_F(ContactCommandTest, DeleteUserOfOneOfAContactsTwoRowsDeletesThatRowOnly) 
 // A double click on a row opens its conversation; one on the empty space under the rows opens
 // none, whichever row had the focus before.
 TEST_F(ContactCommandTest, DoubleClickOpensTheRowClickedAndEmptySpaceNothing) {
-  ASSERT_TRUE(AddContactRow("Al", 5551, kNoIds));
-  ASSERT_TRUE(AddContactRow("Bob", 5552, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Al", 5551, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Bob", 5552, kNoIds));
   SortContactList();
   Pump();
   RECT row = {};
   row.left = LVIR_LABEL;
-  ASSERT_TRUE(SendMessageA(g_windows.contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(5552)), LPARAM(&row)));
+  ASSERT_TRUE(SendMessageW(g_windows.contactList, LVM_GETITEMRECT, WPARAM(FindRowByUin(5552)), LPARAM(&row)));
   RECT client;
   GetClientRect(g_windows.contactList, &client);
   const auto doubleClick = [](int x, int y) {
-    SendMessageA(g_windows.contactList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageA(g_windows.contactList, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    SendMessageA(g_windows.contactList, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageA(g_windows.contactList, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMessageW(g_windows.contactList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(g_windows.contactList, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMessageW(g_windows.contactList, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(g_windows.contactList, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     Pump();
   };
   doubleClick((row.left + row.right) / 2, (row.top + row.bottom) / 2);
@@ -269,7 +269,7 @@ TEST_F(ContactCommandTest, DoubleClickOpensTheRowClickedAndEmptySpaceNothing) {
 
 TEST_F(ContactCommandTest, ViewUserDetailsAsksForTheFocusedContact) {
   lstrcpynA(g_settings.OwnUinText, "123456789", sizeof g_settings.OwnUinText);
-  ASSERT_TRUE(AddContactRow("Frank", 777, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Frank", 777, kNoIds));
   std::string shownUin;
   {
     DialogAnswerer dialogs(IDOK, [&](HWND dialog) { shownUin = ItemText(dialog, IDC_DETAILS_UIN); });

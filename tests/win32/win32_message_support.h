@@ -25,6 +25,7 @@
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
+#include "tests/win32/wide_text.h"
 
 namespace message_test {
 
@@ -67,11 +68,11 @@ inline FrameSink* RecorderWhileConnected() { return g_connected ? &g_recorder : 
 // gets its dialog keys first.
 inline void Pump() {
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     HWND active = GetActiveWindow();
-    if (active && IsModelessWindow(active) && IsDialogMessageA(active, &message)) continue;
+    if (active && IsModelessWindow(active) && IsDialogMessageW(active, &message)) continue;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
 }
 
@@ -85,24 +86,27 @@ inline void Deliver(const std::function<void(Frontend&)>& say) {
   Pump();
 }
 
-inline std::string WindowText(HWND window) {
-  const int length = GetWindowTextLengthA(window);
-  std::string text(size_t(length) + 1, '\0');
-  text.resize(size_t(GetWindowTextA(window, text.data(), length + 1)));
-  return text;
+// A UTF-8 text of a test as the session hands texts on.
+inline std::u16string U16(const std::string& utf8) {
+  const std::wstring wide = Wide(utf8);
+  return std::u16string(wide.begin(), wide.end());
 }
+
+// A window's text (its UTF-16, as UTF-8).
+inline std::string WindowText(HWND window) { return Utf8Of(WideWindowText(window)); }
 
 inline std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
 
+// The clipboard's Unicode text, in UTF-8.
 inline std::string ClipboardText() {
-  std::string text;
+  std::wstring text;
   if (!OpenClipboard(nullptr)) return "<no clipboard>";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    text = static_cast<const char*>(GlobalLock(data));
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(data));
     GlobalUnlock(data);
   }
   CloseClipboard();
-  return text;
+  return Utf8Of(text);
 }
 
 // A conversation's history with the times taken out of its headers ("Bob (2:05 PM):" reads
@@ -137,9 +141,9 @@ inline void ForEachChild(HWND parent, const Visit& visit) {
 }
 
 inline std::string ClassOf(HWND window) {
-  char className[32] = {};
-  GetClassNameA(window, className, sizeof className);
-  return className;
+  wchar_t className[32] = {};
+  GetClassNameW(window, className, 32);
+  return Utf8Of(className);
 }
 
 inline bool OfThisProcess(HWND window) {
@@ -168,7 +172,7 @@ class DialogAnswerer {
   explicit DialogAnswerer(int button, std::function<void(HWND)> inspect = nullptr)
       : button_(button), inspect_(std::move(inspect)) {
     current_ = this;
-    hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
   }
   ~DialogAnswerer() {
     UnhookWindowsHookEx(hook_);
@@ -190,11 +194,11 @@ class DialogAnswerer {
     if (title == "Tovi" || title == "Tovi - Error") {
       seen.push_back({title, BoxText(window)});
       if (whileOpen) whileOpen(seen.back().text);
-      PostMessageA(window, WM_COMMAND, WPARAM(button_), 0);
+      PostMessageW(window, WM_COMMAND, WPARAM(button_), 0);
     } else if (inspect_ && GetWindow(window, GW_OWNER) == g_windows.mainWindow) {
       seen.push_back({title, ""});
       inspect_(window);
-      PostMessageA(window, WM_CLOSE, 0, 0);
+      PostMessageW(window, WM_CLOSE, 0, 0);
     }
   }
   static inline DialogAnswerer* current_;
@@ -241,26 +245,28 @@ inline HWND NewMessageWindow(uint32_t uin) {
 }
 
 // Whether a history shows `sent` whole and in order, with no paragraph longer than a rich edit
-// lays out quickly: the history may have a line break in place of a space, or one between two
-// letters of a long word, and nothing else of its own.
-inline testing::AssertionResult ShownInShortParagraphs(const std::string& shown, const std::string& sent) {
+// lays out quickly (1000 UTF-16 units): the history may have a line break in place of a space,
+// or one between two characters of a long word, and nothing else of its own. Both in UTF-8.
+inline testing::AssertionResult ShownInShortParagraphs(const std::string& shownText,
+                                                       const std::string& sentText) {
+  const std::wstring shown = Wide(shownText), sent = Wide(sentText);
   size_t i = 0, j = 0, paragraph = 0;
   while (i < shown.size() || j < sent.size()) {
-    const bool brokenHere = shown.compare(i, 2, "\r\n") == 0 && sent.compare(j, 2, "\r\n") != 0;
+    const bool brokenHere = shown.compare(i, 2, L"\r\n") == 0 && sent.compare(j, 2, L"\r\n") != 0;
     if (brokenHere) {
       i += 2;
-      if (j < sent.size() && sent[j] == ' ') ++j;
+      if (j < sent.size() && sent[j] == L' ') ++j;
       paragraph = 0;
     } else if (i < shown.size() && j < sent.size() && shown[i] == sent[j]) {
-      paragraph = shown[i] == '\r' || shown[i] == '\n' ? 0 : paragraph + 1;
+      paragraph = shown[i] == L'\r' || shown[i] == L'\n' ? 0 : paragraph + 1;
       ++i;
       ++j;
     } else {
-      return testing::AssertionFailure() << "the history differs at byte " << i << " (sent byte " << j
+      return testing::AssertionFailure() << "the history differs at unit " << i << " (sent unit " << j
                                          << ") of " << shown.size() << " (" << sent.size() << ")";
     }
     if (paragraph > 1000)
-      return testing::AssertionFailure() << "a paragraph longer than 1000 bytes ends at " << i;
+      return testing::AssertionFailure() << "a paragraph longer than 1000 units ends at " << i;
   }
   return testing::AssertionSuccess();
 }

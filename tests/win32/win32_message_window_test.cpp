@@ -24,33 +24,42 @@ RECT ChildRect(HWND dialog, int id) {
 }
 
 void SetInput(HWND window, const std::string& text) {
-  SetDlgItemTextA(window, IDC_MESSAGE_INPUT, text.c_str());
+  SetDlgItemTextW(window, IDC_MESSAGE_INPUT, Wide(text).c_str());
 }
 
 void ClickSend(HWND window) {
-  SendDlgItemMessageA(window, IDC_MESSAGE_SEND, BM_CLICK, 0, 0);
+  SendDlgItemMessageW(window, IDC_MESSAGE_SEND, BM_CLICK, 0, 0);
   Pump();
 }
 
-void Receive(HWND window, const char* text, int64_t time = CurrentUtcSeconds()) {
-  const IncomingText received = {text, time};
+void Receive(HWND window, const std::string& text, int64_t time = CurrentUtcSeconds()) {
+  const std::wstring wide = Wide(text);
+  const IncomingText received = {wide.c_str(), time};
   AppendReceivedTexts(window, &received, 1);
 }
 
-void SetNickname(const char* nickname) { lstrcpynA(g_protocol.OwnNickname, nickname, 64); }
+void SetNickname(const std::string& nickname) {
+  const std::u16string wide = U16(nickname);
+  const size_t n = std::min(wide.size(), kOwnNicknameCapacity - 1);
+  wide.copy(g_protocol.OwnNickname, n);
+  g_protocol.OwnNickname[n] = 0;
+}
 
 std::string TextOf(const Bytes& f) {
   const size_t p = 27 + f[26];
   return std::string(f.begin() + long(p) + 17, f.begin() + long(p + 17 + GetBe16(&f[p + 11]) - 4));
 }
 
-void SetClipboardText(const char* text) {
+// Puts a text (UTF-8 here) on the clipboard as Unicode text only, as a plain editor does.
+void SetClipboardText(const std::string& utf8) {
+  const std::wstring text = Wide(utf8);
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
-  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
-  memcpy(GlobalLock(data), text, strlen(text) + 1);
+  const size_t size = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, size);
+  memcpy(GlobalLock(data), text.c_str(), size);
   GlobalUnlock(data);
-  SetClipboardData(CF_TEXT, data);
+  SetClipboardData(CF_UNICODETEXT, data);
   CloseClipboard();
 }
 
@@ -131,14 +140,14 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
   EXPECT_EQ(t.height, 159);
   EXPECT_EQ(t.title, L"Nick - Uin");
   EXPECT_EQ(t.points, 8);
-  EXPECT_EQ(t.font, L"MS Sans Serif");
+  EXPECT_EQ(t.font, L"MS Shell Dlg");
 
   constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
   constexpr DWORD kBox = kChild | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
   constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;  // none is the default
   const TemplateItem expected[] = {
       {kBox | ES_READONLY, IDC_MESSAGE_HISTORY, {7, 7, 217, 65}, L"RichEdit20W", L""},
-      {kBox | WS_TABSTOP, IDC_MESSAGE_INPUT, {7, 74, 217, 132}, L"RichEdit20A", L""},
+      {kBox | WS_TABSTOP, IDC_MESSAGE_INPUT, {7, 74, 217, 132}, L"RichEdit20W", L""},
       {kChild | SS_LEFT, IDC_MESSAGE_LABEL, {7, 65, 217, 73}, L"Static", L"Message:"},
       {kButton, IDC_MESSAGE_SEND, {167, 138, 217, 152}, L"Button", L"&Send"},
       {kButton, IDC_MESSAGE_CLOSE, {115, 138, 165, 152}, L"Button", L"&Close"},
@@ -165,7 +174,7 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_EQ(WindowText(window), "4321");
   EXPECT_EQ(FindConversation(4321), window);
-  EXPECT_TRUE(SendMessageA(window, WM_GETICON, ICON_SMALL, 0));
+  EXPECT_TRUE(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
   HWND child = GetWindow(window, GW_CHILD);
   for (const TemplateItem& e : expected) {
     ASSERT_TRUE(child) << "missing control " << e.id;
@@ -184,9 +193,9 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
 }
 
 TEST_F(MessageWindowTest, TitleIsThePartnerNameAtBindingAndKeepsItAfterwards) {
-  ASSERT_TRUE(AddContactRow("Alice", 4001, kNoIds));
+  ASSERT_TRUE(AddContactRow(L"Alice", 4001, kNoIds));
   const std::string longName(60, 'n');
-  ASSERT_TRUE(AddContactRow(longName.c_str(), 4002, kNoIds));
+  ASSERT_TRUE(AddContactRow(Wide(longName).c_str(), 4002, kNoIds));
   EXPECT_EQ(WindowText(NewMessageWindow(4001)), "Alice");
   EXPECT_EQ(WindowText(NewMessageWindow(4002)), longName.substr(0, 47));
   HWND stranger = NewMessageWindow(12345678);
@@ -194,14 +203,14 @@ TEST_F(MessageWindowTest, TitleIsThePartnerNameAtBindingAndKeepsItAfterwards) {
   EXPECT_EQ(ConversationUin(stranger), 12345678u);
 
   Receive(stranger, "first");
-  ASSERT_TRUE(AddContactRow("Bob", 12345678, kNoIds));  // the contact gets a row
+  ASSERT_TRUE(AddContactRow(L"Bob", 12345678, kNoIds));  // the contact gets a row
   Receive(stranger, "second");
   EXPECT_EQ(History(stranger), "12345678:\r\nfirst\r\nBob:\r\nsecond\r\n");
   EXPECT_EQ(WindowText(stranger), "12345678");
 }
 
-// The session hands the window texts already in the ANSI code page: the window shows them
-// as they are and never converts them a second time.
+// The session hands the window texts already in UTF-16: the window shows them as they are
+// and never converts them a second time. (The texts here are written in UTF-8.)
 TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAsTheyCome) {
   struct Case {
     const char* what;
@@ -209,9 +218,11 @@ TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAsTheyCome) {
     const char* shown;
   };
   const Case cases[] = {
-      {"7-bit, byte for byte", "Hi! ~{x}|@#$%^&*()_+", "Hi! ~{x}|@#$%^&*()_+"},
-      {"accented letters", "caf\xE9 cr\xE8me", "caf\xE9 cr\xE8me"},
-      {"letters that would read as UTF-8", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"7-bit, unit for unit", "Hi! ~{x}|@#$%^&*()_+", "Hi! ~{x}|@#$%^&*()_+"},
+      {"accented letters", "caf\u00E9 cr\u00E8me", "caf\u00E9 cr\u00E8me"},
+      {"letters that would read as UTF-8 if they were bytes", "caf\u00C3\u00A9", "caf\u00C3\u00A9"},
+      {"Cyrillic, CJK and an emoji", "\u041F\u0440\u0438 \u65E5\u672C \U0001F600",
+       "\u041F\u0440\u0438 \u65E5\u672C \U0001F600"},
       {"several lines", "one\r\ntwo", "one\r\ntwo"},
   };
   for (const Case& c : cases) {
@@ -281,14 +292,14 @@ TEST_F(MessageWindowTest, EnterSendsOrBreaksTheLineAsTheOptionSays) {
     HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
     SetInput(window, "hello world");
     CHARRANGE middle = {5, 5};
-    SendMessageA(input, EM_EXSETSEL, 0, LPARAM(&middle));
+    SendMessageW(input, EM_EXSETSEL, 0, LPARAM(&middle));
     SetFocus(input);
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_SHIFT] = c.shift;
     keys[VK_CONTROL] = c.control;
     SetKeyboardState(keys);
-    PostMessageA(input, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(input, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     Pump();
     keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
@@ -317,7 +328,9 @@ TEST_F(MessageWindowTest, SendWritesTheExactFrameAndEchoesUnderTheOwnNickname) {
   Bytes frame = g_recorder.frames[0];
   EXPECT_NE(GetBe16(&frame[2]), 0);  // stamped
   uint8_t expected[kMessageFrameMax];
-  ASSERT_EQ(BuildMessageFrame(expected, sizeof expected, 12345678, "hi", 2), 62u);
+  ASSERT_EQ(
+      BuildMessageFrame(expected, sizeof expected, 12345678, 0, reinterpret_cast<const uint8_t*>("hi"), 2),
+      62u);
   frame[2] = frame[3] = 0;
   EXPECT_EQ(frame, Bytes(expected, expected + 62));
   EXPECT_EQ(GetBe16(&frame[4]), 56);
@@ -430,8 +443,8 @@ TEST_F(MessageWindowTest, LayoutFollowsTheClientAreaOfEachWindowAlone) {
   HWND other = NewMessageWindow(2);
   const RECT otherHistory = ChildRect(other, IDC_MESSAGE_HISTORY);
   RECT outer = {0, 0, 400, 300};
-  AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
-                     DWORD(GetWindowLongPtrA(window, GWL_EXSTYLE)));
+  AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                     DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE)));
   SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER);
   RECT client;
@@ -461,7 +474,7 @@ TEST_F(MessageWindowTest, CannotBeMadeSmallerThan260By260) {
   HWND window = NewMessageWindow(1);
   MINMAXINFO limits = {};
   limits.ptMaxTrackSize = {1234, 987};
-  SendMessageA(window, WM_GETMINMAXINFO, 0, LPARAM(&limits));
+  SendMessageW(window, WM_GETMINMAXINFO, 0, LPARAM(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, 260);
   EXPECT_EQ(limits.ptMinTrackSize.y, 260);
   EXPECT_EQ(limits.ptMaxTrackSize.x, 1234);  // the rest is left as it was
@@ -481,9 +494,9 @@ struct MenuSpy {
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITMENUPOPUP) {
       shown.push_back(HMENU(wParam));
-      PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+      PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
     }
-    return CallWindowProcA(original, window, message, wParam, lParam);
+    return CallWindowProcW(original, window, message, wParam, lParam);
   }
 };
 
@@ -502,7 +515,7 @@ std::vector<std::string> MenuTexts(HMENU menu) {
 TEST_F(MessageWindowTest, ContextMenuOnlyOverTheTwoBoxes) {
   HWND window = NewMessageWindow(1);
   MenuSpy::original =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, LONG_PTR(MenuSpy::Proc)));
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, LONG_PTR(MenuSpy::Proc)));
   struct Case {
     int id;  // 0: from the keyboard
     HMENU expected;
@@ -524,7 +537,7 @@ TEST_F(MessageWindowTest, ContextMenuOnlyOverTheTwoBoxes) {
     const LPARAM where =
         c.id ? MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) : LPARAM(-1);
     // As the system does: to the control under the pointer, which hands it to its parent.
-    SendMessageA(target, WM_CONTEXTMENU, WPARAM(target), where);
+    SendMessageW(target, WM_CONTEXTMENU, WPARAM(target), where);
     Pump();
     if (c.expected) {
       ASSERT_EQ(MenuSpy::shown.size(), 1u) << c.id;
@@ -541,10 +554,10 @@ TEST_F(MessageWindowTest, ContextMenuOnlyOverTheTwoBoxes) {
 TEST_F(MessageWindowTest, EditCommandsActOnTheirBox) {
   HWND window = NewMessageWindow(1);
   HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
-  auto command = [&](WPARAM id) { SendMessageA(window, WM_COMMAND, id, 0); };
+  auto command = [&](WPARAM id) { SendMessageW(window, WM_COMMAND, id, 0); };
   auto selection = [](HWND edit) {
     CHARRANGE range = {};
-    SendMessageA(edit, EM_EXGETSEL, 0, LPARAM(&range));
+    SendMessageW(edit, EM_EXGETSEL, 0, LPARAM(&range));
     return range;
   };
   SetInput(window, "abc def");
@@ -576,10 +589,37 @@ TEST_F(MessageWindowTest, EditCommandsActOnTheirBox) {
   EXPECT_EQ(WindowText(input), "");  // the history's commands leave the input alone
 }
 
+// Copy and paste keep every character as it is: a received text in several scripts, an emoji
+// among them, copied from the history reaches the clipboard as Unicode text and comes back
+// whole when pasted into the input, where nothing is added; so does a text another program put
+// on the clipboard.
+TEST_F(MessageWindowTest, CopyAndPasteKeepEveryCharacter) {
+  HWND window = NewMessageWindow(1);
+  HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
+  auto command = [&](WPARAM id) { SendMessageW(window, WM_COMMAND, id, 0); };
+  const std::string text =
+      "\u03A9\u03BC\u03AD\u03B3\u03B1 \u041F\u0440\u0438\u0432\u0435\u0442 \u65E5\u672C "
+      "\u0645\u0631\u062D\u0628\u0627 caf\u00E9 \U0001F600";
+  Receive(window, text);
+  command(IDM_HISTORY_SELECT_ALL);
+  command(IDM_HISTORY_COPY);
+  EXPECT_EQ(Untimed(ClipboardText()), "1:\r\n" + text + "\r\n");
+  command(IDM_EDIT_PASTE);
+  EXPECT_EQ(Untimed(WindowText(input)), "1:\r\n" + text + "\r\n");
+  command(IDM_EDIT_SELECT_ALL);
+  command(IDM_EDIT_DELETE);
+  SetClipboardText(text);
+  command(IDM_EDIT_PASTE);
+  EXPECT_EQ(WindowText(input), text);
+  command(IDM_EDIT_SELECT_ALL);
+  command(IDM_EDIT_CUT);
+  EXPECT_EQ(ClipboardText(), text);
+}
+
 TEST_F(MessageWindowTest, OnlyCloseEndsTheWindow) {
   HWND window = NewMessageWindow(1);
   for (int id : {IDOK, IDCANCEL, 40013, 40003}) {
-    SendMessageA(window, WM_COMMAND, WPARAM(id), 0);
+    SendMessageW(window, WM_COMMAND, WPARAM(id), 0);
     Pump();
     EXPECT_TRUE(IsWindow(window)) << id;
   }
@@ -587,7 +627,7 @@ TEST_F(MessageWindowTest, OnlyCloseEndsTheWindow) {
   SendDlgItemMessageA(window, IDC_MESSAGE_CLOSE, BM_CLICK, 0, 0);
   EXPECT_FALSE(IsWindow(window));
   HWND second = NewMessageWindow(2);
-  SendMessageA(second, WM_CLOSE, 0, 0);
+  SendMessageW(second, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(second));
 }
 
@@ -599,14 +639,14 @@ TEST_F(MessageWindowTest, DialogKeysGoToTheActiveWindow) {
   ASSERT_EQ(GetActiveWindow(), second);
   auto tab = [](HWND window) {
     SetFocus(GetDlgItem(window, IDC_MESSAGE_INPUT));
-    PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
     Pump();
     return GetParent(GetFocus());
   };
   EXPECT_EQ(tab(second), second);
   EXPECT_NE(GetFocus(), GetDlgItem(second, IDC_MESSAGE_INPUT));  // Tab moved on
-  SendMessageA(first, WM_NCACTIVATE, TRUE, 0);
-  SendMessageA(first, WM_NCACTIVATE, FALSE, 0);
+  SendMessageW(first, WM_NCACTIVATE, TRUE, 0);
+  SendMessageW(first, WM_NCACTIVATE, FALSE, 0);
   EXPECT_EQ(tab(second), second);
   SetActiveWindow(first);
   EXPECT_EQ(tab(first), first);

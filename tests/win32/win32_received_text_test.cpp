@@ -14,9 +14,8 @@
 #include "dialogs/find_add_ids.h"
 #include "protocol/protocol_state.h"
 #include "tests/native/protocol_fakes.h"
-#include "tests/native/received_text_cases.h"
+#include "tests/native/received_wide_cases.h"
 #include "tests/win32/session_blocks.h"
-#include "util/text.h"
 
 namespace {
 
@@ -48,11 +47,11 @@ DWORD WINAPI DispatchBlocks(void* parameter) {
 // would. The windows SNAC(13,19) opens are modeless and stay.
 void AnswerModalRequests(SessionRun& run) {
   for (HWND window : message_test::WindowsTitled(kRequestTitle)) {
-    if (GetPropA(window, "ToviModeless") || !IsWindowVisible(window)) continue;
-    if (GetPropA(window, "ToviRead")) continue;
-    SetPropA(window, "ToviRead", HANDLE(1));
+    if (GetPropW(window, L"ToviModeless") || !IsWindowVisible(window)) continue;
+    if (GetPropW(window, L"ToviRead")) continue;
+    SetPropW(window, L"ToviRead", HANDLE(1));
     run.modalReasons.push_back(message_test::ItemText(window, IDC_AUTH_REASON));
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
   }
 }
 
@@ -95,12 +94,15 @@ void RunBlocks(std::vector<Block> blocks) {
 }
 
 // The cases whose texts carry no character-set word (every path but plain messages).
-std::vector<ReceivedTextCase> UnmarkedCases() {
-  std::vector<ReceivedTextCase> cases;
-  for (const ReceivedTextCase& c : ReceivedTextCases())
+std::vector<ReceivedWideCase> UnmarkedCases() {
+  std::vector<ReceivedWideCase> cases;
+  for (const ReceivedWideCase& c : ReceivedWideCases())
     if (c.charset == 0) cases.push_back(c);
   return cases;
 }
+
+// What the user must see of a case, as the controls are read here (their UTF-16 as UTF-8).
+std::string Shown(const ReceivedWideCase& c) { return Utf8(c.shown.c_str()); }
 
 std::string Digits(uint32_t uin) { return std::to_string(uin); }
 
@@ -171,19 +173,19 @@ std::string History(uint32_t partner) {
 
 // The contact list as it shows: each row's text by the Uin its record carries.
 std::string RowText(uint32_t uin) {
-  char text[600] = {};
-  if (!ReadContactText(FindRowByUin(uin), text, sizeof text)) return "<no row>";
-  return text;
+  wchar_t text[600] = {};
+  if (!ReadContactText(FindRowByUin(uin), text, 600)) return "<no row>";
+  return Utf8Of(text);
 }
 
 std::string ListText(HWND list, int row, int column) {
-  char text[600] = {};
-  LVITEMA item = {};
+  wchar_t text[600] = {};
+  LVITEMW item = {};
   item.iSubItem = column;
   item.pszText = text;
-  item.cchTextMax = sizeof text;
-  SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-  return text;
+  item.cchTextMax = 600;
+  SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+  return Utf8Of(text);
 }
 
 class ReceivedTextTest : public message_test::MessageTest {
@@ -198,7 +200,7 @@ class ReceivedTextTest : public message_test::MessageTest {
 TEST_F(ReceivedTextTest, ConversationWindowsShowEveryMessageTextAsItsSenderMeantIt) {
   // One sender per case and path: plain texts in every character set, typed and offline
   // texts (which carry none) in the others.
-  const std::vector<ReceivedTextCase>& cases = ReceivedTextCases();
+  const std::vector<ReceivedWideCase>& cases = ReceivedWideCases();
   Block block;
   for (uint32_t i = 0; i < cases.size(); ++i) {
     block.push_back(Plain(3000000 + i, cases[i].bytes, cases[i].charset));
@@ -211,13 +213,13 @@ TEST_F(ReceivedTextTest, ConversationWindowsShowEveryMessageTextAsItsSenderMeant
     SCOPED_TRACE(cases[i].name);
     for (uint32_t sender : {3000000 + i, 3100000 + i, 3200000 + i}) {
       if (sender != 3000000 + i && cases[i].charset != 0) continue;
-      EXPECT_EQ(History(sender), Digits(sender) + ":\r\n" + cases[i].shown + "\r\n") << sender;
+      EXPECT_EQ(History(sender), Digits(sender) + ":\r\n" + Shown(cases[i]) + "\r\n") << sender;
     }
   }
 }
 
 TEST_F(ReceivedTextTest, ContactRowsShowRosterNicknamesAndTheNicknamesOfAddedContacts) {
-  const std::vector<ReceivedTextCase> cases = UnmarkedCases();
+  const std::vector<ReceivedWideCase> cases = UnmarkedCases();
   std::vector<std::pair<uint32_t, std::string>> buddies;
   for (uint32_t i = 0; i < cases.size(); ++i) buddies.push_back({4000000 + i, cases[i].bytes});
   std::vector<Block> blocks = {{Roster(buddies)}};
@@ -229,43 +231,43 @@ TEST_F(ReceivedTextTest, ContactRowsShowRosterNicknamesAndTheNicknamesOfAddedCon
   }
   for (uint32_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    EXPECT_EQ(RowText(4000000 + i), cases[i].shown);
-    EXPECT_EQ(RowText(4100000 + i), cases[i].shown);
+    EXPECT_EQ(RowText(4000000 + i), Shown(cases[i]));
+    EXPECT_EQ(RowText(4100000 + i), Shown(cases[i]));
   }
 }
 
 TEST_F(ReceivedTextTest, DetailsAndSearchResultsShowTheDirectorysTexts) {
-  HWND details = CreateDialogParamA(g_windows.instance, MAKEINTRESOURCEA(IDD_DETAILS), g_windows.mainWindow,
+  HWND details = CreateDialogParamW(g_windows.instance, MAKEINTRESOURCEW(IDD_DETAILS), g_windows.mainWindow,
                                     DetailsDialogProc, LPARAM(77));
   ASSERT_TRUE(details);
   HWND findAdd = OpenFindAddWindow();
   ASSERT_TRUE(findAdd);
   HWND results = GetDlgItem(findAdd, IDC_FIND_RESULTS);
-  const std::vector<ReceivedTextCase> cases = UnmarkedCases();
+  const std::vector<ReceivedWideCase> cases = UnmarkedCases();
   for (uint32_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     RunBlocks({{ShortInfo(cases[i].bytes), SearchResult(4200000 + i, cases[i].bytes)}});
     for (int id : {IDC_DETAILS_NICKNAME, IDC_DETAILS_FIRST, IDC_DETAILS_LAST, IDC_DETAILS_EMAIL})
-      EXPECT_EQ(message_test::ItemText(details, id), cases[i].shown) << id;
-    ASSERT_EQ(SendMessageA(results, LVM_GETITEMCOUNT, 0, 0), LRESULT(i + 1));
+      EXPECT_EQ(message_test::ItemText(details, id), Shown(cases[i])) << id;
+    ASSERT_EQ(SendMessageW(results, LVM_GETITEMCOUNT, 0, 0), LRESULT(i + 1));
     EXPECT_EQ(ListText(results, int(i), 0), Digits(4200000 + i));
     for (int column = 1; column <= 4; ++column)
-      EXPECT_EQ(ListText(results, int(i), column), cases[i].shown) << column;
+      EXPECT_EQ(ListText(results, int(i), column), Shown(cases[i])) << column;
   }
   DestroyWindow(details);
   DestroyWindow(findAdd);
 }
 
 TEST_F(ReceivedTextTest, TheOwnNicknameHeadsTheUsersOwnLines) {
-  for (const ReceivedTextCase& c : UnmarkedCases()) {
+  for (const ReceivedWideCase& c : UnmarkedCases()) {
     SCOPED_TRACE(c.name);
     g_protocol.ShortInfoTarget = 1;  // as sign-on asks for it
     RunBlocks({{ShortInfo(c.bytes)}});
     HWND window = message_test::NewMessageWindow(4300000);
-    SetDlgItemTextA(window, IDC_MESSAGE_INPUT, "hi");
-    SendDlgItemMessageA(window, IDC_MESSAGE_SEND, BM_CLICK, 0, 0);
+    SetDlgItemTextW(window, IDC_MESSAGE_INPUT, L"hi");
+    SendDlgItemMessageW(window, IDC_MESSAGE_SEND, BM_CLICK, 0, 0);
     message_test::Pump();
-    EXPECT_EQ(message_test::History(window), c.shown + ":\r\nhi\r\n");
+    EXPECT_EQ(message_test::History(window), Shown(c) + ":\r\nhi\r\n");
     DestroyWindow(window);
   }
 }
@@ -273,7 +275,7 @@ TEST_F(ReceivedTextTest, TheOwnNicknameHeadsTheUsersOwnLines) {
 TEST_F(ReceivedTextTest, AuthorizationWindowsShowTheReasonsTheyWereGiven) {
   // A request as SNAC(13,19), an answer as SNAC(13,1B), and a request that came as a type-6
   // message, online and offline (the window then runs modally on the user-interface thread).
-  for (const ReceivedTextCase& c : UnmarkedCases()) {
+  for (const ReceivedWideCase& c : UnmarkedCases()) {
     SCOPED_TRACE(c.name);
     SessionRun run;
     run.blocks = {{AuthRequest(4400001, c.bytes), AuthReply(4400002, c.bytes),
@@ -284,40 +286,37 @@ TEST_F(ReceivedTextTest, AuthorizationWindowsShowTheReasonsTheyWereGiven) {
     const std::vector<HWND> replies = message_test::WindowsTitled(kReplyTitle);
     ASSERT_EQ(requests.size(), 1u);
     ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(message_test::ItemText(requests[0], IDC_AUTH_REASON), c.shown);
-    EXPECT_EQ(message_test::ItemText(replies[0], IDC_AUTH_REASON), c.shown);
-    EXPECT_EQ(run.modalReasons, (std::vector<std::string>{c.shown, c.shown}));
+    EXPECT_EQ(message_test::ItemText(requests[0], IDC_AUTH_REASON), Shown(c));
+    EXPECT_EQ(message_test::ItemText(replies[0], IDC_AUTH_REASON), Shown(c));
+    EXPECT_EQ(run.modalReasons, (std::vector<std::string>{Shown(c), Shown(c)}));
     message_test::DestroyAllDialogs();
   }
 }
 
 TEST_F(ReceivedTextTest, LongTextsAndReasonsAreShownWhole) {
   // Each well past where a buffer of 1024 bytes would have cut it, in every form.
-  std::string ascii, utf8, ansi, mixed, mixedShown;
+  std::string ascii, utf8, ansi, mixed;
   for (int i = 0; i < 4000; ++i) ascii += i % 10 == 9 ? ' ' : char('a' + i % 26);
   for (int i = 0; i < 1500; ++i) {
     utf8 += "\xC3\xBC";  // ü
     ansi += '\xFC';
   }
-  for (int i = 0; i < 300; ++i) {
-    mixed += "x\xC3\xA9\xE2\x82\xAC";  // x é €: 6 bytes, 3 letters
-    mixedShown += "x\xE9\x80";
-  }
+  for (int i = 0; i < 300; ++i) mixed += "x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // x é € and an emoji
   const std::u16string wide(1500, u'\u00FC');
   const std::string reason = ascii.substr(0, 3000);
   SessionRun run;
-  run.blocks = {{Plain(4500001, ascii, 0), Plain(4500002, utf8, 0), Plain(4500003, mixed, 0),
-                 Plain(4500004, Ucs2(wide), 2), Typed(4500005, 1, utf8),
+  run.blocks = {{Plain(4500001, ascii, 0), Plain(4500002, ansi, 0), Plain(4500003, mixed, 0),
+                 Plain(4500004, Utf16Be(wide), 2), Typed(4500005, 1, utf8),
                  OfflineMessageReply(4500006, 1, utf8), AuthRequest(4500007, reason),
                  Typed(4500008, 6, kAuthFields + reason),
                  OfflineMessageReply(4500009, 6, kAuthFields + reason)}};
   RunSession(run);
   EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500001), "4500001:\r\n" + ascii + "\r\n"));
-  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500002), "4500002:\r\n" + ansi + "\r\n"));
-  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500003), "4500003:\r\n" + mixedShown + "\r\n"));
-  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500004), "4500004:\r\n" + ansi + "\r\n"));
-  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500005), "4500005:\r\n" + ansi + "\r\n"));
-  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500006), "4500006:\r\n" + ansi + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500002), "4500002:\r\n" + utf8 + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500003), "4500003:\r\n" + mixed + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500004), "4500004:\r\n" + utf8 + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500005), "4500005:\r\n" + utf8 + "\r\n"));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(History(4500006), "4500006:\r\n" + utf8 + "\r\n"));
   const std::vector<HWND> requests = message_test::WindowsTitled(kRequestTitle);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(message_test::ItemText(requests[0], IDC_AUTH_REASON), reason);

@@ -125,6 +125,55 @@ std::string HexText(const void* bytes, size_t size) {
   return hex;
 }
 
+// Bytes given as hexadecimal pairs (what the tests write UTF-8 texts as, so a command line
+// stays ASCII); empty when the field is not hexadecimal.
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    char* end = nullptr;
+    const std::string two = hex.substr(i, 2);
+    const long value = std::strtol(two.c_str(), &end, 16);
+    if (*end != 0) return {};
+    bytes += char(value);
+  }
+  return bytes;
+}
+
+// The clipboard of the prefix's desktop, as a user's other program would leave it: a UTF-8
+// text (in hexadecimal) put there as CF_UNICODETEXT, or what is there read back.
+std::string SetClipboard(const Arguments& a) {
+  const std::string utf8 = FromHex(a.size() > 1 ? a[1] : "");
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (size_t(units) + 1) * sizeof(wchar_t));
+  if (!block) return Failure("no memory");
+  auto* text = static_cast<wchar_t*>(GlobalLock(block));
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text, units);
+  text[units] = 0;
+  GlobalUnlock(block);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(block);
+    return Failure("cannot open the clipboard");
+  }
+  EmptyClipboard();
+  const bool set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+  CloseClipboard();
+  if (!set) GlobalFree(block);
+  return set ? Success() : Failure("SetClipboardData failed");
+}
+
+std::string GetClipboard() {
+  if (!OpenClipboard(nullptr)) return Failure("cannot open the clipboard");
+  std::wstring text;
+  if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const wchar_t*>(GlobalLock(block))) {
+      text = units;
+      GlobalUnlock(block);
+    }
+  }
+  CloseClipboard();
+  return Success(Reply().Text("text", text));
+}
+
 std::string Rows(const Arguments& a) {
   std::vector<RemoteRow> rows;
   if (!ReadRemoteRows(Window(a, 1), int(Number(a, 2, 1)), Number(a, 3) != 0, rows))
@@ -132,7 +181,7 @@ std::string Rows(const Arguments& a) {
   std::vector<std::string> items;
   for (const RemoteRow& row : rows) {
     std::vector<std::string> columns;
-    for (const std::string& c : row.columns) columns.push_back(Reply::Quote(c.data(), c.size()));
+    for (const std::wstring& c : row.columns) columns.push_back(Reply::Quote(c));
     Reply r;
     r.Number("index", row.index)
         .Raw("columns", JsonArray(columns.data(), columns.size()))
@@ -196,7 +245,6 @@ std::string Settings() {
 std::string Run(const Arguments& a) {
   const std::string& command = a[0];
   if (command == "ping") return Success();
-  if (command == "acp") return Success(Reply().Number("acp", GetACP()));
   if (command == "reset") return ResetSettings() ? Success() : Failure("cannot remove the settings");
   if (command == "preset") {
     std::string error;
@@ -217,6 +265,8 @@ std::string Run(const Arguments& a) {
   if (command == "rows") return Rows(a);
   if (command == "columns") return Columns(a);
   if (command == "focus") return Focus(a);
+  if (command == "setclipboard") return SetClipboard(a);
+  if (command == "clipboard") return GetClipboard();
   if (command == "move") return Move(a);
   if (command == "send") {  // questions to a control that need no memory: BM_GETCHECK and the like
     LRESULT result = 0;

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr DWORD kAnswerTimeoutMs = 5000;
-constexpr int kTextRoom = 512;
+constexpr int kTextRoom = 512;  // UTF-16 units
 
 // A block of memory in the control's process, released when it goes out of scope.
 class RemoteBlock {
@@ -49,28 +49,29 @@ class RemoteBlock {
 // Layout of the block: the request record, then the text buffer.
 constexpr size_t kTextOffset = 1024;
 
-bool ReadItem(const RemoteBlock& block, HWND list, int index, int subItem, UINT mask, LVITEMA& item,
-              std::string* text) {
+bool ReadItem(const RemoteBlock& block, HWND list, int index, int subItem, UINT mask, LVITEMW& item,
+              std::wstring* text) {
   item = {};
   item.mask = mask | (text ? LVIF_TEXT : 0);
   item.iItem = index;
   item.iSubItem = subItem;
   item.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
-  item.pszText = block.at(kTextOffset);
+  item.pszText = reinterpret_cast<wchar_t*>(block.at(kTextOffset));
   item.cchTextMax = kTextRoom;
-  const char empty = 0;
-  if (!block.Write(0, &item, sizeof item) || !block.Write(kTextOffset, &empty, 1)) return false;
+  const wchar_t empty = 0;
+  if (!block.Write(0, &item, sizeof item) || !block.Write(kTextOffset, &empty, sizeof empty)) return false;
   LRESULT ok = 0;
-  if (!SendWithin(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(block.at(0)), &ok) || !ok) return false;
-  char* remoteText = item.pszText;
+  if (!SendWithin(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(block.at(0)), &ok) || !ok) return false;
+  wchar_t* remoteText = item.pszText;
   if (!block.Read(block.at(0), &item, sizeof item)) return false;
   if (text) {
     // The control may answer with a pointer of its own instead of filling our buffer.
-    char buffer[kTextRoom + 1] = {};
-    const char* from = item.pszText ? item.pszText : remoteText;
-    if (!block.Read(from, buffer, kTextRoom)) block.Read(remoteText, buffer, kTextRoom);
+    wchar_t buffer[kTextRoom + 1] = {};
+    const wchar_t* from = item.pszText ? item.pszText : remoteText;
+    if (!block.Read(from, buffer, kTextRoom * sizeof(wchar_t)))
+      block.Read(remoteText, buffer, kTextRoom * sizeof(wchar_t));
     buffer[kTextRoom] = 0;
-    text->assign(buffer, strnlen(buffer, kTextRoom));
+    text->assign(buffer, wcsnlen(buffer, kTextRoom));
   }
   return true;
 }
@@ -91,7 +92,7 @@ void ReadItemRect(const RemoteBlock& block, HWND list, int index, int part, RECT
 
 bool SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, kAnswerTimeoutMs, &answer))
+  if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kAnswerTimeoutMs, &answer))
     return false;
   if (result) *result = LRESULT(answer);
   return true;
@@ -106,8 +107,8 @@ bool ReadRemoteRows(HWND list, int columns, bool readEntries, std::vector<Remote
   for (int i = 0; i < count; ++i) {
     RemoteRow row;
     row.index = i;
-    LVITEMA item;
-    std::string text;
+    LVITEMW item;
+    std::wstring text;
     if (!ReadItem(block, list, i, 0, LVIF_IMAGE | LVIF_PARAM | LVIF_STATE, item, &text)) return false;
     row.columns.push_back(text);
     row.image = item.iImage;
@@ -135,18 +136,18 @@ bool ReadRemoteColumns(HWND list, std::vector<RemoteColumn>& columns) {
   if (!SendWithin(list, LVM_GETHEADER, 0, 0, &header) || !header) return false;
   if (!SendWithin(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, &count)) return false;
   for (int c = 0; c < count; ++c) {
-    LVCOLUMNA column = {};
+    LVCOLUMNW column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = block.at(kTextOffset);
+    column.pszText = reinterpret_cast<wchar_t*>(block.at(kTextOffset));
     column.cchTextMax = kTextRoom;
     LRESULT ok = 0;
     if (!block.Write(0, &column, sizeof column) ||
-        !SendWithin(list, LVM_GETCOLUMNA, c, reinterpret_cast<LPARAM>(block.at(0)), &ok) || !ok ||
+        !SendWithin(list, LVM_GETCOLUMNW, c, reinterpret_cast<LPARAM>(block.at(0)), &ok) || !ok ||
         !block.Read(block.at(0), &column, sizeof column))
       return false;
-    char buffer[kTextRoom + 1] = {};
-    block.Read(block.at(kTextOffset), buffer, kTextRoom);
-    columns.push_back({std::string(buffer, strnlen(buffer, kTextRoom)), column.cx});
+    wchar_t buffer[kTextRoom + 1] = {};
+    block.Read(block.at(kTextOffset), buffer, kTextRoom * sizeof(wchar_t));
+    columns.push_back({std::wstring(buffer, wcsnlen(buffer, kTextRoom)), column.cx});
   }
   return true;
 }

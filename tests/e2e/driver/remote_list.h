@@ -8,7 +8,7 @@
 
 struct RemoteRow {
   int index = 0;
-  std::vector<std::string> columns;  // text of column 0, then the sub-items
+  std::vector<std::wstring> columns;  // text of column 0, then the sub-items
   int image = -1;
   LPARAM param = 0;
   UINT state = 0;    // LVIS_FOCUSED, LVIS_SELECTED
@@ -20,7 +20,7 @@ struct RemoteRow {
 };
 
 struct RemoteColumn {
-  std::string title;
+  std::wstring title;
   int width = 0;
 };
 
@@ -30,5 +30,6 @@ struct RemoteColumn {
 bool ReadRemoteRows(HWND list, int columns, bool readEntries, std::vector<RemoteRow>& rows);
 // The columns of a report view, as many as its header holds.
 bool ReadRemoteColumns(HWND list, std::vector<RemoteColumn>& columns);
-// Sends a message and waits at most a few seconds for the answer; false on a time-out.
+// Sends a message (in its wide form) and waits at most a few seconds for the answer; false on
+// a time-out.
 bool SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

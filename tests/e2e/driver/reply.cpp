@@ -21,6 +21,29 @@ std::string Reply::Quote(const char* value, size_t length) {
   return out + "\"";
 }
 
+std::string Reply::Quote(const std::wstring& value) {
+  std::string out = "\"";
+  for (wchar_t unit : value) {
+    if (unit == L'"' || unit == L'\\') {
+      out += '\\';
+      out += char(unit);
+    } else if (unit < 0x20 || unit >= 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(unit));
+      out += escape;
+    } else {
+      out += char(unit);
+    }
+  }
+  return out + "\"";
+}
+
+Reply& Reply::Text(const char* name, const std::wstring& value) {
+  Key(name);
+  body_ += Quote(value);
+  return *this;
+}
+
 void Reply::Key(const char* name) {
   if (!body_.empty()) body_ += ',';
   body_ += Quote(name, strlen(name));

@@ -5,14 +5,14 @@
 
 #include "tests/e2e/driver/remote_list.h"
 
-std::string WindowText(HWND window) {
+std::wstring WindowText(HWND window) {
   LRESULT length = 0;
   if (!SendWithin(window, WM_GETTEXTLENGTH, 0, 0, &length) || length < 0) return {};
-  std::vector<char> buffer(size_t(length) + 2, 0);
+  std::vector<wchar_t> buffer(size_t(length) + 2, 0);
   LRESULT got = 0;
   if (!SendWithin(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), &got))
     return {};
-  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  return std::wstring(buffer.data(), wcsnlen(buffer.data(), buffer.size()));
 }
 
 Reply DescribeWindow(HWND window) {

@@ -7,8 +7,8 @@
 
 #include "tests/e2e/driver/reply.h"
 
-// The window's own text (WM_GETTEXT, which the system carries across processes), or empty
-// when it does not answer in time.
-std::string WindowText(HWND window);
+// The window's own text (WM_GETTEXT in its wide form, which the system carries across
+// processes as it stands), or empty when it does not answer in time.
+std::wstring WindowText(HWND window);
 // One window described as a JSON object.
 Reply DescribeWindow(HWND window);
