@@ -59,11 +59,24 @@ void SendDueNotices(HWND window, Conversation& record) {
     SetTimer(window, kTypingTimer, UINT(due > now ? due - now : 1), nullptr);
 }
 
+// A paste takes the clipboard's Unicode text alone. The history pane keeps its colours, so a
+// copy from it puts rich text on the clipboard beside the Unicode text, and a rich edit, even
+// one of plain text, may paste that rich text, in which a code page stands in for the
+// characters it lacks (an omega comes back as an O).
+bool IsPasteKey(UINT message, WPARAM key) {
+  if (message != WM_KEYDOWN) return false;
+  return (key == 'V' && GetKeyState(VK_CONTROL) < 0) || (key == VK_INSERT && GetKeyState(VK_SHIFT) < 0);
+}
+
 // Enter, Ctrl+Enter and Shift+Enter either send (Send's own command, posted, so the box that
 // may tell the user something opens outside the key's handling) or put a line break at the
 // caret; which one, "Send with Enter" says. The box claims none of them: the dialog, having no
 // default button, turns the key into IDOK, which the window ignores.
-LRESULT CALLBACK EnterFilter(HWND input, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK InputFilter(HWND input, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PASTE || IsPasteKey(message, wParam)) {
+    SendMessageW(input, EM_PASTESPECIAL, CF_UNICODETEXT, 0);
+    return 0;
+  }
   if (message == WM_GETDLGCODE && lParam) {
     const MSG* key = reinterpret_cast<const MSG*>(lParam);
     if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
@@ -92,10 +105,9 @@ bool OnlySpacesAndLineBreaks(const wchar_t* text, size_t length) {
 
 void PrepareInput(HWND window) {
   HWND input = InputOf(window);
-  g_savedInputProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(input, GWLP_WNDPROC, LONG_PTR(EnterFilter)));
+  g_savedInputProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(input, GWLP_WNDPROC, LONG_PTR(InputFilter)));
   // Plain text (set while the box is empty and has nothing to undo, as the control requires):
-  // a paste takes the clipboard's Unicode text, never the rich text beside it, in which a code
-  // page stands in for the characters it lacks.
+  // what is typed or pasted carries no formatting, which nothing sends anyway.
   SendMessageW(input, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
   SendMessageW(input, EM_SETUNDOLIMIT, kInputUndoSteps, 0);
   // A long paste must not be cut at the rich edit's default 32K.
