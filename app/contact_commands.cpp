@@ -10,6 +10,7 @@
 #include "protocol/senders.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
+#include "ui/sounds.h"
 #include "ui/window_state.h"
 
 namespace {
@@ -74,10 +75,13 @@ void DeleteFocused(HWND mainWindow) {
   SortContactList();
 }
 
-void ShowReceivedTexts(uint32_t uin, const wchar_t* const* texts, size_t count) {
+void ShowReceivedTexts(uint32_t uin, const IncomingText* texts, size_t count) {
   // With no window active at all there is no one's keyboard to take.
   HWND window = OpenConversation(uin, GetForegroundWindow() == nullptr);
-  if (window) AppendReceivedTexts(window, texts, count);
+  if (!window) return;
+  AppendReceivedTexts(window, texts, count);
+  // Only a user looking elsewhere needs telling.
+  if (GetForegroundWindow() != window) PlayToviSound(Sound::kMessage);
 }
 
 void NoticeAddedYou(HWND mainWindow, uint32_t uin) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dialogs/message_window.h"
+
 // With no focused contact these do nothing.
 void SendMessageToFocused(HWND mainWindow);
 void ViewFocusedDetails(HWND mainWindow);
@@ -15,8 +17,9 @@ void DeleteFocused(HWND mainWindow);
 
 // Texts received from `uin`, in order, added to its conversation window as one update; the
 // window is opened when there is none, and then appears without activation when another
-// window is active: a received text never takes the keyboard.
-void ShowReceivedTexts(uint32_t uin, const wchar_t* const* texts, size_t count);
+// window is active: a received text never takes the keyboard. The message sound plays when
+// that window is not the one the user is in.
+void ShowReceivedTexts(uint32_t uin, const IncomingText* texts, size_t count);
 
 // A notice, one at a time with the others: "Bob (10004) added you to his/her contact list."
 void NoticeAddedYou(HWND mainWindow, uint32_t uin);

@@ -34,6 +34,7 @@ void CreateMenus(HWND window) {
   g_windows.contactMenu = GetSubMenu(popups, IDM_POPUP_CONTACT);
   g_windows.messageEditMenu = GetSubMenu(popups, IDM_POPUP_MESSAGE_EDIT);
   g_windows.historyCopyMenu = GetSubMenu(popups, IDM_POPUP_HISTORY_COPY);
+  g_windows.userMenu = GetSubMenu(popups, IDM_POPUP_USER);
 
   HMENU trayStatus = CreatePopupMenu();
   FillStatusMenu(trayStatus);
@@ -211,7 +212,7 @@ void ShutDownMainWindow() {
     *menu = nullptr;
   }
   g_windows.trayMenu = g_windows.contactMenu = g_windows.messageEditMenu = g_windows.historyCopyMenu =
-      nullptr;
+      g_windows.userMenu = nullptr;
   SetSessionEventWindow(nullptr);
   RemoveTrayIcon();
   for (HFONT* font : {&g_windows.statusFont, &g_windows.headerFont}) {

@@ -1,5 +1,5 @@
 // Process entry: prepares the platform, loads the settings, creates the main window and runs
-// the user-interface thread's message loop until the program quits.
+// the user-interface thread's message loop until the program quits. Linked into Tovi.exe only.
 #include <windows.h>
 #include <commctrl.h>
 #include <winsock2.h>
@@ -42,8 +42,6 @@ void RunMessageLoop() {
   }
 }
 
-}  // namespace
-
 [[noreturn]] void ProgramEntry() {
   g_windows.instance = GetModuleHandleW(nullptr);
 
@@ -79,16 +77,34 @@ void RunMessageLoop() {
   ExitProcess(0);
 }
 
-// Where Windows starts the program (app/CMakeLists.txt names it). The C runtime's own start-up
-// prepares what the program never uses (its command line, standard streams and exit handling:
-// the program ends by ExitProcess), about 6 KiB of Tovi.exe; only the two steps the code needs
-// are taken here: the pointers to data of the system's libraries put right (the runtime's
-// relocator), then the constructors of the program's objects (__main).
-extern "C" void _pei386_runtime_relocator();
-extern "C" void __main();
+// The constructors of the program's global objects, as the linker lists them: between
+// __CTOR_LIST__, whose first word is -1, and a null; run from the last to the first, as the
+// runtime runs them.
+extern "C" void (*__CTOR_LIST__[])();
 
-extern "C" [[noreturn]] void __stdcall ProgramStart() {
+void RunConstructors() {
+  size_t count = 0;
+  while (__CTOR_LIST__[count + 1]) ++count;
+  for (size_t i = count; i > 0; --i) __CTOR_LIST__[i]();
+}
+
+}  // namespace
+
+// The runtime's relocator: puts right the pointers to data of the system's libraries.
+extern "C" void _pei386_runtime_relocator();
+
+// Where Windows starts the program (app/CMakeLists.txt names it), rather than in the C runtime's
+// start-up code, which it has no use for: it takes no command line, initialises no runtime state
+// of its own, and ends with ExitProcess, so the runtime's exit handling never runs. Leaving that
+// code out keeps about 10 KiB out of Tovi.exe. The two steps of it the program needs are taken
+// here: the pointers to data of the system's libraries put right, then the constructors of its
+// global objects.
+extern "C" [[noreturn]] void WINAPI ProgramStart() {
   _pei386_runtime_relocator();
-  __main();
+  RunConstructors();
   ProgramEntry();
 }
+
+// What the constructors register to be undone at exit: nothing is, since ExitProcess ends the
+// program (as it did with the runtime's start-up code, whose exit handling was never reached).
+extern "C" int atexit(void (*)()) { return 0; }

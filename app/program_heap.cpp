@@ -35,3 +35,7 @@ void operator delete(void* block, size_t) noexcept { Release(block); }
 void operator delete[](void* block, size_t) noexcept { Release(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
+
+// The tag of the allocations that may fail: the library keeps it beside its new-handler, whose
+// unwind tables would come into the program with it.
+const std::nothrow_t std::nothrow{};

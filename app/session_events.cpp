@@ -10,10 +10,14 @@
 #include "dialogs/message_window.h"
 #include "net/session.h"
 #include "net/session_events.h"
+#include "protocol/arrival_rule.h"
+#include "protocol/typing.h"
 #include "platform/wide.h"
 #include "resources/window_messages.h"
 #include "ui/boxes.h"
 #include "ui/contact_list.h"
+#include "ui/entry_time.h"
+#include "ui/sounds.h"
 #include "util/growable.h"
 
 namespace {
@@ -75,7 +79,17 @@ SessionEvent* TakeFirst(Alike&& alike) {
   return taken;
 }
 
-// Every pending list change, as one unit: one sort, one drawing.
+// When a contact coming online is announced with a sound.
+ArrivalRule g_arrivals;
+
+// Whether the presence is a contact's coming online: the list shows it offline now.
+bool ComesOnline(const SessionEvent& e) {
+  int shown = kImageOffline;
+  return e.kind == EventKind::kPresence && int(e.value) != kImageOffline &&
+         ReadContactRow(FindRowByUin(e.uin), nullptr, 0, &shown, nullptr) && shown == kImageOffline;
+}
+
+// Every pending list change, as one unit: one sort, one drawing, at most one sound.
 void ApplyListChanges() {
   SessionEvent* all = g_pending.Release();
   EventChain changes, rest;
@@ -86,16 +100,24 @@ void ApplyListChanges() {
   }
   g_pending.Splice(rest);
   if (changes.Empty()) return;
+  bool arrival = false;
   BeginContactChanges();
-  for (const SessionEvent* e = changes.First(); e; e = e->next) ApplyListChange(*e);
+  for (const SessionEvent* e = changes.First(); e; e = e->next) {
+    if (ComesOnline(*e) && g_arrivals.Announce(TickMilliseconds())) arrival = true;
+    ApplyListChange(*e);
+  }
   SortContactList();
   EndContactChanges();
+  if (arrival) PlayToviSound(Sound::kOnline);
 }
 
-// One conversation's texts, in the order they came, as one update.
+// One conversation's texts, in the order they came, as one update. A text that did not wait
+// on the server was sent as it came.
 void ShowTexts(const SessionEvent* texts) {
-  Growable<const wchar_t*, 16> batch;
-  for (const SessionEvent* e = texts; e; e = e->next) batch.Add(AsWide(e->Text()));
+  Growable<IncomingText, 16> batch;
+  const int64_t now = CurrentUtcSeconds();
+  for (const SessionEvent* e = texts; e; e = e->next)
+    batch.Add({AsWide(e->Text()), e->value ? int64_t(e->value) : now});
   ShowReceivedTexts(texts->uin, batch.Items(), batch.Count());
 }
 
@@ -106,7 +128,10 @@ void Handle(HWND mainWindow, const SessionEvent& e) {
     case EventKind::kAuthRequestMessage:
       QueueNotice(mainWindow, ShowAuthRequestNotice, e.Data(), e.size);
       break;
-    case EventKind::kSignedOn: OnSessionSignedOn(mainWindow, uint16_t(e.value)); break;
+    case EventKind::kSignedOn:
+      g_arrivals.SignedOn(TickMilliseconds());
+      OnSessionSignedOn(mainWindow, uint16_t(e.value));
+      break;
     case EventKind::kDetails:
       FillDetails(AsWide(e.Text(0)), AsWide(e.Text(1)), AsWide(e.Text(2)), AsWide(e.Text(3)));
       break;
@@ -116,7 +141,11 @@ void Handle(HWND mainWindow, const SessionEvent& e) {
     case EventKind::kNoUsersFound: TellNoUsersFound(); break;
     case EventKind::kAddedYou: NoticeAddedYou(mainWindow, e.uin); break;
     case EventKind::kPendingContact: AddPendingContact(e.uin, AsWide(e.Text())); break;
-    case EventKind::kSessionEnded: OnSessionEnded(mainWindow, e.value, e.uin != 0); break;
+    case EventKind::kSessionEnded:
+      g_arrivals.SignedOff();
+      OnSessionEnded(mainWindow, e.value, e.uin != 0);
+      break;
+    case EventKind::kTypingNotice: ShowTypingNotice(e.uin, TypingNotice(e.value)); break;
     case EventKind::kTextWritten: MarkTextWritten(e.uin, e.value); break;
     case EventKind::kTextNotSent: TellTextNotSent(e.uin, e.value); break;
     case EventKind::kRenameAnswer: AnswerRename(mainWindow, uint16_t(e.value)); break;

@@ -3,15 +3,14 @@
 // by it.
 #include "dialogs/authorization.h"
 
+#include "dialogs/add_contact.h"
 #include "dialogs/authorization_ids.h"
 #include "dialogs/not_sent.h"
 #include "net/session_link.h"
 #include "platform/wide.h"
 #include "protocol/auth_frames.h"
 #include "protocol/field_text.h"
-#include "protocol/protocol_state.h"
 #include "protocol/senders.h"
-#include "protocol/settings.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
 #include "ui/window_place.h"
@@ -99,19 +98,8 @@ void Answer(HWND window, bool grant) {
   EnableWindow(GetDlgItem(window, IDC_AUTH_DENY), FALSE);
 }
 
-// The addition itself happens when the short-information reply arrives; the target is set
-// before the request leaves, so that even a fast reply finds it, and put back if it never does.
 void AskToAdd(HWND window) {
-  const uint32_t uin = RequesterUin(window);
-  const uint32_t before = g_protocol.ShortInfoTarget.exchange(uin);
-  FrameSink* sink = SessionFrameSink();
-  if (!sink || !SendShortInfoRequest(*sink, uint32_t(ParseDecimal(g_settings.OwnUinText)), uin)) {
-    uint32_t expected = uin;
-    g_protocol.ShortInfoTarget.compare_exchange_strong(expected, before);
-    TellNotSent(window);
-    return;
-  }
-  EnableWindow(GetDlgItem(window, IDC_AUTH_ADD), FALSE);
+  if (AskToAddContact(window, RequesterUin(window))) EnableWindow(GetDlgItem(window, IDC_AUTH_ADD), FALSE);
 }
 
 void CloseRequest(HWND window) {

@@ -3,6 +3,7 @@
 #include "protocol/dispatch.h"
 
 #include "protocol/snac_handlers.h"
+#include "protocol/typing.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void DispatchSnac(ProtocolContext& context, const uint8_t* frame, size_t size) {
     case SnacId(kFamilyBuddy, kBuddyOnline): ContactOnline(context, reader); break;
     case SnacId(kFamilyBuddy, kBuddyOffline): ContactOffline(context, reader); break;
     case SnacId(kFamilyIcbm, kIcbmIncomingMessage): IncomingMessage(context, reader); break;
+    case SnacId(kFamilyIcbm, kIcbmTypingNotice): TypingNoticeReceived(context, reader); break;
     case SnacId(kFamilySsi, kSsiRoster):
       ParseRoster(context, reader);
       // A long list comes in parts, each but the last flagged "more follows"; the session is

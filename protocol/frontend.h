@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+enum class TypingNotice : uint16_t;  // protocol/typing.h
+
 struct ContactEntry {
   uint32_t uin;
   uint8_t itemIds[4];  // SSI group id then item id, both in wire order
@@ -41,8 +43,12 @@ class Frontend {
   // (kEditDone when the item was changed).
   virtual void OnRenameAnswer(uint16_t code) = 0;
 
-  // A received text from uin.
-  virtual void OnText(uint32_t uin, const char16_t* text) = 0;
+  // A received text from uin. Copied: the text lives until the call returns. `sentTime` is
+  // when it was sent (seconds since 1970, UTC) for a text that waited on the server while the
+  // user was away; 0 for one that comes as it is sent.
+  virtual void OnText(uint32_t uin, const char16_t* text, int64_t sentTime) = 0;
+  // How far uin has got with a text for the user.
+  virtual void OnTypingNotice(uint32_t uin, TypingNotice notice) = 0;
   // Authorization request or reply: the whole frame from its FLAP marker; its FLAP length
   // bounds it. Copied.
   virtual void OnAuthRequest(const uint8_t* frame) = 0;

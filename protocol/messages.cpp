@@ -1,10 +1,12 @@
-// Received messages, online and offline: the text for the conversation window, or an
-// authorization request for the Authorization Request dialog.
+// Received messages, online and offline: the text for the conversation window (with the time
+// an offline one was sent), or an authorization request for the Authorization Request dialog;
+// and the typing notices that come with a conversation.
 #include <cstring>
 
 #include "protocol/field_text.h"
 #include "protocol/senders.h"
 #include "protocol/snac_handlers.h"
+#include "protocol/typing.h"
 #include "util/calendar.h"
 #include "util/received_wide.h"
 
@@ -97,10 +99,10 @@ void ShowAuthRequest(ProtocolContext& context, uint32_t sender, const uint8_t* t
 }  // namespace
 
 void RouteIcqMessage(ProtocolContext& context, uint8_t type, uint32_t senderUin, uint16_t charset,
-                     const uint8_t* text, size_t size) {
+                     const uint8_t* text, size_t size, int64_t sentTime) {
   if (type == kTypePlain) {
     const ReceivedWideText shown(charset, text, size);
-    context.frontend.OnText(senderUin, shown.Text());
+    context.frontend.OnText(senderUin, shown.Text(), sentTime);
   } else if (type == kTypeAuthRequest) {
     ShowAuthRequest(context, senderUin, text, size);
   }
@@ -143,6 +145,9 @@ void IncomingMessage(ProtocolContext& context, FrameReader frame) {
 }
 
 void OfflineMessage(ProtocolContext& context, FrameReader frame) {
+  // A record whose date fields are no date still carries its text: it is shown as come now.
+  int64_t sentTime = 0;
+  if (!ReadOfflineMessageTime(frame, &sentTime)) sentTime = 0;
   frame.Seek(kOfflineSenderOffset);
   const uint32_t sender = frame.Le32();
   frame.Seek(kOfflineTypeOffset);
@@ -150,7 +155,7 @@ void OfflineMessage(ProtocolContext& context, FrameReader frame) {
   frame.Seek(kOfflineTextOffset);
   if (!frame.Ok()) return;
   const size_t n = frame.Remaining();
-  RouteIcqMessage(context, type, sender, kCharsetAscii, frame.Take(n), n);
+  RouteIcqMessage(context, type, sender, kCharsetAscii, frame.Take(n), n, sentTime);
 }
 
 bool ReadOfflineMessageTime(FrameReader frame, int64_t* utcSeconds) {
@@ -167,3 +172,9 @@ bool ReadOfflineMessageTime(FrameReader frame, int64_t* utcSeconds) {
 }
 
 void OfflineMessagesEnd(ProtocolContext& context) { SendOfflineDelete(context.sink, OwnUin(context)); }
+
+void TypingNoticeReceived(ProtocolContext& context, FrameReader frame) {
+  uint32_t uin;
+  TypingNotice notice;
+  if (ReadTypingNotice(frame, &uin, &notice)) context.frontend.OnTypingNotice(uin, notice);
+}

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "protocol/frame.h"
+#include "protocol/typing.h"
 #include "util/unicode.h"
 
 static_assert(sizeof(SessionEvent) % alignof(char16_t) == 0, "texts after a record stand aligned");
@@ -118,8 +119,14 @@ void EventFrontend::OnPresence(uint32_t uin, int image, bool takesUcs2) {
 
 void EventFrontend::OnRenameAnswer(uint16_t code) { chain_.Add(EventKind::kRenameAnswer, session_, 0, code); }
 
-void EventFrontend::OnText(uint32_t uin, const char16_t* text) {
-  chain_.AddTexts(EventKind::kText, session_, uin, &text, 1);
+void EventFrontend::OnText(uint32_t uin, const char16_t* text, int64_t sentTime) {
+  // The record keeps 32 bits: a time it cannot hold is taken as now.
+  chain_.AddTexts(EventKind::kText, session_, uin, &text, 1).value =
+      sentTime > 0 && sentTime <= int64_t(UINT32_MAX) ? uint32_t(sentTime) : 0;
+}
+
+void EventFrontend::OnTypingNotice(uint32_t uin, TypingNotice notice) {
+  chain_.Add(EventKind::kTypingNotice, session_, uin, uint32_t(notice));
 }
 
 void EventFrontend::AddFrame(EventKind kind, const uint8_t* frame) {

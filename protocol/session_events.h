@@ -12,7 +12,7 @@ enum class EventKind : uint8_t {
   // From the handlers (Frontend): uin, value and data as each names.
   kRosterContact,       // uin, itemIds, data: the row text, then the item record (Tail(1))
   kPresence,            // uin, value: the picture, takesUcs2: its capability
-  kText,                // uin, data: the text
+  kText,                // uin, value: when it was sent (0: now), data: the text
   kAuthRequest,         // data: the frame
   kAuthReply,           // data: the frame
   kAuthRequestMessage,  // data: the frame
@@ -25,6 +25,7 @@ enum class EventKind : uint8_t {
   kRosterGroup,         // value: the group id, data: its name
   kGroupOrder,          // data: the group ids in order, 16-bit each
   kRenameAnswer,        // value: the status word
+  kTypingNotice,        // uin, value: the TypingNotice
   // From the session itself.
   kSessionEnded,  // value: why (SessionEnd), uin: 1 when it had signed on
   kTextWritten,   // uin: the conversation, value: the entry; all its bytes are on the wire
@@ -92,7 +93,8 @@ class EventFrontend final : public Frontend {
   void OnGroupOrder(const uint16_t* ids, size_t count) override;
   void OnPresence(uint32_t uin, int image, bool takesUcs2) override;
   void OnRenameAnswer(uint16_t code) override;
-  void OnText(uint32_t uin, const char16_t* text) override;
+  void OnText(uint32_t uin, const char16_t* text, int64_t sentTime) override;
+  void OnTypingNotice(uint32_t uin, TypingNotice notice) override;
   void OnAuthRequest(const uint8_t* frame) override;
   void OnAuthReply(const uint8_t* frame) override;
   void OnAuthRequestMessage(const uint8_t* frame) override;

@@ -27,6 +27,7 @@
 #define IDM_POPUP_CONTACT 1
 #define IDM_POPUP_MESSAGE_EDIT 2
 #define IDM_POPUP_HISTORY_COPY 3
+#define IDM_POPUP_USER 4
 
 // Dialog templates.
 #define IDD_OPTIONS 102
@@ -36,6 +37,7 @@
 #define IDD_FIND_ADD 106
 #define IDD_AUTH_REQUEST 107
 #define IDD_AUTH_REPLY 108
+#define IDD_HISTORY 109
 
 // Commands of the menu bar and the main window's popup menus.
 #define IDM_HIDE_SHOW 39999
@@ -57,7 +59,7 @@
 #define IDM_WEBSITE 40016
 #define IDM_RENAME_USER 40017
 
-// Commands of the two popup menus the conversation window borrows; they go to that window.
+// Commands of the three popup menus the conversation window borrows; they go to that window.
 #define IDM_EDIT_CUT 40100
 #define IDM_EDIT_COPY 40101
 #define IDM_EDIT_PASTE 40102
@@ -65,3 +67,7 @@
 #define IDM_EDIT_SELECT_ALL 40104
 #define IDM_HISTORY_COPY 40105
 #define IDM_HISTORY_SELECT_ALL 40106
+#define IDM_USER_HISTORY 40107
+#define IDM_USER_INFO 40108
+#define IDM_USER_ADD 40109
+#define IDM_USER_COPY_UIN 40110

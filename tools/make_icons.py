@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws Tovi's eight flower icons (16 x 16, 8 bits a pixel, with an AND mask) as .ico files.
+"""Draws Tovi's eight flower icons (16 x 16, 16-colour palette, with an AND mask) as .ico files.
 
 The generated files are committed under resources/icons/, so a build never runs this; run it
 again after changing the artwork:  tools/make_icons.py [--preview DIR]
@@ -140,24 +140,27 @@ ICONS = [
 
 
 def ico_bytes(pixels):
-    """One-image .ico: header, directory entry, BITMAPINFOHEADER (double height), palette,
-    8-bit colour rows and 1-bit mask rows, both bottom-up, rows padded to 4 bytes. The palette
-    holds the colours of the first five icons, and the later ones up to the last the picture uses,
-    and no more (the header's colour count says how many): a colour added for one icon leaves
-    the others' pixels as they were, and the program carries no unused entries."""
-    last = max([INDEX["badge_fill"]] + [INDEX[p] for row in pixels for p in row])
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0)
-                       for r, g, b in ([(0, 0, 0)] + list(PALETTE.values()))[:last + 1])
-    colour = b"".join(bytes(INDEX[p] for p in row) for row in reversed(pixels))
+    """One-image .ico: header, directory entry, BITMAPINFOHEADER (double height), the 16-entry
+    palette (index 0, black, is what transparent pixels hold, then the colours in PALETTE's
+    order), 4-bit colour rows and 1-bit mask rows, both bottom-up, rows padded to 4 bytes.
+    Sixteen colours are all the artwork has, so every icon is drawn exactly, in a quarter of
+    the room a 256-colour palette takes."""
+    colours = [(0, 0, 0)] + list(PALETTE.values())
+    assert len(colours) <= 16, "a 4-bit icon holds 16 colours"
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in colours)
+    palette += b"\0" * (16 * 4 - len(palette))
+    colour = b""
+    for row in reversed(pixels):
+        colour += bytes(INDEX[row[x]] << 4 | INDEX[row[x + 1]] for x in range(0, SIZE, 2))
     mask = b""
     for row in reversed(pixels):
         bits = 0
         for p in row:
             bits = (bits << 1) | (p == "transparent")
         mask += struct.pack(">H", bits) + b"\0\0"
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 8, 0, len(colour) + len(mask), 0, 0, last + 1, 0)
+    header = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 4, 0, len(colour) + len(mask), 0, 0, 16, 0)
     image = header + palette + colour + mask
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 8, len(image), 22)
+    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 22)
     return directory + image
 
 

@@ -77,3 +77,26 @@ def run_wine(build, *args):
 def stop_wine(build):
     if shutil.which("wineserver"):
         subprocess.run(["wineserver", "-k"], env=wine_env(build), check=False)
+
+
+def process_memory(prefix, exe):
+    """(resident, private) bytes of the process running `exe` in this Wine prefix, read from
+    /proc: its resident set (what Windows calls the working set), and Private_Clean +
+    Private_Dirty of smaps_rollup (what the process alone holds, Wine's own share included;
+    Wine reports other processes' PrivateUsage as 0). None when no such process runs."""
+    name = os.path.basename(exe)
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command = f.read().split(b"\0")[0].decode(errors="replace")
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+            if not command.endswith(name) or f"WINEPREFIX={prefix}".encode() not in environment:
+                continue
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                fields = dict(line.split(":", 1) for line in f if ":" in line)
+        except OSError:
+            continue
+        kib = {k: int(v.split()[0]) * 1024 for k, v in fields.items() if v.strip().endswith("kB")}
+        return kib["Rss"], kib["Private_Clean"] + kib["Private_Dirty"]
+    return None

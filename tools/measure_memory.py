@@ -19,8 +19,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from measure_common import (ROOT, WINE_RUN, Display, built, stop_wine, unmanaged_windows, windows_path,  # noqa: E402
-                            wine_env)
+from measure_common import (ROOT, WINE_RUN, Display, built, process_memory, stop_wine, unmanaged_windows,  # noqa: E402
+                            windows_path, wine_env)
 
 USER, PASSWORD = 30001, "measure"
 FIRST_CONTACT = 40001
@@ -51,21 +51,10 @@ def start_server(accounts_path, ready_path):
 
 def private_bytes(prefix, exe):
     """Private memory of the process running `exe` in this Wine prefix, from /proc."""
-    name = os.path.basename(exe)
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                command = f.read().split(b"\0")[0].decode(errors="replace")
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                environment = f.read().split(b"\0")
-            if not command.endswith(name) or f"WINEPREFIX={prefix}".encode() not in environment:
-                continue
-            with open(f"/proc/{pid}/smaps_rollup") as f:
-                fields = dict(line.split(":", 1) for line in f if ":" in line)
-        except OSError:
-            continue
-        return sum(int(fields[k].split()[0]) * 1024 for k in ("Private_Clean", "Private_Dirty"))
-    raise SystemExit(f"no process of {name} found in {prefix}")
+    memory = process_memory(prefix, exe)
+    if memory is None:
+        raise SystemExit(f"no process of {os.path.basename(exe)} found in {prefix}")
+    return memory[1]
 
 
 def main():

@@ -28,10 +28,21 @@ SYSTEMTIME LocalTimeOf(int64_t utcSeconds) {
 }  // namespace
 
 int64_t CurrentUtcSeconds() {
-  FILETIME file;
-  GetSystemTimeAsFileTime(&file);
-  const uint64_t steps = uint64_t(file.dwHighDateTime) << 32 | file.dwLowDateTime;
-  return int64_t(steps / kStepsPerSecond) - kSecondsFrom1601To1970;
+  // By the calendar rather than by dividing the system's 100-nanosecond count, which would
+  // take a 64-bit division routine into the program.
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  const CivilTime civil = {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+  return IsValidCivilTime(civil) ? SecondsOfCivilTime(civil) : kEarliestTime;
+}
+
+uint64_t TickMilliseconds() {
+  static uint32_t last;
+  static uint64_t high;
+  const uint32_t now = GetTickCount();
+  if (now < last) high += uint64_t(1) << 32;
+  last = now;
+  return high | now;
 }
 
 size_t FormatEntryTime(int64_t utcSeconds, int64_t nowUtcSeconds, wchar_t* out, size_t capacity) {

@@ -81,10 +81,12 @@ HANDLE OpenToAppend(HistoryPath& path) {
 
 HistoryPath::HistoryPath(uint32_t ownUin, uint32_t contactUin) {
   // The folder is asked for once: the shell reads it from the registry, which costs more than
-  // the append itself.
+  // the append itself. (Histories are named on the user-interface thread only, so a plain
+  // flag does; a guarded static would link the exception machinery into the program.)
   static wchar_t appData[MAX_PATH];
-  static const bool known =
-      SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData) == S_OK;
+  static int known = -1;
+  if (known < 0)
+    known = SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData) == S_OK;
   path_[0] = 0;
   if (!known) return;
   while (length_ < MAX_PATH && appData[length_]) {
@@ -155,15 +157,25 @@ bool AppendHistoryEntry(uint32_t ownUin, uint32_t contactUin, const HistoryEntry
          written == bytes.Count();
 }
 
-bool ReadRecentHistory(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryEntries& out) {
+bool ReadLastEntries(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryReader& reader, bool* whole) {
+  *whole = true;
   bool missing;
   ScopedFile file(OpenToRead(ownUin, contactUin, &missing));
-  if (!file) return missing;
+  if (!file) {
+    if (missing) reader.Finish();
+    return missing;
+  }
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size)) return false;
+  *whole = uint64_t(size.QuadPart) <= kTailMost;
   FileSource source(file.Get(), uint64_t(size.QuadPart));
-  HistoryReader reader(HistoryEntries::Collect, &out);
   return ReadHistoryTail(source, count, reader);
+}
+
+bool ReadRecentHistory(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryEntries& out) {
+  HistoryReader reader(HistoryEntries::Collect, &out);
+  bool whole;
+  return ReadLastEntries(ownUin, contactUin, count, reader, &whole);
 }
 
 bool ReadWholeHistory(uint32_t ownUin, uint32_t contactUin, HistoryReader& reader) {

@@ -48,5 +48,10 @@ bool AppendHistoryEntry(uint32_t ownUin, uint32_t contactUin, const HistoryEntry
 // history that does not exist yet has none; false when one exists but could not be read.
 bool ReadRecentHistory(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryEntries& out);
 
+// The same handed to `reader` (then finished), and at most the entries that begin in the
+// file's last kTailMost bytes (protocol/history_tail.h): *whole says whether they are all the
+// file holds.
+bool ReadLastEntries(uint32_t ownUin, uint32_t contactUin, size_t count, HistoryReader& reader, bool* whole);
+
 // The contact's whole history, handed to `reader` entry by entry, then finished. As above.
 bool ReadWholeHistory(uint32_t ownUin, uint32_t contactUin, HistoryReader& reader);

@@ -59,7 +59,7 @@ bool ReadNumber(HKEY key, const char* name, uint32_t& out) {
 bool ReadText(HKEY key, const char* name, char* text, DWORD capacity) {
   char read[kHostTextSize] = {};
   if (capacity > sizeof read || ReadValue(key, name, read, capacity) < 0) return false;
-  CopyBytes(text, read, unsigned(strnlen(read, capacity - 1)));
+  CopyBytes(text, read, TextLengthWithin(read, capacity - 1));
   return true;
 }
 

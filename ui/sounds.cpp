@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "protocol/settings.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -31,6 +32,9 @@ const void* SoundResource(int resourceId, unsigned long* size) {
   return wave;
 }
 
-void PlayToviSound(Sound sound) { g_output(sound == Sound::kMessage ? IDR_SOUND_MESSAGE : IDR_SOUND_ONLINE); }
+void PlayToviSound(Sound sound) {
+  if (!g_settings.PlaySounds) return;
+  g_output(sound == Sound::kMessage ? IDR_SOUND_MESSAGE : IDR_SOUND_ONLINE);
+}
 
 void SetSoundOutput(SoundOutput output) { g_output = output ? output : PlayResource; }

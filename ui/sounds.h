@@ -4,8 +4,9 @@
 
 enum class Sound { kMessage, kOnline };
 
-// Starts the sound and returns at once; a sound still playing is cut off by it. Called on the
-// user-interface thread, as SetSoundOutput is.
+// Starts the sound and returns at once; a sound still playing is cut off by it. Nothing when
+// the user turned sounds off ("Play sounds"). Called on the user-interface thread, as
+// SetSoundOutput is.
 void PlayToviSound(Sound sound);
 
 // What PlayToviSound hands the sound's resource id to. Tests put a recorder here; null

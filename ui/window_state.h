@@ -6,6 +6,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstddef>
+#include <cstdint>
+
+#include "util/growable.h"
+
 struct WindowState {
   HINSTANCE instance;
   HWND mainWindow;
@@ -17,13 +22,14 @@ struct WindowState {
   HFONT statusFont;
   HFONT headerFont;  // the contact list's font in bold, for the groups' headers
   // The popup menus (popups of popupMenus but the status popup); the conversation window
-  // tracks the last two with itself as the owner.
+  // tracks the last three with itself as the owner.
   HMENU popupMenus;
   HMENU trayMenu;
   HMENU statusMenu;
   HMENU contactMenu;
   HMENU messageEditMenu;
   HMENU historyCopyMenu;
+  HMENU userMenu;
   // What the shell broadcasts when the task bar is created (again); 0 until the window exists.
   UINT taskbarCreated;
 };
@@ -35,3 +41,29 @@ extern WindowState g_windows;
 void AddModelessWindow(HWND window);
 void RemoveModelessWindow(HWND window);
 bool IsModelessWindow(HWND window);
+
+// Where a resizable window puts a control, in pixels of its client area.
+struct ControlPlace {
+  int id, x, y, width, height;
+};
+// Moves each control of `window` to its place, redrawn.
+void PlaceControls(HWND window, const ControlPlace* places, size_t count);
+
+// Windows found by the Uin they belong to, one a Uin: the conversations, the History windows.
+// Each is listed while it is open; the list is looked through, never the windows.
+class UinWindows {
+ public:
+  void Add(uint32_t uin, HWND window);
+  void Remove(HWND window);
+  // The window of `uin`, or null.
+  HWND Find(uint32_t uin) const;
+  // The Uin of `window`, or 0 when it is not listed.
+  uint32_t UinOf(HWND window) const;
+
+ private:
+  struct Slot {
+    uint32_t uin;
+    HWND window;
+  };
+  Growable<Slot, 8> slots_;
+};

@@ -16,16 +16,18 @@ int64_t DaysFromCivil(int year, int month, int day) {
   return int64_t(era) * 146097 + dayOfEra - 719468;
 }
 
-void CivilFromDays(int64_t days, CivilTime* time) {
+// Days from 1970 up to the year 9999 (under four million): plain int arithmetic, so no 64-bit
+// division is needed anywhere in the program.
+void CivilFromDays(int days, CivilTime* time) {
   days += 719468;
-  const int64_t era = days / 146097;
-  const int dayOfEra = int(days - era * 146097);
+  const int era = days / 146097;
+  const int dayOfEra = days - era * 146097;
   const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
   const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const int monthFromMarch = (5 * dayOfYear + 2) / 153;
   time->day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
   time->month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-  time->year = int(yearOfEra + era * 400) + (time->month <= 2 ? 1 : 0);
+  time->year = yearOfEra + era * 400 + (time->month <= 2 ? 1 : 0);
 }
 
 }  // namespace
@@ -53,8 +55,11 @@ CivilTime CivilTimeOfSeconds(int64_t seconds) {
   if (seconds < kEarliestTime) seconds = kEarliestTime;
   if (seconds > kLatestTime) seconds = kLatestTime;
   CivilTime time;
-  CivilFromDays(seconds / kSecondsPerDay, &time);
-  const int inDay = int(seconds % kSecondsPerDay);
+  // 86400 is 128 * 675: the days come from a quotient that fits 32 bits (the latest time over
+  // 128 is under 2^31).
+  const int days = int(uint32_t(seconds >> 7) / 675);
+  CivilFromDays(days, &time);
+  const int inDay = int(seconds - int64_t(days) * kSecondsPerDay);
   time.hour = inDay / 3600;
   time.minute = inDay / 60 % 60;
   time.second = inDay % 60;

@@ -10,6 +10,12 @@ unsigned TextLength(const char* text) {
   return unsigned(std::strlen(text));
 }
 
+unsigned TextLengthWithin(const char* text, unsigned most) {
+  unsigned n = 0;
+  while (n < most && text[n]) ++n;
+  return n;
+}
+
 int32_t ParseDecimal(const char* text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   if (*p == 0) return 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 unsigned TextLength(const char* text);
+// The characters before a terminator, at most `most` (a stored text may lack its terminator).
+unsigned TextLengthWithin(const char* text, unsigned most);
 int32_t ParseDecimal(const char* text);
 // A Uin written as text: true only for 1 to 10 decimal digits whose value fits 32 bits, with
 // the value in *uin. Anything else (empty, a letter, a sign, a longer number) names no Uin: a

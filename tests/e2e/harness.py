@@ -2,7 +2,10 @@
 with it and sees of it (Tovi), and the test case that gives each test its own server, ends
 the programs it started and saves a screenshot of the final screen (TestCase). The rig under
 it is in rig.py."""
+import glob
 import os
+import re
+import shutil
 import sys
 import unittest
 
@@ -33,6 +36,18 @@ MENU_FIRST_ITEM_TOP = 3
 MENU_ITEM_HEIGHT = 16
 # The items of the "&Status" menu, in order.
 STATUS_ITEMS = ("online", "free for chat", "away", "na", "occupied", "dnd", "invisible", "offline")
+# An entry's header as the conversation shows it: the name, then its time in brackets
+# ("Carl (2:05 PM):", "Carl (6/1/2024 11:30 AM):").
+TIMED_HEADER = re.compile(r"^(.*?) ?\(([^()]*\d:\d\d[^()]*)\):$", re.M)
+# The line under the recent past a conversation opens with, as the prefix's code page reads it.
+PAST_LINE = "\u2014" * 16
+
+
+def untimed(text):
+    """A conversation with the times taken out of its headers: "Carl (2:05 PM):" reads "Carl:"."""
+    return TIMED_HEADER.sub(lambda m: m.group(1) + ":", text)
+
+
 def lines(text):
     return text.replace("\r\n", "\n").replace("\r", "\n")
 
@@ -72,6 +87,18 @@ class Tovi:
         self.driver = self.prefix.driver
         self.pid = None
         self.main = None
+        # Each test starts with no conversation histories in its prefixes; a Tovi stopped and
+        # started again within the test finds those it wrote.
+        shutil.rmtree(self.tovi_folder(), ignore_errors=True)
+
+    def tovi_folder(self):
+        """The prefix's Tovi folder under the application-data folder, as a host path."""
+        roaming = [p for p in glob.glob(os.path.join(self.prefix.path, "drive_c", "users", "*", "AppData", "Roaming"))
+                   if os.sep + "Public" + os.sep not in p]
+        return os.path.join(roaming[0] if roaming else self.prefix.path, "Tovi")
+
+    def history_file(self, own, contact):
+        return os.path.join(self.tovi_folder(), "History", str(own), f"{contact}.txt")
 
     # -- life --
 
@@ -337,9 +364,13 @@ class Tovi:
         return wait_for(lambda: next((w for w in self.message_windows() if w["dialog_user"] == uin), None), timeout,
                         f"a conversation window for {uin}")
 
-    def history(self, window):
-        """The conversation so far, line breaks as \n."""
+    def timed_history(self, window):
+        """The conversation so far, line breaks as \n, each header with its time."""
         return lines(self.text(self.control(window["hwnd"], HISTORY_ID)["hwnd"]))
+
+    def history(self, window):
+        """The conversation so far, line breaks as \n, the times taken out of the headers."""
+        return untimed(self.timed_history(window))
 
     def wait_history(self, window, expected, timeout=WAIT):
         try:

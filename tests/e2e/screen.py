@@ -68,20 +68,21 @@ def screenshot(display, path):
 
 
 def _read_icon(path):
-    """The 16 x 16 picture of a one-image 8-bit .ico: rows top-down of (r, g, b) or None where
-    the mask makes the pixel transparent."""
+    """The 16 x 16 picture of a one-image 4-bit or 8-bit .ico: rows top-down of (r, g, b) or
+    None where the mask makes the pixel transparent."""
     with open(path, "rb") as f:
         raw = f.read()
     _, _, count = struct.unpack_from("<HHH", raw, 0)
     width, height, _, _, _, bits, size, offset = struct.unpack_from("<BBBBHHII", raw, 6)
-    if count != 1 or bits != 8 or (width, height) != (16, 16):
-        raise ValueError(f"{path}: not the one 16 x 16 256-colour image the tests expect")
+    if count != 1 or bits not in (4, 8) or (width, height) != (16, 16):
+        raise ValueError(f"{path}: not the one 16 x 16 palette image the tests expect")
     header = struct.unpack_from("<IiiHHIIiiII", raw, offset)
     palette_at = offset + header[0]
-    colours = header[9] or 256
+    colours = header[9] or 1 << bits
     palette = [struct.unpack_from("<BBBB", raw, palette_at + 4 * i)[2::-1] for i in range(colours)]
     pixels_at = palette_at + 4 * colours
-    mask_at = pixels_at + 16 * 16
+    row_bytes = 16 * bits // 8
+    mask_at = pixels_at + row_bytes * 16
     rows = []
     for y in range(16):
         src = 15 - y   # bottom-up
@@ -89,7 +90,9 @@ def _read_icon(path):
         row = []
         for x in range(16):
             transparent = mask_bits >> (15 - x) & 1
-            row.append(None if transparent else tuple(palette[raw[pixels_at + 16 * src + x]]))
+            byte = raw[pixels_at + row_bytes * src + x * bits // 8]
+            index = byte if bits == 8 else (byte >> 4 if x % 2 == 0 else byte & 15)
+            row.append(None if transparent else tuple(palette[index]))
         rows.append(row)
     return rows
 

@@ -5,8 +5,13 @@ burst the user-interface thread is asked for an answer over and over; the longes
 measured and reported, and so are the times at which the backlog and the other text were
 shown (not judged: timing is no pass or fail).
 
+A last scenario sends one window many short texts and then long ones and reads the program's
+memory after each (reported, not judged), and that the window keeps only its most recent part.
+
 TOVI_BURST_PER_SENDER sets the burst's messages per sender (default 3; tools/measure_burst.py
-runs 100, ten thousand in all); TOVI_BACKLOG the backlog's texts (default 200)."""
+runs 100, ten thousand in all); TOVI_BACKLOG the backlog's texts (default 200);
+TOVI_MEMORY_TEXTS and TOVI_MEMORY_LONG_TEXTS the memory scenario's short and long texts
+(default 2000 and 10; tools/measure_conversation_memory.py runs 20,000 and 113)."""
 import json
 import os
 import sys
@@ -17,6 +22,7 @@ import unittest
 import harness
 import rig
 import screen
+from measure_common import process_memory
 from oscar import Flap
 from people import ME, ME_NICK, ME_PASSWORD, account
 
@@ -166,7 +172,7 @@ class LoadTest(harness.TestCase):
                     if w["dialog_user"] in wanted and w["dialog_user"] not in histories:
                         histories[w["dialog_user"]] = t.control(w["hwnd"], harness.HISTORY_ID)["hwnd"]
             for uin, history in histories.items():
-                if uin not in shown and harness.lines(t.text(history)) == wanted[uin]:
+                if uin not in shown and harness.untimed(harness.lines(t.text(history))) == wanted[uin]:
                     shown[uin] = time.monotonic() - begun
             return len(shown) == len(wanted)
         guard = time.monotonic() + 60 + count * 0.1
@@ -217,6 +223,41 @@ class LoadTest(harness.TestCase):
               f"({total / took:.0f} messages/s); longest wait for the window's answer "
               f"{stalls.longest * 1000:.0f} ms over {stalls.probes} probes", file=sys.stderr)
         with open(os.path.join(self.rig.work_dir, "burst.json"), "w") as f:
+            json.dump(figures, f)
+
+
+    def test_many_texts_in_one_window_keep_its_memory_bounded(self):
+        count = int(os.environ.get("TOVI_MEMORY_TEXTS", "2000"))
+        long_count = int(os.environ.get("TOVI_MEMORY_LONG_TEXTS", "10"))
+        t = self.signed_on()
+        chatty = LISTED[0]
+        figures = {"short_texts": count, "long_texts": long_count}
+
+        def settled():
+            # The window has taken all it was sent when its pane ends with the last text; the
+            # memory is read once it has stopped moving.
+            time.sleep(2)
+            rss, private = process_memory(t.prefix.path, self.rig.tovi_exe)
+            return {"working_set": rss, "private": private}
+
+        figures["signed_on"] = settled()
+        short = [f"text {k:05d} of a long evening" for k in range(count)]
+        longs = [f"long {k:03d} " + " words" * 9990 for k in range(long_count)]
+        for texts, phase in ((short, "after_short_texts"), (longs, "after_long_texts")):
+            for start in range(0, len(texts), 1000):
+                self.server.send(ME, *[self.server.text_message(chatty, text) for text in texts[start:start + 1000]])
+            window = harness.wait_for(lambda: next((w for w in t.message_windows() if w["dialog_user"] == chatty),
+                                                   None), 60, "the window")
+            shown = harness.wait_for(sparingly(lambda: (lambda h: h if h.endswith(texts[-1][-60:] + "\n") else None)(
+                t.history(window)), 1.0), 60 + len(texts) * 0.05, f"the last of the {phase}")
+            figures[phase] = settled()
+            figures[phase]["shown_characters"] = len(shown)
+            # Only the most recent part stays in the window, from the start of an entry.
+            self.assertLessEqual(len(shown), (1 << 20) + 70000)
+            self.assertTrue(shown.startswith(f"{name(chatty)}:\n"), shown[:80])
+        print("\nmemory: " + ", ".join(f"{k} {v['working_set'] >> 20} MiB working set, {v['private'] >> 20} MiB private"
+                                      for k, v in figures.items() if isinstance(v, dict)), file=sys.stderr)
+        with open(os.path.join(self.rig.work_dir, "memory.json"), "w") as f:
             json.dump(figures, f)
 
 

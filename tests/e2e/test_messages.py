@@ -109,11 +109,12 @@ class TypingTest(harness.TestCase):
         stranger = t.wait_message_window(STRANGER)
         t.wait_history(stranger, f"{STRANGER}:\nWho am I?\n")
 
-        # The keyboard is still Carl's window's, Enter and all: the line break goes to the end.
+        # The keyboard is still Carl's window's, Shift+Enter and all: the line break goes where
+        # the caret is.
         t.type("def")
-        t.key("Left", "Return")
+        t.key("Left", "shift+Return")
         t.type("g")
-        harness.wait_for(lambda: lines(t.text(carl_input["hwnd"])) == "abcdef\ng",
+        harness.wait_for(lambda: lines(t.text(carl_input["hwnd"])) == "abcde\ngf",
                          what="the typed text in Carl's window")
         focus = t.focus()
         self.assertEqual(focus["active"], carl["hwnd"])

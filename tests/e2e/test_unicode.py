@@ -199,14 +199,16 @@ class KeyboardTest(harness.TestCase):
         # received from the contact among them.
         self.server.send_text(ME, DIMA, "И тебе 🙂", charset=2)
         t.wait_history(window, f"{ME_NICK}:\n{typed}\nДмитрий:\nИ тебе 🙂\n")
+        both = f"{ME_NICK}:\n{typed}\nДмитрий:\nИ тебе 🙂\n"
         t.click(t.control(hwnd, harness.HISTORY_ID))
         t.key("ctrl+a", "ctrl+c")
-        harness.wait_for(lambda: harness.lines(t.clipboard()) == f"{ME_NICK}:\n{typed}\nДмитрий:\nИ тебе 🙂\n",
+        harness.wait_for(lambda: harness.untimed(harness.lines(t.clipboard())) == both,
                          what="the history on the clipboard")
         t.click(t.control(hwnd, harness.INPUT_ID))
         t.key("ctrl+v")
-        harness.wait_for(lambda: harness.lines(t.text(t.control(hwnd, harness.INPUT_ID)["hwnd"])) ==
-                         f"{ME_NICK}:\n{typed}\nДмитрий:\nИ тебе 🙂\n", what="the pasted history in the input")
+        input_box = t.control(hwnd, harness.INPUT_ID)["hwnd"]
+        harness.wait_for(lambda: harness.untimed(harness.lines(t.text(input_box))) == both,
+                         what="the pasted history in the input")
 
 
 if __name__ == "__main__":

@@ -193,6 +193,16 @@ def message_frame(to, text, takes_ucs2=False):
     return snac(0x04, 0x06, 0x00010006, data)
 
 
+# Typing notices: 2 typing begun, 1 text typed and paused, 0 finished.
+TYPING_BEGUN, TYPING_TYPED, TYPING_FINISHED = 2, 1, 0
+
+
+def typing_notice(to, notice):
+    """SNAC(04,14): a cookie of zeros, channel 1, the contact's Uin, the notice."""
+    name = str(to).encode()
+    return snac(0x04, 0x14, 0x00000014, bytes(8) + u16(1) + bytes([len(name)]) + name + u16(notice))
+
+
 def edit_begin():
     return snac(0x13, 0x11, 0x11)
 

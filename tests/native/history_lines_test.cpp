@@ -87,6 +87,8 @@ TEST(HistoryLinesTest, TextsBreakOnlyWhereAParagraphIsTooLong) {
          for (int i = 0; i < 500; ++i) t += emoji;
          return t;
        }()},
+      {"a surrogate pair just within the limit", Letters(998) + emoji + Letters(10),
+       Letters(998) + emoji + u"\r\n" + Letters(10)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +140,43 @@ TEST(HistoryLinesTest, EveryUnitOfAFrameLongTextStaysInOrderInShortParagraphs) {
       ASSERT_FALSE(IsHighSurrogate(line.back()));
     }
   }
+}
+
+// An entry as the windows show it: the header with the name and the time, then the text in
+// short paragraphs.
+TEST(ShownEntryTest, HeaderNamesTheSenderAndTheTimeThenTheText) {
+  struct Case {
+    const char* what;
+    Text name, time, text, shown;
+  };
+  const Text w1500 = Words(1500);
+  const Case cases[] = {
+      {"name and time", u"Bob", u"2:05 PM", u"hi", u"Bob (2:05 PM):\r\nhi\r\n"},
+      {"a date too", u"Bob", u"6/1/2024 9:30 AM", u"left for you",
+       u"Bob (6/1/2024 9:30 AM):\r\nleft for you\r\n"},
+      {"no time", u"Bob", u"", u"hi", u"Bob:\r\nhi\r\n"},
+      {"no name", u"", u"2:05 PM", u"hi", u"(2:05 PM):\r\nhi\r\n"},
+      {"lines of its own", u"Ann", u"1:00 AM", u"one\r\ntwo\nthree",
+       u"Ann (1:00 AM):\r\none\r\ntwo\nthree\r\n"},
+      {"a long paragraph", u"Ann", u"1:00 AM", w1500,
+       u"Ann (1:00 AM):\r\n" + w1500.substr(0, 999) + u"\r\n" + w1500.substr(1000) + u"\r\n"},
+  };
+  for (const Case& c : cases) {
+    Growable<char16_t> out;
+    out.Append(u"before", 6);
+    ASSERT_TRUE(AppendShownEntry(
+        {c.name.data(), c.name.size(), c.time.data(), c.time.size(), c.text.data(), c.text.size()}, out))
+        << c.what;
+    EXPECT_EQ(Text(out.Items(), out.Count()), u"before" + c.shown) << c.what;
+  }
+}
+
+TEST(ShownEntryTest, ARichEditHoldsEveryLineBreakPairAsOneCharacter) {
+  const struct {
+    Text text;
+    size_t length;
+  } cases[] = {{u"", 0}, {u"abc", 3}, {u"a\r\nb", 3}, {u"a\rb\nc", 5}, {u"\r\r\n\n", 3}, {u"\U0001F600", 2}};
+  for (const auto& c : cases) EXPECT_EQ(RichEditLength(c.text.data(), c.text.size()), c.length);
 }
 
 }  // namespace

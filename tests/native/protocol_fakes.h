@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "protocol/dispatch.h"
+#include "protocol/typing.h"
 #include "tests/native/hex.h"
 #include "util/unicode.h"
 
@@ -56,9 +57,10 @@ void SetWide(char16_t (&out)[N], const std::u16string& text) {
 
 // Keeps the rows it is given and logs every call, texts in UTF-8, e.g. "add 12345 Bob",
 // "group 5 Friends", "order 5 1", "image 12345 3" (with " ucs2" after it when the contact takes
-// UCS-2), "renamed 0", "text 12345 hello", "details Bob|Al|Smith|a@b",
-// "result 12345 Bob|Al|Smith|a@b", "nousers", "addedyou 12345", "pending 12345 Bob",
-// "signon 0", "authrequest <hex>", "authreply <hex>", "authdialog <hex>".
+// UCS-2), "renamed 0", "text 12345 hello" (an offline one "text 12345 hello @1717234200", its
+// sent time), "typing 12345 2", "details Bob|Al|Smith|a@b", "result 12345 Bob|Al|Smith|a@b",
+// "nousers", "addedyou 12345", "pending 12345 Bob", "signon 0", "authrequest <hex>",
+// "authreply <hex>", "authdialog <hex>".
 // Frames handed on are copied over their FLAP length, as the windows read them.
 class FakeFrontend : public Frontend {
  public:
@@ -94,8 +96,11 @@ class FakeFrontend : public Frontend {
         row.takesUcs2 = takesUcs2;
       }
   }
-  void OnText(uint32_t uin, const char16_t* text) override {
-    Log("text " + std::to_string(uin) + " " + Utf8(text));
+  void OnText(uint32_t uin, const char16_t* text, int64_t sentTime) override {
+    Log("text " + std::to_string(uin) + " " + Utf8(text) + (sentTime ? " @" + std::to_string(sentTime) : ""));
+  }
+  void OnTypingNotice(uint32_t uin, TypingNotice notice) override {
+    Log("typing " + std::to_string(uin) + " " + std::to_string(int(notice)));
   }
   void OnRenameAnswer(uint16_t code) override { Log("renamed " + std::to_string(code)); }
   void OnAuthRequest(const uint8_t* frame) override { Log("authrequest " + WholeFrame(frame)); }

@@ -125,7 +125,7 @@ TEST(Messages, EachMessageIsRoutedByItsKind) {
        {}},
       {"type 7", Typed("22222", 7, "no"), {}},
       {"type 12", Typed("22222", 12, ""), {}},
-      {"offline plain text", OfflineMessageReply(55555, 1, "See you"), {"text 55555 See you"}},
+      {"offline plain text", OfflineMessageReply(55555, 1, "See you"), {"text 55555 See you @1715938200"}},
       {"offline authorization request",
        OfflineMessageReply(55555, 6, kFields + "hi"),
        {AuthImage("55555", "hi")}},
@@ -154,7 +154,7 @@ TEST(Messages, EveryPathReadsItsTextByTheOneRule) {
     }
     const std::string shown = Utf8(c.shown.c_str());
     const std::string line = "text 22222 " + shown;
-    const Log expected = c.charset == 0 ? Log{line, line, "text 55555 " + shown} : Log{line};
+    const Log expected = c.charset == 0 ? Log{line, line, "text 55555 " + shown + " @1715938200"} : Log{line};
     EXPECT_EQ(h.frontend.log, expected);
   }
 }
@@ -176,7 +176,7 @@ TEST(Messages, LongTextsAndReasonsAreNeverCut) {
   h.Dispatch(OfflineMessageReply(55555, 6, kFields + ascii.substr(0, 60000)));
   EXPECT_EQ(h.frontend.log,
             (Log{"text 22222 " + ascii, "text 22222 " + utf8, "text 22222 " + utf8,
-                 "text 22222 " + ascii.substr(0, 60000), "text 55555 " + utf8,
+                 "text 22222 " + ascii.substr(0, 60000), "text 55555 " + utf8 + " @1715938200",
                  AuthImage("22222", ascii.substr(0, 60000)), AuthImage("55555", ascii.substr(0, 60000))}));
 }
 

@@ -67,4 +67,23 @@ TEST(OfflineTime, AFrameThatEndsBeforeTheMinuteHasNoTime) {
   EXPECT_TRUE(TimeOf(whole, &seconds, 40));
 }
 
+// The text of a stored message comes with the time it was sent; a record whose date fields
+// are no date still gives its text, as one that comes now.
+TEST(OfflineTime, AStoredTextCarriesItsSentTime) {
+  const struct {
+    ByteVector frame;
+    const char* logged;
+  } cases[] = {
+      {OfflineAt(2024, 5, 17, 9, 30), "text 12345 hi @1715938200"},
+      {OfflineAt(2024, 2, 29, 23, 59), "text 12345 hi @1709251140"},
+      {OfflineAt(2023, 2, 29, 12, 0), "text 12345 hi"},
+      {OfflineAt(0, 0, 0, 0, 0), "text 12345 hi"},
+  };
+  for (const auto& c : cases) {
+    ProtocolHarness h;
+    h.Dispatch(c.frame);
+    EXPECT_EQ(h.frontend.log, std::vector<std::string>{c.logged}) << HexOf(c.frame);
+  }
+}
+
 }  // namespace

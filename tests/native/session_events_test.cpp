@@ -16,7 +16,7 @@ TEST(SessionEvents, EachNoticeIsARecordWithACopyOfItsData) {
   std::u16string text = u"h\u00E9llo \U0001F600";
   const uint8_t ids[4] = {0, 5, 0, 9};
   frontend.OnRosterContact(u"\u0411\u043E\u0431", 22, ids, nullptr, 0);
-  frontend.OnText(22, text.c_str());
+  frontend.OnText(22, text.c_str(), 1717234200);
   text = u"changed";  // the record keeps what it was given
   frontend.OnDetails(u"n", u"", u"l", u"e@x");
   frontend.OnPresence(22, kImageAway, true);
@@ -33,9 +33,9 @@ TEST(SessionEvents, EachNoticeIsARecordWithACopyOfItsData) {
                    Utf8(e->Text(1)) + "|" + Utf8(e->Text(2)) + "|" + Utf8(e->Text(3)) + "|" +
                    Utf8(e->Text(4)));
   }
-  EXPECT_EQ(seen,
-            (std::vector<std::string>{"0 22 0 \u0411\u043E\u0431||||", "2 22 0 h\u00E9llo \U0001F600||||",
-                                      "7 0 0 n||l|e@x|", "1 22 3 ucs2 ||||", "6 0 256 ||||"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"0 22 0 \u0411\u043E\u0431||||",
+                                            "2 22 1717234200 h\u00E9llo \U0001F600||||", "7 0 0 n||l|e@x|",
+                                            "1 22 3 ucs2 ||||", "6 0 256 ||||"}));
   const SessionEvent* last = chain.First();
   while (last->next) last = last->next;
   EXPECT_EQ(ByteVector(last->Data(), last->Data() + last->size), reply);

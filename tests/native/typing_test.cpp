@@ -9,6 +9,7 @@
 
 #include "protocol/typing.h"
 #include "tests/native/builder_cases.h"
+#include "tests/native/protocol_fakes.h"
 
 namespace {
 
@@ -91,6 +92,27 @@ TEST(TypingNotice, AFrameCutAnywhereIsDroppedWithoutAReadPastIt) {
   uint32_t uin;
   TypingNotice notice;
   EXPECT_FALSE(Read(shortened, shortened.size(), &uin, &notice));
+}
+
+// A notice the server relays reaches the windows as who and how far; one that does not read
+// as a notice reaches nothing, and nothing is answered.
+TEST(TypingNotice, TheDispatchHandsAReceivedNoticeOn) {
+  const struct {
+    std::vector<uint8_t> frame;
+    std::vector<std::string> log;
+  } cases[] = {
+      {Received("12345", 2), {"typing 12345 2"}},
+      {Received("4294967295", 1), {"typing 4294967295 1"}},
+      {Received("12345", 0), {"typing 12345 0"}},
+      {Received("12345", 3), {}},
+      {Received("bob", 2), {}},
+  };
+  for (const auto& c : cases) {
+    ProtocolHarness h;
+    h.Dispatch(c.frame);
+    EXPECT_EQ(h.frontend.log, c.log) << HexOf(c.frame);
+    EXPECT_TRUE(h.sink.frames.empty());
+  }
 }
 
 // One step of a conversation: at `time` ms, an event, and the notices the conversation sends

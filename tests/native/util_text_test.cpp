@@ -38,6 +38,23 @@ TEST(TextLength, CountsBytesBeforeTheTerminator) {
   }
 }
 
+// A text without its terminator is counted up to the bound, never read past it.
+TEST(TextLengthWithin, StopsAtTheTerminatorOrTheBound) {
+  const struct {
+    std::string bytes;
+    unsigned most, length;
+  } cases[] = {{"", 0, 0},
+               {std::string("abc\0", 4), 5, 3},
+               {"abcdef", 4, 4},
+               {std::string("ab\0cd", 5), 5, 2},
+               {"abcd", 4, 4}};
+  for (const auto& c : cases) {
+    std::unique_ptr<char[]> block(new char[c.bytes.size() ? c.bytes.size() : 1]);
+    std::memcpy(block.get(), c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(TextLengthWithin(block.get(), c.most), c.length) << c.bytes;
+  }
+}
+
 TEST(ParseDecimal, FollowsTheDigitAndSignRules) {
   const struct {
     const char* text;

@@ -93,7 +93,7 @@ SECRET_SHOWN_ALLOWED = {
     ("dialogs/options.cpp", "SetAnsiText(dialog, IDC_OPTIONS_PASSWORD, g_settings.PasswordText)"),
 }
 ALLOWED = {
-    ("dialogs/message_window.cpp", "GetWindowTextW(input, text, int(capacity))"):
+    ("dialogs/conversation_input.cpp", "GetWindowTextW(input, text, int(capacity))"):
         "text is a heap block of capacity units, allocated just before",
     ("ui/contact_list.cpp", "lstrcpynW(text, AsWide(record->text), capacity)"):
         "the caller's buffer of capacity units, the function's own parameters",
@@ -448,6 +448,7 @@ SELF_TEST = [
     ("dialogs/x.cpp", "void F(HWND w, char* t, int n) { GetWindowTextA(w, t, n); }", True),
     ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8]; GetDlgItemTextW(w, 1, t, sizeof t); }", True),
     ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8]; GetDlgItemTextW(w, 1, t, int(std::size(t))); }", False),
+    ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8], u[64]; GetWindowTextW(w, t, int(std::size(u))); }", True),
     ("dialogs/x.cpp", "void F(HWND w) { wchar_t t[8]; GetWindowTextW(w, t, 64); }", True),
     ("app/x.cpp", 'constexpr wchar_t kPage[] = L"" TOVI_HOME_PAGE;\n'
                     'void F() { ShellExecuteW(nullptr, nullptr, kPage, nullptr, nullptr, 1); }', False),

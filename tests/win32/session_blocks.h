@@ -43,7 +43,7 @@ inline void QueueBlocks(SessionBlocks& run) {
     EventFrontend frontend(events, CurrentSessionNumber() + (block.stale ? 1 : 0));
     ProtocolContext context{run.sink, frontend, run.settings, g_protocol};
     for (const ByteVector& frame : block.frames) DispatchSnac(context, frame.data(), frame.size());
-    for (const auto& [uin, text] : block.texts) frontend.OnText(uin, text.c_str());
+    for (const auto& [uin, text] : block.texts) frontend.OnText(uin, text.c_str(), 0);
     QueueSessionEvents(events);
   }
 }

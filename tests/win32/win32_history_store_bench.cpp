@@ -1,6 +1,8 @@
 // Measures the history files (run by hand under Wine, never by CTest): how long the recent past
-// of a 100 MB history takes to read beside an empty and a short one, and what appending one
-// entry costs, over 10,000 appends. Prints the figures; the files it makes are removed.
+// of a 100 MB history takes to read beside an empty and a short one, how long the real
+// conversation window takes to open with each (and the History window with the 100 MB one),
+// and what appending one entry costs, over 10,000 appends. Prints the figures; the files it
+// makes are removed.
 //
 //   win32_history_store_bench.exe [megabytes, default 100]
 #include <windows.h>
@@ -11,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/history_window.h"
+#include "dialogs/message_window.h"
 #include "protocol/history_tail.h"
+#include "protocol/settings.h"
 #include "ui/history_store.h"
+#include "ui/window_state.h"
+#include "util/text.h"
 
 namespace {
 
@@ -70,6 +77,30 @@ void TimeRecent(const char* what, uint32_t contact, int rounds) {
               times[times.size() / 2], times.back());
 }
 
+void Drain() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// Milliseconds from asking for the window to its being shown whole: the median and the slowest
+// of `rounds`, a new window each time.
+void TimeWindow(const char* what, uint32_t contact, int rounds, HWND (*open)(uint32_t)) {
+  std::vector<double> times;
+  for (int i = 0; i < rounds; ++i) {
+    const double start = Now();
+    HWND window = open(contact);
+    UpdateWindow(window);
+    Drain();
+    times.push_back((Now() - start) * 1000);
+    DestroyWindow(window);
+    Drain();
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("%-44s median %8.1f ms  slowest %8.1f ms\n", what, times[times.size() / 2], times.back());
+}
+
+HWND OpenConversationWindow(uint32_t contact) { return OpenConversation(contact, true); }
+
 void Remove(uint32_t contact) {
   HistoryPath path(kOwn, contact);
   if (path.Ok()) DeleteFileW(path.Text());
@@ -94,6 +125,18 @@ int main(int argc, char** argv) {
   TimeRecent(longName.c_str(), kLong, 50);
   TimeRecent("a 30-entry history", kShort, 50);
   TimeRecent("no history", kNone, 50);
+
+  // The real windows, from the program's own templates.
+  g_windows.instance = GetModuleHandleW(nullptr);
+  if (!LoadLibraryW(L"RichEd20.dll")) std::printf("no rich edit library\n");
+  SetDefaultPreferences(g_settings);
+  FormatDecimal(kOwn, g_settings.OwnUinText);
+  const std::string longWindow = "the conversation window, " + longName;
+  TimeWindow(longWindow.c_str(), kLong, 10, OpenConversationWindow);
+  TimeWindow("the conversation window, a 30-entry history", kShort, 10, OpenConversationWindow);
+  TimeWindow("the conversation window, no history", kNone, 10, OpenConversationWindow);
+  const std::string historyWindow = "the History window, " + longName;
+  TimeWindow(historyWindow.c_str(), kLong, 3, OpenHistoryWindow);
 
   Remove(kAppended);
   const int appends = 10000;

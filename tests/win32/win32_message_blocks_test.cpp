@@ -82,8 +82,8 @@ TEST_F(MessageBlockTest, EachConversationOfABlockIsOneUpdateWithItsTextsInOrder)
            Frames({Text(501, "a4")})});
   HWND a = OnlyWindowOf(501), b = OnlyWindowOf(502);
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(ItemText(a, IDC_MESSAGE_HISTORY), Entries("501", {"a1", "a2", "a3", "a4"}));
-  EXPECT_EQ(ItemText(b, IDC_MESSAGE_HISTORY), Entries("502", {"b1"}));
+  EXPECT_EQ(message_test::History(a), Entries("501", {"a1", "a2", "a3", "a4"}));
+  EXPECT_EQ(message_test::History(b), Entries("502", {"b1"}));
   // One update for all of a block's texts: the two blocks may even come as one.
   EXPECT_GE(g_flashes[a], 1);
   EXPECT_LE(g_flashes[a], 2);
@@ -109,7 +109,7 @@ TEST_F(MessageBlockTest, HeldTextsAreNeverCutNorLost) {
   Receive({many, stopped});
   HWND a = OnlyWindowOf(601), b = OnlyWindowOf(602);
   ASSERT_TRUE(a && b);
-  EXPECT_TRUE(message_test::ShownInShortParagraphs(ItemText(a, IDC_MESSAGE_HISTORY), Entries("601", texts)));
-  EXPECT_EQ(ItemText(b, IDC_MESSAGE_HISTORY), Entries("602", {"first", "between", "before the stop"}));
+  EXPECT_TRUE(message_test::ShownInShortParagraphs(message_test::History(a), Entries("601", texts)));
+  EXPECT_EQ(message_test::History(b), Entries("602", {"first", "between", "before the stop"}));
   ExpectKeyboardStillWithTheUser();
 }

@@ -33,7 +33,7 @@ void Focus(uint32_t uin) {
 }
 
 void Incoming(uint32_t uin, const char* text) {
-  Deliver([&](Frontend& session) { session.OnText(uin, U16(text).c_str()); });
+  Deliver([&](Frontend& session) { session.OnText(uin, U16(text).c_str(), 0); });
 }
 
 std::vector<std::string> RowTexts() {
@@ -60,7 +60,7 @@ TEST_F(ContactCommandTest, IncomingTextsOpenOneWindowPerUin) {
   EXPECT_EQ(WindowText(window), "5551");  // bound before the text arrived
   Incoming(5551, "again");
   EXPECT_EQ(MessageWindowsOf(5551), std::vector<HWND>{window});
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "5551:\r\nhello\r\n5551:\r\nagain\r\n");
+  EXPECT_EQ(History(window), "5551:\r\nhello\r\n5551:\r\nagain\r\n");
   Incoming(5552, "someone else");
   EXPECT_EQ(MessageWindowsOf(5552).size(), 1u);
   EXPECT_EQ(MessageWindowsOf(5551), std::vector<HWND>{window});
@@ -81,7 +81,7 @@ TEST_F(ContactCommandTest, AWindowOpenedByAReceivedTextAppearsWithoutActivation)
   ASSERT_EQ(MessageWindowsOf(5553).size(), 1u);
   HWND opened = MessageWindowsOf(5553)[0];
   EXPECT_TRUE(IsWindowVisible(opened));
-  EXPECT_EQ(ItemText(opened, IDC_MESSAGE_HISTORY), "5553:\r\na new sender\r\n");
+  EXPECT_EQ(History(opened), "5553:\r\na new sender\r\n");
   EXPECT_EQ(GetActiveWindow(), typing);
   EXPECT_EQ(GetFocus(), input);
 }

@@ -21,6 +21,7 @@
 #include "net/session_link.h"
 #include "protocol/frame.h"
 #include "protocol/session_events.h"
+#include "protocol/settings.h"
 #include "resources/resource_ids.h"
 #include "ui/contact_list.h"
 #include "ui/window_state.h"
@@ -95,6 +96,39 @@ inline std::u16string U16(const std::string& utf8) {
 inline std::string WindowText(HWND window) { return Utf8Of(WideWindowText(window)); }
 
 inline std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
+
+// The clipboard's Unicode text, in UTF-8.
+inline std::string ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return "<no clipboard>";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return Utf8Of(text);
+}
+
+// A conversation's history with the times taken out of its headers ("Bob (2:05 PM):" reads
+// "Bob:"), for the tests about what the entries hold rather than when they came.
+inline std::string Untimed(const std::string& shown) {
+  std::string out;
+  size_t start = 0;
+  while (start < shown.size()) {
+    size_t end = shown.find("\r\n", start);
+    if (end == std::string::npos) end = shown.size();
+    std::string line = shown.substr(start, end - start);
+    const size_t open = line.rfind('(');
+    if (line.size() >= 4 && line.compare(line.size() - 2, 2, "):") == 0 && open != std::string::npos &&
+        line.find_first_of("()", open + 1) == line.size() - 2 && line.find(':', open) < line.size() - 2)
+      line = line.substr(0, open > 0 && line[open - 1] == ' ' ? open - 1 : open) + ":";
+    out += line;
+    if (end < shown.size()) out += "\r\n";
+    start = end + 2;
+  }
+  return out;
+}
+inline std::string History(HWND window) { return Untimed(ItemText(window, IDC_MESSAGE_HISTORY)); }
 
 using Visit = std::function<void(HWND)>;
 inline BOOL CALLBACK VisitOne(HWND window, LPARAM visit) {
@@ -237,10 +271,14 @@ inline testing::AssertionResult ShownInShortParagraphs(const std::string& shownT
   return testing::AssertionSuccess();
 }
 
-// Each test starts connected, with an empty recorder, an empty list and no open dialogs.
+// Each test starts connected, with an empty recorder, an empty list, no open dialogs, the
+// conversation preferences at their defaults and no own Uin, so nothing goes to a history
+// file unless the test gives one.
 class MessageTest : public testing::Test {
  protected:
   void SetUp() override {
+    SetDefaultPreferences(g_settings);
+    g_settings.OwnUinText[0] = 0;
     g_recorder = {};
     g_connected = true;
     g_sessionFrameSinkSource = RecorderWhileConnected;

@@ -6,6 +6,8 @@
 
 #include "protocol/message_frame.h"
 #include "protocol/protocol_state.h"
+#include "protocol/settings.h"
+#include "ui/entry_time.h"
 
 using namespace message_test;
 
@@ -30,10 +32,10 @@ void ClickSend(HWND window) {
   Pump();
 }
 
-void Receive(HWND window, const std::string& text) {
+void Receive(HWND window, const std::string& text, int64_t time = CurrentUtcSeconds()) {
   const std::wstring wide = Wide(text);
-  const wchar_t* texts[] = {wide.c_str()};
-  AppendReceivedTexts(window, texts, 1);
+  const IncomingText received = {wide.c_str(), time};
+  AppendReceivedTexts(window, &received, 1);
 }
 
 void SetNickname(const std::string& nickname) {
@@ -46,18 +48,6 @@ void SetNickname(const std::string& nickname) {
 std::string TextOf(const Bytes& f) {
   const size_t p = 27 + f[26];
   return std::string(f.begin() + long(p) + 17, f.begin() + long(p + 17 + GetBe16(&f[p + 11]) - 4));
-}
-
-// The clipboard's Unicode text, in UTF-8.
-std::string ClipboardText() {
-  std::wstring text;
-  if (!OpenClipboard(nullptr)) return "<no clipboard>";
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(GlobalLock(data));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return Utf8Of(text);
 }
 
 // Puts a text (UTF-8 here) on the clipboard as Unicode text only, as a plain editor does.
@@ -158,7 +148,7 @@ TEST_F(MessageWindowTest, TemplateHoldsSixControlsInOrderWithTheirClassesStylesA
   const TemplateItem expected[] = {
       {kBox | ES_READONLY, IDC_MESSAGE_HISTORY, {7, 7, 217, 65}, L"RichEdit20W", L""},
       {kBox | WS_TABSTOP, IDC_MESSAGE_INPUT, {7, 74, 217, 132}, L"RichEdit20W", L""},
-      {kChild | SS_LEFT, IDC_MESSAGE_LABEL, {7, 65, 39, 73}, L"Static", L"Message:"},
+      {kChild | SS_LEFT, IDC_MESSAGE_LABEL, {7, 65, 217, 73}, L"Static", L"Message:"},
       {kButton, IDC_MESSAGE_SEND, {167, 138, 217, 152}, L"Button", L"&Send"},
       {kButton, IDC_MESSAGE_CLOSE, {115, 138, 165, 152}, L"Button", L"&Close"},
       {kButton, IDC_MESSAGE_USER_MENU, {7, 138, 57, 152}, L"Button", L"User Menu"},
@@ -215,7 +205,7 @@ TEST_F(MessageWindowTest, TitleIsThePartnerNameAtBindingAndKeepsItAfterwards) {
   Receive(stranger, "first");
   ASSERT_TRUE(AddContactRow(L"Bob", 12345678, kNoIds));  // the contact gets a row
   Receive(stranger, "second");
-  EXPECT_EQ(ItemText(stranger, IDC_MESSAGE_HISTORY), "12345678:\r\nfirst\r\nBob:\r\nsecond\r\n");
+  EXPECT_EQ(History(stranger), "12345678:\r\nfirst\r\nBob:\r\nsecond\r\n");
   EXPECT_EQ(WindowText(stranger), "12345678");
 }
 
@@ -238,7 +228,7 @@ TEST_F(MessageWindowTest, ReceivedTextsAreShownUnderTheNameAsTheyCome) {
   for (const Case& c : cases) {
     HWND window = NewMessageWindow(777);
     Receive(window, c.received);
-    EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), std::string("777:\r\n") + c.shown + "\r\n") << c.what;
+    EXPECT_EQ(History(window), std::string("777:\r\n") + c.shown + "\r\n") << c.what;
     EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_MESSAGE_INPUT)) << c.what;
     DestroyWindow(window);
   }
@@ -252,7 +242,7 @@ TEST_F(MessageWindowTest, ATextForAnInactiveWindowLeavesTheKeyboardWhereTheUserI
   ASSERT_EQ(GetActiveWindow(), typing);
   Receive(other, "for the other one");
   Pump();
-  EXPECT_EQ(ItemText(other, IDC_MESSAGE_HISTORY), "2:\r\nfor the other one\r\n");
+  EXPECT_EQ(History(other), "2:\r\nfor the other one\r\n");
   EXPECT_EQ(GetActiveWindow(), typing);
   EXPECT_EQ(GetFocus(), input);
   // A text for the window the user is in keeps them in its input box.
@@ -269,19 +259,35 @@ TEST_F(MessageWindowTest, HistoryKeepsGrowingPastTheRichEditDefaultLimit) {
   for (int i = 0; i < 40; ++i) Receive(window, line.c_str());
   // 40 texts of 1000 characters with their headings: beyond the 32K default, which Wine does
   // not enforce but Windows does, so the limit itself is checked too.
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY).size(), 40 * (6 + 1000 + 2u));
+  EXPECT_EQ(History(window).size(), 40 * (6 + 1000 + 2u));
   for (int id : {IDC_MESSAGE_HISTORY, IDC_MESSAGE_INPUT})
     EXPECT_GT(SendDlgItemMessageA(window, id, EM_GETLIMITTEXT, 0, 0), 1 << 24) << id;
   DestroyWindow(window);
 }
 
-TEST_F(MessageWindowTest, EnterAddsOneLineBreakAtTheEndAndNeverSends) {
+// Enter sends and Ctrl+Enter or Shift+Enter breaks the line at the caret; with "Send with
+// Enter" off, Enter and Shift+Enter break the line and Ctrl+Enter sends. (The keys as the
+// program's loop hands them on; tests/e2e presses them for real.)
+TEST_F(MessageWindowTest, EnterSendsOrBreaksTheLineAsTheOptionSays) {
   struct Case {
+    bool sendWithEnter;
     const char* what;
     BYTE shift, control;
+    bool sends;
   };
-  const Case cases[] = {{"Enter", 0, 0}, {"Shift+Enter", 0x80, 0}, {"Ctrl+Enter", 0, 0x80}};
+  const Case cases[] = {
+      {true, "Enter", 0, 0, true},
+      {true, "Shift+Enter", 0x80, 0, false},
+      {true, "Ctrl+Enter", 0, 0x80, false},
+      {false, "Enter", 0, 0, false},
+      {false, "Shift+Enter", 0x80, 0, false},
+      {false, "Ctrl+Enter", 0, 0x80, true},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.sendWithEnter ? ", sending with Enter" : ", the old keys"));
+    g_settings.SendWithEnter = c.sendWithEnter;
+    SetNickname("Me");
+    g_recorder = {};
     HWND window = NewMessageWindow(12345678);
     HWND input = GetDlgItem(window, IDC_MESSAGE_INPUT);
     SetInput(window, "hello world");
@@ -297,10 +303,18 @@ TEST_F(MessageWindowTest, EnterAddsOneLineBreakAtTheEndAndNeverSends) {
     Pump();
     keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
-    EXPECT_EQ(WindowText(input), "hello world\r\n") << c.what;
-    EXPECT_TRUE(g_recorder.frames.empty()) << c.what;
-    EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "") << c.what;
-    EXPECT_TRUE(IsWindow(window)) << c.what;  // the IDOK it turns into is ignored
+    Pump();
+    if (c.sends) {
+      ASSERT_EQ(g_recorder.frames.size(), 1u);
+      EXPECT_EQ(TextOf(g_recorder.frames[0]), "hello world");
+      EXPECT_EQ(WindowText(input), "");
+      EXPECT_EQ(History(window), "Me:\r\nhello world\r\n");
+    } else {
+      EXPECT_EQ(WindowText(input), "hello\r\n world");
+      EXPECT_TRUE(g_recorder.frames.empty());
+      EXPECT_EQ(History(window), "");
+    }
+    EXPECT_TRUE(IsWindow(window));  // the IDOK it turns into is ignored
     DestroyWindow(window);
   }
 }
@@ -322,25 +336,32 @@ TEST_F(MessageWindowTest, SendWritesTheExactFrameAndEchoesUnderTheOwnNickname) {
   EXPECT_EQ(GetBe16(&frame[4]), 56);
   EXPECT_EQ(GetBe16(&frame[37]), 15);  // TLV 2
   EXPECT_EQ(GetBe16(&frame[46]), 6);   // text fragment
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\nhi\r\n");
+  EXPECT_EQ(History(window), "Me:\r\nhi\r\n");
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), "");
   EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_MESSAGE_INPUT));
 
   SetNickname("");  // not known yet: the line starts with the colon
   SetInput(window, "again");
   ClickSend(window);
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\nhi\r\n:\r\nagain\r\n");
+  EXPECT_EQ(History(window), "Me:\r\nhi\r\n:\r\nagain\r\n");
 }
 
-TEST_F(MessageWindowTest, EmptyInputSendsNothingAndDrawsNoSequenceNumber) {
+TEST_F(MessageWindowTest, AnInputOfOnlySpacesAndLineBreaksSendsNothingAndDrawsNoSequenceNumber) {
   HWND window = NewMessageWindow(12345678);
   DialogAnswerer boxes(IDOK);
-  const uint16_t before = NextSequence();
-  ClickSend(window);
-  EXPECT_EQ(NextSequence(), uint16_t(before + 1));
+  for (const char* typed : {"", " ", "\r\n", "  \r\n\r\n  "}) {
+    SetInput(window, typed);
+    const uint16_t before = NextSequence();
+    ClickSend(window);
+    EXPECT_EQ(NextSequence(), uint16_t(before + 1)) << "[" << typed << "]";
+    EXPECT_EQ(WindowText(GetDlgItem(window, IDC_MESSAGE_INPUT)), typed);
+  }
   EXPECT_TRUE(g_recorder.frames.empty());
   EXPECT_TRUE(boxes.seen.empty());
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "");
+  EXPECT_EQ(History(window), "");
+  SetInput(window, " x ");
+  ClickSend(window);
+  EXPECT_EQ(g_recorder.frames.size(), 1u);
 }
 
 TEST_F(MessageWindowTest, WithoutAConnectionTheTextStaysAndTheUserIsTold) {
@@ -355,7 +376,7 @@ TEST_F(MessageWindowTest, WithoutAConnectionTheTextStaysAndTheUserIsTold) {
     ClickSend(window);
     EXPECT_EQ(NextSequence(), uint16_t(before + 1)) << programSink;
     EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), "keep me\r\nplease");
-    EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "");
+    EXPECT_EQ(History(window), "");
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, "Tovi - Error");
     EXPECT_EQ(boxes.seen[0].text, kNotSent);
@@ -380,7 +401,7 @@ TEST_F(MessageWindowTest, LongTextLeavesAsFramesThatJoinToTheInputAndIsEchoedOnc
     joined += TextOf(f);
   }
   EXPECT_EQ(joined, text);
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\n" + text + "\r\n");
+  EXPECT_EQ(History(window), "Me:\r\n" + text + "\r\n");
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), "");
 }
 
@@ -395,7 +416,7 @@ TEST_F(MessageWindowTest, ALongOwnParagraphIsEchoedWholeInShortParagraphs) {
   std::string joined;
   for (const Bytes& f : g_recorder.frames) joined += TextOf(f);
   EXPECT_EQ(joined, text);
-  EXPECT_TRUE(ShownInShortParagraphs(ItemText(window, IDC_MESSAGE_HISTORY), "Me:\r\n" + text + "\r\n"));
+  EXPECT_TRUE(ShownInShortParagraphs(History(window), "Me:\r\n" + text + "\r\n"));
 }
 
 // A text that needs several frames is handed to the connection whole or not at all: when the
@@ -410,7 +431,7 @@ TEST_F(MessageWindowTest, AConnectionThatTakesOnlyPartOfATextTakesNoneOfIt) {
   DialogAnswerer boxes(IDOK);
   ClickSend(window);
   EXPECT_TRUE(g_recorder.frames.empty());
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY), "");
+  EXPECT_EQ(History(window), "");
   EXPECT_EQ(ItemText(window, IDC_MESSAGE_INPUT), text);
   ASSERT_EQ(boxes.seen.size(), 1u);
   EXPECT_EQ(boxes.seen[0].text,
@@ -435,7 +456,7 @@ TEST_F(MessageWindowTest, LayoutFollowsTheClientAreaOfEachWindowAlone) {
     RECT rect;
   };
   const Place places[] = {
-      {IDC_MESSAGE_HISTORY, {11, 11, 389, 147}}, {IDC_MESSAGE_LABEL, {11, 148, 61, 162}},
+      {IDC_MESSAGE_HISTORY, {11, 11, 389, 147}}, {IDC_MESSAGE_LABEL, {11, 148, 389, 162}},
       {IDC_MESSAGE_INPUT, {11, 162, 389, 256}},  {IDC_MESSAGE_USER_MENU, {12, 266, 87, 289}},
       {IDC_MESSAGE_CLOSE, {237, 266, 312, 289}}, {IDC_MESSAGE_SEND, {315, 266, 390, 289}},
   };
@@ -564,7 +585,7 @@ TEST_F(MessageWindowTest, EditCommandsActOnTheirBox) {
   command(IDM_HISTORY_SELECT_ALL);
   SetClipboardText("sentinel");
   command(IDM_HISTORY_COPY);
-  EXPECT_EQ(ClipboardText(), "1:\r\nfrom afar\r\n");
+  EXPECT_EQ(Untimed(ClipboardText()), "1:\r\nfrom afar\r\n");
   EXPECT_EQ(WindowText(input), "");  // the history's commands leave the input alone
 }
 
@@ -582,9 +603,9 @@ TEST_F(MessageWindowTest, CopyAndPasteKeepEveryCharacter) {
   Receive(window, text);
   command(IDM_HISTORY_SELECT_ALL);
   command(IDM_HISTORY_COPY);
-  EXPECT_EQ(ClipboardText(), "1:\r\n" + text + "\r\n");
+  EXPECT_EQ(Untimed(ClipboardText()), "1:\r\n" + text + "\r\n");
   command(IDM_EDIT_PASTE);
-  EXPECT_EQ(WindowText(input), "1:\r\n" + text + "\r\n");
+  EXPECT_EQ(Untimed(WindowText(input)), "1:\r\n" + text + "\r\n");
   command(IDM_EDIT_SELECT_ALL);
   command(IDM_EDIT_DELETE);
   SetClipboardText(text);
@@ -597,7 +618,7 @@ TEST_F(MessageWindowTest, CopyAndPasteKeepEveryCharacter) {
 
 TEST_F(MessageWindowTest, OnlyCloseEndsTheWindow) {
   HWND window = NewMessageWindow(1);
-  for (int id : {IDC_MESSAGE_USER_MENU, IDOK, IDCANCEL, 40013, 40003}) {
+  for (int id : {IDOK, IDCANCEL, 40013, 40003}) {
     SendMessageW(window, WM_COMMAND, WPARAM(id), 0);
     Pump();
     EXPECT_TRUE(IsWindow(window)) << id;
@@ -664,7 +685,7 @@ TEST_F(MessageWindowTest, ATextTheConnectionNeverWroteIsNamedInTheHistory) {
   tell(EventKind::kTextWritten, g_recorder.receipts[0]);
   tell(EventKind::kTextNotSent, g_recorder.receipts[0]);  // answered already: nothing
   tell(EventKind::kTextNotSent, g_recorder.receipts[1]);
-  EXPECT_EQ(ItemText(window, IDC_MESSAGE_HISTORY),
+  EXPECT_EQ(History(window),
             "Me:\r\nthis one went\r\nMe:\r\nthis one did not\r\nsecond line\r\n"
             "Not sent, the connection ended first: \"this one did not...\"\r\n");
 }

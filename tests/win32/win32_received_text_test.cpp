@@ -168,7 +168,7 @@ const std::string kAuthFields =
 std::string History(uint32_t partner) {
   const std::vector<HWND> windows = message_test::MessageWindowsOf(partner);
   if (windows.size() != 1) return "<" + std::to_string(windows.size()) + " conversation windows>";
-  return message_test::ItemText(windows[0], IDC_MESSAGE_HISTORY);
+  return message_test::History(windows[0]);
 }
 
 // The contact list as it shows: each row's text by the Uin its record carries.
@@ -267,7 +267,7 @@ TEST_F(ReceivedTextTest, TheOwnNicknameHeadsTheUsersOwnLines) {
     SetDlgItemTextW(window, IDC_MESSAGE_INPUT, L"hi");
     SendDlgItemMessageW(window, IDC_MESSAGE_SEND, BM_CLICK, 0, 0);
     message_test::Pump();
-    EXPECT_EQ(message_test::ItemText(window, IDC_MESSAGE_HISTORY), Shown(c) + ":\r\nhi\r\n");
+    EXPECT_EQ(message_test::History(window), Shown(c) + ":\r\nhi\r\n");
     DestroyWindow(window);
   }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/settings.h"
 #include "resources/resource_ids.h"
 #include "ui/sounds.h"
 
@@ -17,6 +18,7 @@ std::vector<int> g_played;
 void Record(int resourceId) { g_played.push_back(resourceId); }
 
 TEST(Sounds, EachSoundPlaysItsOwnResource) {
+  SetDefaultPreferences(g_settings);
   g_played.clear();
   SetSoundOutput(Record);
   PlayToviSound(Sound::kMessage);
@@ -26,6 +28,18 @@ TEST(Sounds, EachSoundPlaysItsOwnResource) {
   PlayToviSound(Sound::kOnline);  // to the speaker again, not to the recorder
   PlaySoundW(nullptr, nullptr, 0);
   EXPECT_EQ(g_played, (std::vector<int>{IDR_SOUND_MESSAGE, IDR_SOUND_ONLINE, IDR_SOUND_MESSAGE}));
+}
+
+TEST(Sounds, PlaySoundsOffSilencesEveryOne) {
+  g_played.clear();
+  SetSoundOutput(Record);
+  g_settings.PlaySounds = false;
+  PlayToviSound(Sound::kMessage);
+  PlayToviSound(Sound::kOnline);
+  g_settings.PlaySounds = true;
+  PlayToviSound(Sound::kOnline);
+  SetSoundOutput(nullptr);
+  EXPECT_EQ(g_played, (std::vector<int>{IDR_SOUND_ONLINE}));
 }
 
 TEST(Sounds, TheResourcesAreWholeWaveImages) {

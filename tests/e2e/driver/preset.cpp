@@ -91,7 +91,8 @@ bool WriteSettings(const std::vector<std::string>& arguments, bool login, std::s
       RegSetValueExA(key, name == "host" ? "hostname" : name.c_str(), 0, REG_SZ,
                      reinterpret_cast<const BYTE*>(value.c_str()), value.size() + 1);
     } else if (name == "port" || name == "socks4" || name == "socks4port" || name == "keepalive" ||
-               name == "md5login" || name == "status" || name == "showgroups" || name == "hideoffline") {
+               name == "md5login" || name == "status" || name == "showgroups" || name == "hideoffline" ||
+               name == "history" || name == "sendwithenter" || name == "sounds") {
       PutNumber(key, name.c_str(), uint32_t(std::strtoul(value.c_str(), nullptr, 10)));
     } else if (name == "socks4ip") {
       uint32_t address = 0;
