@@ -48,13 +48,14 @@ void InputFocusIfActive(HWND window) {
   SetFocus(GetDlgItem(window, IDC_MESSAGE_INPUT));
 }
 
-// The oldest entries leave once the pane holds more than kPaneMost characters, up to the
-// first entry that begins within the last kPaneKept (the last entry stays whatever its size).
+// The oldest entries leave once the pane holds more than kPaneMost characters or more than
+// kPaneMostEntries entries, up to the first entry that begins within the last kPaneKept
+// characters and is one of the last kPaneKeptEntries (the last entry stays whatever its size).
 void Trim(HWND pane, Conversation& record) {
   const LONG length = PaneLength(pane);
   Growable<LONG>& starts = record.entryStarts;
-  if (length <= kPaneMost || starts.Count() < 2) return;
-  size_t first = 0;
+  if ((length <= kPaneMost && starts.Count() <= kPaneMostEntries) || starts.Count() < 2) return;
+  size_t first = starts.Count() > kPaneKeptEntries ? starts.Count() - kPaneKeptEntries : 0;
   while (first + 1 < starts.Count() && starts[first] < length - kPaneKept) ++first;
   const LONG cut = starts[first];
   if (cut <= 0) return;

@@ -1,8 +1,11 @@
 // The history pane of a conversation window: the entries as they come, each under its
 // sender's name and time; the recent past it opens with, set apart in a lighter colour above
-// a line; the program's own notes. It keeps no more than kPaneMost characters: the oldest
-// entries leave first (the history file keeps them, and the History window shows them), and
-// the pane keeps no undo record, so nothing it shows holds memory once it is gone.
+// a line; the program's own notes. It keeps no more than kPaneMost characters and no more than
+// kPaneMostEntries entries: the oldest entries leave first (the history file keeps them, and
+// the History window shows them), and the pane keeps no undo record, so nothing it shows holds
+// memory once it is gone. The entries are bounded as well as the characters because a rich
+// edit holds several kilobytes for each paragraph whatever its length (Wine's about 5 KB):
+// 20,000 short texts are well under the character bound and would take 200 MB.
 #pragma once
 #include <windows.h>
 
@@ -12,6 +15,8 @@
 
 constexpr LONG kPaneMost = 1 << 20;
 constexpr LONG kPaneKept = kPaneMost / 4 * 3;  // what a trim leaves, so trims come seldom
+constexpr size_t kPaneMostEntries = 1000;
+constexpr size_t kPaneKeptEntries = kPaneMostEntries / 4 * 3;
 
 // Readies a new window's pane: no undo record, and no 32K limit (a rich edit stops taking
 // text there unless told otherwise).

@@ -243,13 +243,17 @@ class LoadTest(harness.TestCase):
         figures["signed_on"] = settled()
         short = [f"text {k:05d} of a long evening" for k in range(count)]
         longs = [f"long {k:03d} " + " words" * 9990 for k in range(long_count)]
-        for texts, phase in ((short, "after_short_texts"), (longs, "after_long_texts")):
+        # The pane is found while it is small: describing a window's controls reads each one's
+        # text, and a pane of a megabyte takes the driver longer than it may answer in.
+        self.server.send(ME, self.server.text_message(chatty, short[0]))
+        window = harness.wait_for(lambda: next((w for w in t.message_windows() if w["dialog_user"] == chatty),
+                                               None), 60, "the window")
+        pane = t.control(window["hwnd"], harness.HISTORY_ID)["hwnd"]
+        for texts, phase in ((short[1:], "after_short_texts"), (longs, "after_long_texts")):
             for start in range(0, len(texts), 1000):
                 self.server.send(ME, *[self.server.text_message(chatty, text) for text in texts[start:start + 1000]])
-            window = harness.wait_for(lambda: next((w for w in t.message_windows() if w["dialog_user"] == chatty),
-                                                   None), 60, "the window")
             shown = harness.wait_for(sparingly(lambda: (lambda h: h if h.endswith(texts[-1][-60:] + "\n") else None)(
-                t.history(window)), 1.0), 60 + len(texts) * 0.05, f"the last of the {phase}")
+                harness.untimed(harness.lines(t.text(pane)))), 1.0), 60 + sum(map(len, texts)) / 20000, f"the last of the {phase}")
             figures[phase] = settled()
             figures[phase]["shown_characters"] = len(shown)
             # Only the most recent part stays in the window, from the start of an entry.

@@ -269,12 +269,14 @@ TEST_F(ConversationTest, AHistoryThatCannotBeWrittenIsSaidOnceAndTheConversation
 TEST_F(ConversationTest, ThePaneKeepsOnlyItsMostRecentEntries) {
   g_settings.KeepHistory = false;
   HWND window = NewMessageWindow(5008);
+  // Entries of two paragraphs (a history line holds 1000 units at most), so that the characters
+  // reach their bound before the entries do.
   const std::string line(990, 'y');
   int sent = 0;
   for (int block = 0; block < 4; ++block) {
     Deliver([&](Frontend& session) {
-      for (int i = 0; i < 400; ++i, ++sent)
-        session.OnText(5008, U16(std::to_string(sent) + " " + line).c_str(), 0);
+      for (int i = 0; i < 200; ++i, ++sent)
+        session.OnText(5008, U16(std::to_string(sent) + " " + line + " " + line).c_str(), 0);
     });
   }
   HWND pane = GetDlgItem(window, IDC_MESSAGE_HISTORY);
@@ -285,8 +287,31 @@ TEST_F(ConversationTest, ThePaneKeepsOnlyItsMostRecentEntries) {
   const std::vector<std::string> lines = Lines(History(window));
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "5008:");  // an entry's start
-  EXPECT_EQ(lines.back(), std::to_string(sent - 1) + " " + line);
+  EXPECT_EQ(lines[lines.size() - 2], std::to_string(sent - 1) + " " + line);
+  EXPECT_EQ(lines.back(), line);
   EXPECT_FALSE(SendMessageW(pane, EM_CANUNDO, 0, 0));
+}
+
+// Short texts are bounded by their count too: a rich edit holds kilobytes for every paragraph,
+// so the pane keeps its last entries however few characters they hold.
+TEST_F(ConversationTest, ThePaneKeepsOnlyItsMostRecentEntriesHoweverShort) {
+  g_settings.KeepHistory = false;
+  HWND window = NewMessageWindow(5020);
+  const int total = int(kPaneMostEntries) + 500;
+  for (int sent = 0; sent < total;) {
+    Deliver([&](Frontend& session) {
+      for (int i = 0; i < 100; ++i, ++sent) session.OnText(5020, U16(std::to_string(sent)).c_str(), 0);
+    });
+  }
+  const std::vector<std::string> lines = Lines(History(window));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "5020:");
+  const size_t entries = lines.size() / 2;
+  EXPECT_LE(entries, kPaneMostEntries);
+  EXPECT_GE(entries, kPaneKeptEntries);
+  EXPECT_EQ(lines[lines.size() - 2], "5020:");
+  EXPECT_EQ(lines.back(), std::to_string(total - 1));
+  EXPECT_EQ(lines[1], std::to_string(total - int(entries)));
 }
 
 TEST_F(ConversationTest, APartnersTypingShowsAboveTheInputUntilItEnds) {

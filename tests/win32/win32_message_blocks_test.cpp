@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "dialogs/conversation_view.h"
 #include "tests/win32/session_blocks.h"
 
 namespace {
@@ -92,14 +93,15 @@ TEST_F(MessageBlockTest, EachConversationOfABlockIsOneUpdateWithItsTextsInOrder)
 }
 
 TEST_F(MessageBlockTest, HeldTextsAreNeverCutNorLost) {
-  // A text as long as a frame can carry, then more texts than one update takes, and a block
-  // that ends because the user went offline meanwhile: its texts were received all the same.
+  // A text as long as a frame can carry, then as many texts as the pane keeps entries, and a
+  // block that ends because the user went offline meanwhile: its texts were received all the
+  // same.
   std::string longText;
   while (longText.size() < 65000) longText += "word" + std::to_string(longText.size()) + " ";
   std::vector<std::string> texts = {longText};
   Block many = Frames({Text(602, "first")});
   many.texts.push_back({601, message_test::U16(longText)});
-  for (int i = 0; i < 2100; ++i) {
+  for (int i = 0; i + 3 < int(kPaneMostEntries); ++i) {
     texts.push_back("text " + std::to_string(i));
     many.texts.push_back({601, message_test::U16(texts.back())});
   }
