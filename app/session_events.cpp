@@ -5,6 +5,7 @@
 #include "app/contact_rename.h"
 #include "app/status_commands.h"
 #include "dialogs/authorization.h"
+#include "dialogs/conversation_history.h"
 #include "dialogs/details.h"
 #include "dialogs/find_add.h"
 #include "dialogs/message_window.h"

@@ -1,5 +1,6 @@
 // What a conversation window owns, shared by the files that make up the window: its partner,
-// the typing notices both ways, and where the entries its history pane still shows begin.
+// the typing notices both ways, and where the entries its history pane still shows begin; the
+// registry that finds the windows by Uin; the names the window shows and files by.
 #pragma once
 #include <windows.h>
 
@@ -18,8 +19,17 @@ struct Conversation {
   Growable<LONG> entryStarts;       // pane positions where the entries it shows begin, in order
 };
 
+// The open conversation window with `uin`, or null.
+HWND FindConversation(uint32_t uin);
+// The partner's Uin of a conversation window; 0 for any other window.
+uint32_t ConversationUin(HWND window);
 // The record of a conversation window; null for any other window.
 Conversation* ConversationOf(HWND window);
+// A new conversation window takes its record and is listed under its partner's Uin (the
+// dialog's own value holds the Uin too, as the program has always kept it there for whoever
+// looks at its windows); a closing one gives both up.
+void RegisterConversation(HWND window, uint32_t uin);
+void UnregisterConversation(HWND window);
 
 // The rich edit's code page word for UTF-16, in which both boxes are read.
 constexpr UINT kUtf16CodePage = 1200;

@@ -4,7 +4,6 @@
 
 #include "dialogs/conversation.h"
 #include "dialogs/conversation_view.h"
-#include "dialogs/message_window.h"
 #include "protocol/history_tail.h"
 #include "protocol/settings.h"
 #include "ui/history_store.h"

@@ -22,3 +22,8 @@ uint32_t NextSentEntry();
 // Remembers a text handed to the connection under that number, with what its history entry
 // will say; copied.
 void RememberSent(uint32_t uin, uint32_t number, const HistoryEntry& entry);
+
+// What became of a text the window handed to the connection (its receipt's entry): all of its
+// bytes are on the wire (it becomes history), or the session ended before (the window says so).
+void MarkTextWritten(uint32_t uin, uint32_t entry);
+void TellTextNotSent(uint32_t uin, uint32_t entry);

@@ -1,7 +1,7 @@
-// The conversation window: its record and the registry that finds it by Uin, its layout, its
-// menus (the two boxes' context menus and the User Menu) and commands, the received texts and
-// the partner's typing notices. The history pane, the input box and the history files have
-// files of their own (conversation_view, conversation_input, conversation_history).
+// The conversation window: its layout, its menus (the two boxes' context menus and the User
+// Menu) and commands, the received texts and the partner's typing notices. The history pane, the input box
+// and the history files have files of their own (conversation_view, conversation_input,
+// conversation_history).
 #include "dialogs/message_window.h"
 
 #include <richedit.h>
@@ -33,25 +33,6 @@ namespace {
 constexpr char16_t kInputLabel[] = u"Message:";
 constexpr char16_t kTypingLabel[] = u" is typing\u2026";
 
-// The open conversations, one per Uin.
-UinWindows g_conversations;
-
-// The record is the window's user data; the dialog's own value holds the partner's Uin, as
-// the program has always kept it there for whoever looks at its windows.
-void Register(HWND window, uint32_t uin) {
-  SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(new Conversation(uin)));
-  SetWindowLongPtrW(window, DWLP_USER, LONG_PTR(uin));
-  g_conversations.Add(uin, window);
-  AddModelessWindow(window);
-}
-
-void Unregister(HWND window) {
-  RemoveModelessWindow(window);
-  delete ConversationOf(window);
-  g_conversations.Remove(window);
-  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-}
-
 void SetLabel(HWND window, const char16_t* text) { SetDlgItemTextW(window, IDC_MESSAGE_LABEL, AsWide(text)); }
 
 void ClearPartnerTyping(HWND window) {
@@ -63,7 +44,7 @@ void ClearPartnerTyping(HWND window) {
 }
 
 void Initialize(HWND window, uint32_t uin) {
-  Register(window, uin);
+  RegisterConversation(window, uin);
   char16_t name[kPartnerNameSize];
   PartnerName(uin, name);
   SetWindowTextW(window, AsWide(name));
@@ -187,29 +168,11 @@ void OnTimer(HWND window, WPARAM timer) {
 
 }  // namespace
 
-Conversation* ConversationOf(HWND window) {
-  return ConversationUin(window) ? reinterpret_cast<Conversation*>(GetWindowLongPtrW(window, GWLP_USERDATA))
-                                 : nullptr;
-}
-
-size_t PartnerName(uint32_t uin, char16_t (&name)[kPartnerNameSize]) {
-  if (ReadContactText(FindRowByUin(uin), AsWide(name), int(kPartnerNameSize))) return WideLength(name);
-  char digits[kDecimalTextSize];
-  FormatDecimal(uin, digits);
-  WidenAscii(digits, name, kPartnerNameSize);
-  return WideLength(name);
-}
-
-uint32_t OwnUinNumber() {
-  uint32_t uin = 0;
-  return ParseUin(g_settings.OwnUinText, TextLength(g_settings.OwnUinText), &uin) ? uin : 0;
-}
-
 INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: Initialize(window, uint32_t(lParam)); break;
     case WM_CLOSE: DestroyWindow(window); break;
-    case WM_DESTROY: Unregister(window); break;
+    case WM_DESTROY: UnregisterConversation(window); break;
     case WM_SIZE: Layout(window); break;
     case WM_GETMINMAXINFO: reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {260, 260}; break;
     case WM_CONTEXTMENU: ShowContextMenu(window, lParam); break;
@@ -219,10 +182,6 @@ INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   // Default dialog processing runs for every message as well.
   return FALSE;
 }
-
-HWND FindConversation(uint32_t uin) { return g_conversations.Find(uin); }
-
-uint32_t ConversationUin(HWND window) { return g_conversations.UinOf(window); }
 
 HWND OpenConversation(uint32_t uin, bool activate) {
   if (HWND open = FindConversation(uin)) return open;

@@ -11,10 +11,6 @@ enum class TypingNotice : uint16_t;  // protocol/typing.h
 
 INT_PTR CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The open conversation window with `uin`, or null.
-HWND FindConversation(uint32_t uin);
-// The partner's Uin of a conversation window; 0 for any other window.
-uint32_t ConversationUin(HWND window);
 // The conversation window with `uin`: the open one as it is, or a new one (template 103, no
 // owner) shown activated with `activate`, otherwise without activation, so the window the user
 // is in keeps the keyboard. A new window opens with the recent past of the conversation. Null
@@ -29,11 +25,6 @@ struct IncomingText {
 // Received texts for the window's partner, in order, added to the history as one update (one
 // drawing, one caption flash) and to the history file.
 void AppendReceivedTexts(HWND window, const IncomingText* texts, size_t count);
-
-// What became of a text the window handed to the connection (its receipt's entry): all of its
-// bytes are on the wire (it becomes history), or the session ended before (the window says so).
-void MarkTextWritten(uint32_t uin, uint32_t entry);
-void TellTextNotSent(uint32_t uin, uint32_t entry);
 
 // How far the partner has got with a text: the label above the input says they are typing
 // until they finish, their next text comes, or kTypingShownMs pass without a notice. Nothing

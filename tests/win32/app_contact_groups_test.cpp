@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "dialogs/conversation.h"
 #include "dialogs/message_window.h"
 #include "net/session_link.h"
 #include "protocol/templates.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "dialogs/conversation.h"
 #include "dialogs/message_window.h"
 #include "dialogs/message_window_ids.h"
 #include "net/session.h"
