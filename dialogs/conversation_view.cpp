@@ -121,9 +121,21 @@ void PreparePane(HWND window) {
 }
 
 void ShowEntries(HWND window, const HistoryEntry* entries, size_t count) {
+  // Of an update larger than a trim keeps, only what the trim would keep is laid: a rich edit
+  // keeps the memory of what it once held (kilobytes a paragraph) after the text has gone, and
+  // takes seconds to lay out thousands of entries. The rest are in the history file.
+  size_t first = count > kPaneKeptEntries ? count - kPaneKeptEntries : 0;
+  size_t characters = 0;
+  for (size_t i = count; i > first; --i) {
+    characters += entries[i - 1].textLength + entries[i - 1].nameLength;
+    if (characters > size_t(kPaneKept) && i < count) {
+      first = i;
+      break;
+    }
+  }
   Growable<char16_t> text;
   Growable<LONG> offsets;
-  if (Lay(entries, count, text, offsets) && text.Add(0)) Insert(window, text, offsets, false);
+  if (Lay(entries + first, count - first, text, offsets) && text.Add(0)) Insert(window, text, offsets, false);
 }
 
 void ShowPastEntries(HWND window, const HistoryEntries& past) {

@@ -2,10 +2,10 @@
 // sender's name and time; the recent past it opens with, set apart in a lighter colour above
 // a line; the program's own notes. It keeps no more than kPaneMost characters and no more than
 // kPaneMostEntries entries: the oldest entries leave first (the history file keeps them, and
-// the History window shows them), and the pane keeps no undo record, so nothing it shows holds
-// memory once it is gone. The entries are bounded as well as the characters because a rich
-// edit holds several kilobytes for each paragraph whatever its length (Wine's about 5 KB):
-// 20,000 short texts are well under the character bound and would take 200 MB.
+// the History window shows them), and the pane keeps no undo record. Both bounds are set by
+// what a rich edit holds for what it shows, not by the text's own size: Wine's holds about
+// 5 KB for every paragraph however short (20,000 short texts would take 200 MB) and some
+// 300 to 600 bytes for every character of a long one (a megabyte of text, 400 MB).
 #pragma once
 #include <windows.h>
 
@@ -13,7 +13,7 @@
 
 #include "protocol/history_file.h"
 
-constexpr LONG kPaneMost = 1 << 20;
+constexpr LONG kPaneMost = 1 << 16;
 constexpr LONG kPaneKept = kPaneMost / 4 * 3;  // what a trim leaves, so trims come seldom
 constexpr size_t kPaneMostEntries = 1000;
 constexpr size_t kPaneKeptEntries = kPaneMostEntries / 4 * 3;

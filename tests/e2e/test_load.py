@@ -257,7 +257,7 @@ class LoadTest(harness.TestCase):
             figures[phase] = settled()
             figures[phase]["shown_characters"] = len(shown)
             # Only the most recent part stays in the window, from the start of an entry.
-            self.assertLessEqual(len(shown), (1 << 20) + 70000)
+            self.assertLessEqual(len(shown), (1 << 16) + 70000)
             self.assertTrue(shown.startswith(f"{name(chatty)}:\n"), shown[:80])
         print("\nmemory: " + ", ".join(f"{k} {v['working_set'] >> 20} MiB working set, {v['private'] >> 20} MiB private"
                                       for k, v in figures.items() if isinstance(v, dict)), file=sys.stderr)

@@ -314,6 +314,40 @@ TEST_F(ConversationTest, ThePaneKeepsOnlyItsMostRecentEntriesHoweverShort) {
   EXPECT_EQ(lines[1], std::to_string(total - int(entries)));
 }
 
+// The longest text laid into a pane at once, in characters, seen by the pane itself.
+WNDPROC g_paneProc;
+size_t g_longestInsertion;
+LRESULT CALLBACK MeasuringPane(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == EM_REPLACESEL && lParam)
+    g_longestInsertion = std::max(g_longestInsertion, wcslen(reinterpret_cast<const wchar_t*>(lParam)));
+  return CallWindowProcW(g_paneProc, pane, message, wParam, lParam);
+}
+
+// Thousands of texts that come while the window is busy arrive as one update: the pane is
+// given only what its bound keeps (a rich edit keeps the memory of all it once held), and
+// the history file gets every one of them.
+TEST_F(ConversationTest, AHugeUpdateLaysOnlyWhatThePaneKeepsAndTheHistoryGetsAll) {
+  HWND window = NewMessageWindow(5022);
+  HWND pane = GetDlgItem(window, IDC_MESSAGE_HISTORY);
+  g_longestInsertion = 0;
+  g_paneProc = WNDPROC(SetWindowLongPtrW(pane, GWLP_WNDPROC, LONG_PTR(MeasuringPane)));
+  const int total = 5000;
+  Deliver([&](Frontend& session) {
+    for (int i = 0; i < total; ++i) session.OnText(5022, U16("text " + std::to_string(i)).c_str(), 0);
+  });
+  SetWindowLongPtrW(pane, GWLP_WNDPROC, LONG_PTR(g_paneProc));
+  // Each entry is a header line and its text: at most the kept entries' lines went in.
+  EXPECT_LE(g_longestInsertion, kPaneKeptEntries * 40);
+  const std::vector<std::string> lines = Lines(History(window));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.size() / 2, kPaneKeptEntries);
+  EXPECT_EQ(lines.back(), "text " + std::to_string(total - 1));
+  const std::vector<Entry> kept = Whole(kOwn, 5022);
+  ASSERT_EQ(kept.size(), size_t(total));
+  EXPECT_EQ(kept.front().text, u"text 0");
+  EXPECT_EQ(kept.back().text, u"text " + std::u16string(U16(std::to_string(total - 1))));
+}
+
 TEST_F(ConversationTest, APartnersTypingShowsAboveTheInputUntilItEnds) {
   ASSERT_TRUE(AddContactRow(L"Bob", 5009, kNoIds));
   HWND window = NewMessageWindow(5009);
@@ -565,3 +599,4 @@ TEST_F(ConversationTest, TheHistoryWindowShowsTheRecentPartOfALongHistoryAndName
   EXPECT_GT(shown.size(), kHistoryWindowMost / 2);
   EXPECT_EQ(shown.substr(shown.size() - 10), "the last\r\n");
 }
+
