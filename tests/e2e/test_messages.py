@@ -64,21 +64,24 @@ class ConversationTest(harness.TestCase):
         self.assertGreaterEqual(len(sent), 2)
 
     def test_texts_as_long_as_a_frame_are_shown_whole_at_once(self):
-        # One paragraph that long would keep the window busy for tens of seconds or more.
+        # One paragraph that long would keep the window busy for tens of seconds or more. The
+        # window keeps some 65,000 characters: each text is shown whole, the newest in place of
+        # the one before.
         t = self.signed_on()
-        words = "".join(" " if i % 10 == 9 else chr(97 + i % 26) for i in range(60000))
         word = "".join(chr(97 + i % 26) for i in range(60000))
-        self.server.send_text(ME, CARL, words)
-        self.server.send_text(ME, CARL, word)
-        window = t.wait_message_window(CARL)
-        expected = f"Carl:\n{words}\nCarl:\n{word}\n"
-        try:
-            harness.wait_for(lambda: harness.shown_in_short_paragraphs(t.history(window), expected), harness.WAIT,
-                             "the two texts")
-        except AssertionError:
-            shown = t.history(window)
-            raise AssertionError(f"the conversation holds {len(shown)} characters, "
-                                 f"its longest paragraph {max(map(len, shown.split(chr(10))))}") from None
+        words = "".join(" " if i % 10 == 9 else chr(97 + i % 26) for i in range(60000))
+        window = None
+        for text in (word, words):
+            self.server.send_text(ME, CARL, text)
+            window = window or t.wait_message_window(CARL)
+            expected = f"Carl:\n{text}\n"
+            try:
+                harness.wait_for(lambda: harness.shown_in_short_paragraphs(t.history(window), expected),
+                                 harness.WAIT, "the text whole")
+            except AssertionError:
+                shown = t.history(window)
+                raise AssertionError(f"the conversation holds {len(shown)} characters, "
+                                     f"its longest paragraph {max(map(len, shown.split(chr(10))))}") from None
 
 
 class TypingTest(harness.TestCase):
