@@ -6,6 +6,7 @@
 //
 //   win32_history_store_bench.exe [megabytes, default 100]
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,19 +85,30 @@ void Drain() {
 
 // Milliseconds from asking for the window to its being shown whole: the median and the slowest
 // of `rounds`, a new window each time.
+// The program's working set now, in MiB.
+double WorkingSetMiB() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.WorkingSetSize / 1048576.0;
+}
+
 void TimeWindow(const char* what, uint32_t contact, int rounds, HWND (*open)(uint32_t)) {
   std::vector<double> times;
+  double before = WorkingSetMiB(), open_ = 0;
   for (int i = 0; i < rounds; ++i) {
     const double start = Now();
     HWND window = open(contact);
     UpdateWindow(window);
     Drain();
     times.push_back((Now() - start) * 1000);
+    open_ = std::max(open_, WorkingSetMiB());
     DestroyWindow(window);
     Drain();
   }
   std::sort(times.begin(), times.end());
-  std::printf("%-44s median %8.1f ms  slowest %8.1f ms\n", what, times[times.size() / 2], times.back());
+  std::printf("%-44s median %8.1f ms  slowest %8.1f ms  working set %.1f MiB before, %.1f open, %.1f after\n",
+              what, times[times.size() / 2], times.back(), before, open_, WorkingSetMiB());
 }
 
 HWND OpenConversationWindow(uint32_t contact) { return OpenConversation(contact, true); }
