@@ -43,11 +43,12 @@ def main():
     with open(figures) as f:
         result = json.load(f)
     print(f"{'':22} {'working set':>12} {'private':>10}   MiB   shown characters")
-    for phase in ("signed_on", "after_short_texts", "after_long_texts"):
+    phases = [p for p in ("signed_on", "after_short_texts", "after_long_texts") if p in result]
+    for phase in phases:
         m = result[phase]
         print(f"{phase:22} {m['working_set'] / (1 << 20):12.1f} {m['private'] / (1 << 20):10.1f}"
               f"         {m.get('shown_characters', '')}")
-    worst = max(result[p]["working_set"] for p in ("after_short_texts", "after_long_texts"))
+    worst = max(result[p]["working_set"] for p in phases)
     print(f"{result['short_texts']} short and {result['long_texts']} long texts: the working set "
           f"{'stayed under' if worst < LIMIT else 'went over'} 64 MiB ({worst / (1 << 20):.1f} MiB at most)")
     return 0 if worst < LIMIT else 1

@@ -250,6 +250,8 @@ class LoadTest(harness.TestCase):
                                                None), 60, "the window")
         pane = t.control(window["hwnd"], harness.HISTORY_ID)["hwnd"]
         for texts, phase in ((short[1:], "after_short_texts"), (longs, "after_long_texts")):
+            if not texts:
+                continue
             for start in range(0, len(texts), 1000):
                 self.server.send(ME, *[self.server.text_message(chatty, text) for text in texts[start:start + 1000]])
             shown = harness.wait_for(sparingly(lambda: (lambda h: h if h.endswith(texts[-1][-60:] + "\n") else None)(
