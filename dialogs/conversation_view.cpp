@@ -94,6 +94,20 @@ void Insert(HWND window, const Growable<char16_t>& text, const Growable<LONG>& o
   InputFocusIfActive(window);
 }
 
+// Of entries larger than a trim keeps, the first of those the trim would keep: only they are
+// laid. A rich edit keeps the memory of what it once held (kilobytes a paragraph) after the
+// text has gone, and takes seconds to lay out thousands of entries; the rest are in the
+// history file.
+size_t FirstKept(const HistoryEntry* entries, size_t count) {
+  const size_t first = count > kPaneKeptEntries ? count - kPaneKeptEntries : 0;
+  size_t characters = 0;
+  for (size_t i = count; i > first; --i) {
+    characters += entries[i - 1].textLength + entries[i - 1].nameLength;
+    if (characters > size_t(kPaneKept) && i < count) return i;
+  }
+  return first;
+}
+
 // Lays the entries one after another into `text`, noting where each begins.
 bool Lay(const HistoryEntry* entries, size_t count, Growable<char16_t>& text, Growable<LONG>& offsets) {
   const int64_t now = CurrentUtcSeconds();
@@ -121,18 +135,7 @@ void PreparePane(HWND window) {
 }
 
 void ShowEntries(HWND window, const HistoryEntry* entries, size_t count) {
-  // Of an update larger than a trim keeps, only what the trim would keep is laid: a rich edit
-  // keeps the memory of what it once held (kilobytes a paragraph) after the text has gone, and
-  // takes seconds to lay out thousands of entries. The rest are in the history file.
-  size_t first = count > kPaneKeptEntries ? count - kPaneKeptEntries : 0;
-  size_t characters = 0;
-  for (size_t i = count; i > first; --i) {
-    characters += entries[i - 1].textLength + entries[i - 1].nameLength;
-    if (characters > size_t(kPaneKept) && i < count) {
-      first = i;
-      break;
-    }
-  }
+  const size_t first = FirstKept(entries, count);
   Growable<char16_t> text;
   Growable<LONG> offsets;
   if (Lay(entries + first, count - first, text, offsets) && text.Add(0)) Insert(window, text, offsets, false);
@@ -142,9 +145,10 @@ void ShowPastEntries(HWND window, const HistoryEntries& past) {
   if (past.Count() == 0) return;
   Growable<HistoryEntry> entries;
   for (size_t i = 0; i < past.Count(); ++i) entries.Add(past[i]);
+  const size_t first = FirstKept(entries.Items(), entries.Count());
   Growable<char16_t> text;
   Growable<LONG> offsets;
-  if (!Lay(entries.Items(), entries.Count(), text, offsets)) return;
+  if (!Lay(entries.Items() + first, entries.Count() - first, text, offsets)) return;
   const LONG line = LONG(RichEditLength(text.Items(), text.Count()));
   for (size_t i = 0; i < kPastDashes; ++i) text.Add(kPastDash);
   if (text.Append(u"\r\n", 3) && offsets.Add(line)) Insert(window, text, offsets, true);

@@ -314,38 +314,61 @@ TEST_F(ConversationTest, ThePaneKeepsOnlyItsMostRecentEntriesHoweverShort) {
   EXPECT_EQ(lines[1], std::to_string(total - int(entries)));
 }
 
-// The longest text laid into a pane at once, in characters, seen by the pane itself.
-WNDPROC g_paneProc;
+// The longest text laid into a history pane at once, in characters, while it is watched.
 size_t g_longestInsertion;
-LRESULT CALLBACK MeasuringPane(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == EM_REPLACESEL && lParam)
-    g_longestInsertion = std::max(g_longestInsertion, wcslen(reinterpret_cast<const wchar_t*>(lParam)));
-  return CallWindowProcW(g_paneProc, pane, message, wParam, lParam);
+LRESULT CALLBACK MeasureInsertions(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && call->message == EM_REPLACESEL && call->lParam &&
+      GetDlgCtrlID(call->hwnd) == IDC_MESSAGE_HISTORY)
+    g_longestInsertion = std::max(g_longestInsertion, wcslen(reinterpret_cast<const wchar_t*>(call->lParam)));
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Thousands of texts that come while the window is busy arrive as one update: the pane is
-// given only what its bound keeps (a rich edit keeps the memory of all it once held), and
-// the history file gets every one of them.
-TEST_F(ConversationTest, AHugeUpdateLaysOnlyWhatThePaneKeepsAndTheHistoryGetsAll) {
-  HWND window = NewMessageWindow(5022);
-  HWND pane = GetDlgItem(window, IDC_MESSAGE_HISTORY);
+size_t LongestInsertion(const std::function<void()>& run) {
   g_longestInsertion = 0;
-  g_paneProc = WNDPROC(SetWindowLongPtrW(pane, GWLP_WNDPROC, LONG_PTR(MeasuringPane)));
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, MeasureInsertions, nullptr, GetCurrentThreadId());
+  run();
+  UnhookWindowsHookEx(hook);
+  return g_longestInsertion;
+}
+
+// Thousands of texts that come while the window is busy arrive as one update, and a history's
+// last 30 entries may be long ones: the pane is given only what its bound keeps (a rich edit
+// keeps the memory of all it once held), and the history file gets every text.
+TEST_F(ConversationTest, APaneIsGivenOnlyWhatItsBoundKeepsAndTheHistoryGetsAll) {
+  HWND window = nullptr;
   const int total = 5000;
-  Deliver([&](Frontend& session) {
-    for (int i = 0; i < total; ++i) session.OnText(5022, U16("text " + std::to_string(i)).c_str(), 0);
+  const size_t burst = LongestInsertion([&] {
+    window = NewMessageWindow(5022);
+    Deliver([&](Frontend& session) {
+      for (int i = 0; i < total; ++i) session.OnText(5022, U16("text " + std::to_string(i)).c_str(), 0);
+    });
   });
-  SetWindowLongPtrW(pane, GWLP_WNDPROC, LONG_PTR(g_paneProc));
   // Each entry is a header line and its text: at most the kept entries' lines went in.
-  EXPECT_LE(g_longestInsertion, kPaneKeptEntries * 40);
-  const std::vector<std::string> lines = Lines(History(window));
+  EXPECT_LE(burst, kPaneKeptEntries * 40);
+  std::vector<std::string> lines = Lines(History(window));
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.size() / 2, kPaneKeptEntries);
   EXPECT_EQ(lines.back(), "text " + std::to_string(total - 1));
   const std::vector<Entry> kept = Whole(kOwn, 5022);
   ASSERT_EQ(kept.size(), size_t(total));
   EXPECT_EQ(kept.front().text, u"text 0");
-  EXPECT_EQ(kept.back().text, u"text " + std::u16string(U16(std::to_string(total - 1))));
+  EXPECT_EQ(kept.back().text, U16("text " + std::to_string(total - 1)));
+
+  // A recent past of 30 entries of 8000 characters each (as long as a server's messages go).
+  const std::u16string line(999, u'p');
+  for (int i = 0; i < int(kRecentPastEntries); ++i) {
+    std::u16string text = U16(std::to_string(i));
+    for (int k = 0; k < 8; ++k) text += u"\n" + line;
+    ASSERT_TRUE(AppendHistoryEntry(kOwn, 5023, View({kLeftAt + i, HistoryDirection::kIn, u"Bob", text})));
+  }
+  const size_t past = LongestInsertion([&] { window = NewMessageWindow(5023); });
+  EXPECT_LE(past, size_t(kPaneKept) + 2000);
+  lines = Lines(History(window));
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[0], "Bob:");  // an entry's start
+  EXPECT_EQ(lines[lines.size() - 10], std::to_string(kRecentPastEntries - 1));
+  EXPECT_EQ(lines.back(), kPastLine);
 }
 
 TEST_F(ConversationTest, APartnersTypingShowsAboveTheInputUntilItEnds) {
