@@ -622,4 +622,3 @@ TEST_F(ConversationTest, TheHistoryWindowShowsTheRecentPartOfALongHistoryAndName
   EXPECT_GT(shown.size(), kHistoryWindowMost / 2);
   EXPECT_EQ(shown.substr(shown.size() - 10), "the last\r\n");
 }
-
