@@ -48,15 +48,22 @@ void InputFocusIfActive(HWND window) {
   SetFocus(GetDlgItem(window, IDC_MESSAGE_INPUT));
 }
 
+// Of entries beginning at `starts` (in order) and ending at `length`, the first that a trim
+// keeps: one of the last kPaneKeptEntries that begins within the last kPaneKept characters;
+// the last entry whatever its size.
+size_t FirstKeptEntry(const LONG* starts, size_t count, LONG length) {
+  size_t first = count > kPaneKeptEntries ? count - kPaneKeptEntries : 0;
+  while (first + 1 < count && starts[first] < length - kPaneKept) ++first;
+  return first;
+}
+
 // The oldest entries leave once the pane holds more than kPaneMost characters or more than
-// kPaneMostEntries entries, up to the first entry that begins within the last kPaneKept
-// characters and is one of the last kPaneKeptEntries (the last entry stays whatever its size).
+// kPaneMostEntries entries, up to the first entry a trim keeps.
 void Trim(HWND pane, Conversation& record) {
   const LONG length = PaneLength(pane);
   Growable<LONG>& starts = record.entryStarts;
   if ((length <= kPaneMost && starts.Count() <= kPaneMostEntries) || starts.Count() < 2) return;
-  size_t first = starts.Count() > kPaneKeptEntries ? starts.Count() - kPaneKeptEntries : 0;
-  while (first + 1 < starts.Count() && starts[first] < length - kPaneKept) ++first;
+  const size_t first = FirstKeptEntry(starts.Items(), starts.Count(), length);
   const LONG cut = starts[first];
   if (cut <= 0) return;
   Select(pane, 0, cut);
@@ -99,13 +106,13 @@ void Insert(HWND window, const Growable<char16_t>& text, const Growable<LONG>& o
 // text has gone, and takes seconds to lay out thousands of entries; the rest are in the
 // history file.
 size_t FirstKept(const HistoryEntry* entries, size_t count) {
-  const size_t first = count > kPaneKeptEntries ? count - kPaneKeptEntries : 0;
-  size_t characters = 0;
-  for (size_t i = count; i > first; --i) {
-    characters += entries[i - 1].textLength + entries[i - 1].nameLength;
-    if (characters > size_t(kPaneKept) && i < count) return i;
+  Growable<LONG> starts;
+  LONG at = 0;
+  for (size_t i = 0; i < count; ++i) {
+    starts.Add(at);
+    at += LONG(entries[i].nameLength + entries[i].textLength);
   }
-  return first;
+  return FirstKeptEntry(starts.Items(), count, at);
 }
 
 // Lays the entries one after another into `text`, noting where each begins.

@@ -1,7 +1,7 @@
 // The conversation window: its layout, its menus (the two boxes' context menus and the User
-// Menu) and commands, the received texts and the partner's typing notices. The history pane, the input box
-// and the history files have files of their own (conversation_view, conversation_input,
-// conversation_history).
+// Menu) and commands, the received texts and the partner's typing notices. The history pane,
+// the input box and the history files have files of their own (conversation_view,
+// conversation_input, conversation_history).
 #include "dialogs/message_window.h"
 
 #include <richedit.h>
