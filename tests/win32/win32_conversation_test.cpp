@@ -314,6 +314,26 @@ TEST_F(ConversationTest, ThePaneKeepsOnlyItsMostRecentEntriesHoweverShort) {
   EXPECT_EQ(lines[1], std::to_string(total - int(entries)));
 }
 
+// Texts of every script go to the history file as UTF-8 (7-bit text byte for byte) and come
+// back from it into the pane of the next window opened with the contact.
+TEST_F(ConversationTest, EveryScriptComesBackFromTheHistoryFileIntoTheNextWindow) {
+  const std::vector<std::string> texts = {"Привет, как дела?", "日本語のテキスト、中文", "Emoji 😀 ok",
+                                          "plain 7-bit ~!@#$%^&*()"};
+  HWND window = NewMessageWindow(5024);
+  Deliver([&](Frontend& session) {
+    for (const std::string& text : texts) session.OnText(5024, U16(text).c_str(), 0);
+  });
+  DestroyWindow(window);
+  Pump();
+  const std::string file = ReadAll(FileOf(5024));
+  for (const std::string& text : texts)
+    EXPECT_NE(file.find(":\r\n  " + text + "\r\n"), std::string::npos) << text;
+  window = NewMessageWindow(5024);
+  std::string past;
+  for (const std::string& text : texts) past += "5024:\r\n" + text + "\r\n";
+  EXPECT_EQ(History(window), past + kPastLine + "\r\n");
+}
+
 // The longest text laid into a history pane at once, in characters, while it is watched.
 size_t g_longestInsertion;
 LRESULT CALLBACK MeasureInsertions(int code, WPARAM wParam, LPARAM lParam) {
