@@ -46,9 +46,9 @@ void Free(Sent* sent) {
 
 }  // namespace
 
-void KeepEntry(uint32_t uin, const HistoryEntry& entry) {
+void KeepEntries(uint32_t uin, const HistoryEntry* entries, size_t count) {
   const uint32_t own = OwnUinNumber();
-  if (!g_settings.KeepHistory || own == 0 || AppendHistoryEntry(own, uin, entry)) return;
+  if (!g_settings.KeepHistory || own == 0 || AppendHistoryEntries(own, uin, entries, count)) return;
   HWND window = FindConversation(uin);
   Conversation* record = window ? ConversationOf(window) : nullptr;
   if (!record || record->historyFailureTold) return;
@@ -80,7 +80,7 @@ void RememberSent(uint32_t uin, uint32_t number, const HistoryEntry& entry) {
 void MarkTextWritten(uint32_t uin, uint32_t number) {
   Sent* sent = Take(uin, number);
   if (!sent) return;
-  KeepEntry(uin, sent->entry);
+  KeepEntries(uin, &sent->entry, 1);
   Free(sent);
 }
 

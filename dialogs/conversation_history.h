@@ -11,9 +11,9 @@
 
 #include "protocol/history_file.h"
 
-// Appends the entry to the history of the conversation with `uin` (nothing when history is
-// off or no own Uin is set).
-void KeepEntry(uint32_t uin, const HistoryEntry& entry);
+// Appends the entries, in order and in one write, to the history of the conversation with
+// `uin` (nothing when history is off or no own Uin is set).
+void KeepEntries(uint32_t uin, const HistoryEntry* entries, size_t count);
 // Shows the window's partner's last entries (kRecentPastEntries), set apart.
 void ShowRecentPast(HWND window, uint32_t uin);
 

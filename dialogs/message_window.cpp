@@ -210,7 +210,7 @@ void AppendReceivedTexts(HWND window, const IncomingText* texts, size_t count) {
   // The partner's next text ends what their typing notice said.
   ClearPartnerTyping(window);
   ShowEntries(window, entries.Items(), entries.Count());
-  for (size_t i = 0; i < entries.Count(); ++i) KeepEntry(uin, entries[i]);
+  KeepEntries(uin, entries.Items(), entries.Count());
   FlashWindow(window, TRUE);
 }
 

@@ -132,7 +132,7 @@ bool HistoryPath::MakeFolders() {
   return true;
 }
 
-bool AppendHistoryEntry(uint32_t ownUin, uint32_t contactUin, const HistoryEntry& entry) {
+bool AppendHistoryEntries(uint32_t ownUin, uint32_t contactUin, const HistoryEntry* entries, size_t count) {
   HistoryPath path(ownUin, contactUin);
   if (!path.Ok()) return false;
   ScopedFile file(OpenToAppend(path));
@@ -144,12 +144,13 @@ bool AppendHistoryEntry(uint32_t ownUin, uint32_t contactUin, const HistoryEntry
   if (look > 0 && !ReadFileAt(file.Get(), uint64_t(size.QuadPart) - look, last, look)) return false;
   const HistoryPrefix prefix = HistoryRepair(uint64_t(size.QuadPart), last, look);
 
-  // The repair and the entry in one block and one write, so the entry is either there whole
+  // The repair and the entries in one block and one write, so an entry is either there whole
   // or, after a crash, a last line that the next append ends.
   Growable<uint8_t> bytes;
-  if (!bytes.Append(prefix.bytes, prefix.size) || !LayOutHistoryEntry(entry, bytes) ||
-      bytes.Count() > MAXDWORD)
-    return false;
+  if (!bytes.Append(prefix.bytes, prefix.size)) return false;
+  for (size_t i = 0; i < count; ++i)
+    if (!LayOutHistoryEntry(entries[i], bytes)) return false;
+  if (bytes.Count() > MAXDWORD) return false;
   LARGE_INTEGER end{};
   if (!SetFilePointerEx(file.Get(), end, nullptr, FILE_END)) return false;
   DWORD written = 0;

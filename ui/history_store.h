@@ -38,11 +38,14 @@ class HistoryPath {
   bool ok_ = false;
 };
 
-// Appends one entry to the contact's history, making the file and its folders when they are
-// missing (a new file starts with the byte-order mark; a last line cut short is ended first).
-// false when it was not written whole (no application-data folder, a folder that takes no
-// files, a full disk): the caller tells the user; nothing else happens.
-bool AppendHistoryEntry(uint32_t ownUin, uint32_t contactUin, const HistoryEntry& entry);
+// Appends entries to the contact's history in one write, making the file and its folders
+// when they are missing (a new file starts with the byte-order mark; a last line cut short is
+// ended first). false when they were not written whole (no application-data folder, a folder
+// that takes no files, a full disk): the caller tells the user; nothing else happens.
+bool AppendHistoryEntries(uint32_t ownUin, uint32_t contactUin, const HistoryEntry* entries, size_t count);
+inline bool AppendHistoryEntry(uint32_t ownUin, uint32_t contactUin, const HistoryEntry& entry) {
+  return AppendHistoryEntries(ownUin, contactUin, &entry, 1);
+}
 
 // The contact's last `count` entries (kRecentPastEntries for a window), added to `out`. A
 // history that does not exist yet has none; false when one exists but could not be read.

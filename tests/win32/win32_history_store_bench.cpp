@@ -169,6 +169,18 @@ int main(int argc, char** argv) {
       "%d failed\n",
       appends, total, total * 1e6 / appends, each[each.size() / 2], each[each.size() * 99 / 100], failed);
 
+  // The same entries as a burst's updates of 1000 texts each: one write an update.
+  Remove(kAppended);
+  std::vector<HistoryEntry> update;
+  for (int i = 0; i < 1000; ++i) update.push_back(Sample(i, line));
+  failed = 0;
+  const double burst = Now();
+  for (int i = 0; i < appends / 1000; ++i)
+    if (!AppendHistoryEntries(kOwn, kAppended, update.data(), update.size())) ++failed;
+  const double burstTotal = Now() - burst;
+  std::printf("appended %d entries as updates of 1000 in %.3f s: %.1f us each on average, %d failed\n",
+              appends, burstTotal, burstTotal * 1e6 / appends, failed);
+
   Remove(kLong);
   Remove(kShort);
   Remove(kAppended);
